@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvantis::csv {
+
+// Appends text as one field: quoted, with quotes doubled, only when it holds
+// a comma, a double quote, LF or CR.
+void append_text(std::string& line, std::string_view text);
+
+// Appends the shortest text that reads back as the same double, in plain
+// positional notation (never an exponent); negative zero is "-0".
+void append_number(std::string& line, double number);
+
+// quantity × unit cost kept to cents, halves away from zero, on the doubles
+// as computed.
+double stock_value(double quantity, double unit_cost);
+
+}  // namespace corvantis::csv

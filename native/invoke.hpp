@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "desktop.hpp"
+#include "store.hpp"
+
+namespace corvantis {
+
+// The answer to one command call.
+struct Reply {
+  bool ok = false;
+  // ok: the JSON text of the result. Not ok: the bare error text (not JSON).
+  std::string text;
+};
+
+// The one entry point from the bridge (and the command tool) to the core.
+// args_json is the JSON text of the argument object; empty text or "null"
+// counts as an empty object. Every call is answered; nothing escapes.
+Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json);
+
+}  // namespace corvantis

@@ -1,0 +1,42 @@
+#pragma once
+
+namespace corvantis::schema {
+
+inline constexpr const char* kTables = R"sql(
+CREATE TABLE IF NOT EXISTS inventory (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT,
+  sku TEXT,
+  category TEXT,
+  quantity REAL DEFAULT 0,
+  unit_cost REAL DEFAULT 0,
+  unit_price REAL DEFAULT 0,
+  low_stock REAL DEFAULT 0,
+  supplier TEXT,
+  notes TEXT,
+  created_at TEXT DEFAULT (datetime('now')),
+  updated_at TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS stock_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  item_id INTEGER,
+  change REAL,
+  reason TEXT,
+  created_at TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS business (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  email TEXT,
+  phone TEXT,
+  address TEXT,
+  logo TEXT,
+  currency TEXT DEFAULT 'USD'
+);
+)sql";
+
+inline constexpr const char* kSeedBusiness =
+    "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
+    "VALUES (1,'My Business','','','','USD')";
+
+}  // namespace corvantis::schema

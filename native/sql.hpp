@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "handle.hpp"
+#include "result.hpp"
+
+// A thin layer over the SQLite C API. Failures carry SQLite's own message
+// unchanged; typed reads refuse a value of the wrong storage class instead
+// of converting it.
+namespace corvantis::sql {
+
+class Statement;
+
+class Connection {
+public:
+  // Read-write, create, URI names, no SQLite mutex, extended result codes.
+  static Result<Connection> open(const std::string& path);
+
+  Result<void> exec(const char* batch);
+  Result<Statement> prepare(std::string_view text);
+  Result<void> set_busy_timeout(int ms);
+  std::int64_t last_insert_rowid() const;
+  std::string error_text() const;
+  sqlite3* raw() const { return m_db.get(); }
+
+private:
+  explicit Connection(sqlite3* db) : m_db(db) {}
+  Handle<sqlite3*, sqlite3_close_v2> m_db;
+};
+
+class Statement {
+public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+
+  // Parameters are numbered from 1, as ?1, ?2, … in the SQL text.
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view value);
+
+  // true: a row is ready to read; false: the statement is done.
+  Result<bool> step();
+  // Runs a statement that returns no rows to its end.
+  Result<void> run();
+  void reset();
+
+  Result<std::int64_t> integer(int column) const;
+  // NULL gives no value; an integer is read as the equal double.
+  Result<std::optional<double>> optional_number(int column) const;
+  // NULL gives no value; the view lives until the next step or reset.
+  Result<std::optional<std::string_view>> optional_text(int column) const;
+
+private:
+  std::string type_error(int column, int type) const;
+
+  sqlite3* m_db;
+  Handle<sqlite3_stmt*, sqlite3_finalize> m_stmt;
+};
+
+// Rolls back on destruction unless committed.
+class Transaction {
+public:
+  static Result<Transaction> begin(Connection& connection);
+  Result<void> commit();
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+
+private:
+  explicit Transaction(Connection& connection) : m_connection(&connection) {}
+  Connection* m_connection;
+};
+
+}  // namespace corvantis::sql

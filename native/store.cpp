@@ -1,0 +1,24 @@
+#include "store.hpp"
+
+#include <memory>
+#include <system_error>
+
+#include "schema.hpp"
+
+namespace corvantis {
+
+Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return fail(ec.message());
+
+  auto connection = sql::Connection::open((data_dir / "inventory.db").string());
+  if (!connection) return fail(connection.error());
+  if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+  // A failure below drops the connection, which closes it.
+  if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
+  if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());
+  return std::make_unique<Store>(std::move(*connection));
+}
+
+}  // namespace corvantis
