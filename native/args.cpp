@@ -11,15 +11,23 @@ using nlohmann::json;
 // The kind of a JSON value, as told in a mismatch.
 std::string describe(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a sequence";
-    case json::value_t::object: return "a map";
-    default: return "an unreadable value";
+    case json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "a sequence";
+    case json::value_t::object:
+      return "a map";
+    default:
+      return "an unreadable value";
   }
 }
 
@@ -143,13 +151,21 @@ auto ArgReader::read(const char* key, Read reader) const
   return result;
 }
 
-Result<std::int64_t> ArgReader::integer(const char* key) const { return read(key, read_integer); }
+Result<std::int64_t> ArgReader::integer(const char* key) const {
+  return read(key, read_integer);
+}
 
-Result<double> ArgReader::number(const char* key) const { return read(key, read_number); }
+Result<double> ArgReader::number(const char* key) const {
+  return read(key, read_number);
+}
 
-Result<std::string> ArgReader::text(const char* key) const { return read(key, read_text); }
+Result<std::string> ArgReader::text(const char* key) const {
+  return read(key, read_text);
+}
 
-Result<ItemInput> ArgReader::item(const char* key) const { return read(key, read_item); }
+Result<ItemInput> ArgReader::item(const char* key) const {
+  return read(key, read_item);
+}
 
 Result<BusinessInput> ArgReader::business(const char* key) const {
   return read(key, read_business);

@@ -16,7 +16,7 @@ namespace corvantis {
 // JSON types. Every failure is the page-facing text
 // "invalid args `<key>` for command `<command>`: <reason>".
 class ArgReader {
-public:
+ public:
   ArgReader(std::string_view command, const nlohmann::json& args)
       : m_command(command), m_args(args) {}
 
@@ -27,7 +27,7 @@ public:
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
 
-private:
+ private:
   Result<const nlohmann::json*> find(const char* key) const;
   template <class Read>
   auto read(const char* key, Read reader) const

@@ -10,7 +10,7 @@ namespace corvantis {
 // What the core asks of the desktop. The window host implements it with
 // GTK/GIO; tests and the command tool use scripted versions.
 class Desktop {
-public:
+ public:
   virtual ~Desktop() = default;
 
   // Shows the save dialog with one "CSV" filter on the extension csv, the

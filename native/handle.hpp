@@ -7,7 +7,7 @@ namespace corvantis {
 // A move-only owner of a C resource, released by the C library's own function.
 template <class T, auto Release>
 class Handle {
-public:
+ public:
   Handle() = default;
   explicit Handle(T raw) noexcept : m_raw(raw) {}
   Handle(Handle&& other) noexcept : m_raw(std::exchange(other.m_raw, T{})) {}
@@ -28,7 +28,7 @@ public:
     if (m_raw != T{}) Release(std::exchange(m_raw, T{}));
   }
 
-private:
+ private:
   T m_raw{};
 };
 

@@ -10,7 +10,7 @@ namespace corvantis {
 // Texts that are not valid UTF-8 get U+FFFD in place of the bad bytes, so the
 // output is always valid JSON; numbers that are not finite are written as null.
 class JsonWriter {
-public:
+ public:
   JsonWriter& begin_object();
   JsonWriter& end_object();
   JsonWriter& begin_array();
@@ -24,7 +24,7 @@ public:
 
   std::string take() { return std::move(m_out); }
 
-private:
+ private:
   void separate();
 
   std::string m_out;

@@ -8,11 +8,16 @@ namespace {
 
 const char* storage_class_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -40,8 +45,8 @@ Result<void> Connection::exec(const char* batch) {
 
 Result<Statement> Connection::prepare(std::string_view text) {
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v2(m_db.get(), text.data(), static_cast<int>(text.size()), &stmt,
-                                    nullptr);
+  const int rc =
+      sqlite3_prepare_v2(m_db.get(), text.data(), static_cast<int>(text.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return fail(error_text());
@@ -54,9 +59,13 @@ Result<void> Connection::set_busy_timeout(int ms) {
   return {};
 }
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db.get()); }
+std::int64_t Connection::last_insert_rowid() const {
+  return sqlite3_last_insert_rowid(m_db.get());
+}
 
-std::string Connection::error_text() const { return sqlite3_errmsg(m_db.get()); }
+std::string Connection::error_text() const {
+  return sqlite3_errmsg(m_db.get());
+}
 
 Statement& Statement::bind(int index, std::int64_t value) {
   sqlite3_bind_int64(m_stmt.get(), index, value);

@@ -18,7 +18,7 @@ namespace corvantis::sql {
 class Statement;
 
 class Connection {
-public:
+ public:
   // Read-write, create, URI names, no SQLite mutex, extended result codes.
   static Result<Connection> open(const std::string& path);
 
@@ -29,13 +29,13 @@ public:
   std::string error_text() const;
   sqlite3* raw() const { return m_db.get(); }
 
-private:
+ private:
   explicit Connection(sqlite3* db) : m_db(db) {}
   Handle<sqlite3*, sqlite3_close_v2> m_db;
 };
 
 class Statement {
-public:
+ public:
   Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
   // Parameters are numbered from 1, as ?1, ?2, … in the SQL text.
@@ -55,7 +55,7 @@ public:
   // NULL gives no value; the view lives until the next step or reset.
   Result<std::optional<std::string_view>> optional_text(int column) const;
 
-private:
+ private:
   std::string type_error(int column, int type) const;
 
   sqlite3* m_db;
@@ -64,14 +64,14 @@ private:
 
 // Rolls back on destruction unless committed.
 class Transaction {
-public:
+ public:
   static Result<Transaction> begin(Connection& connection);
   Result<void> commit();
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
 
-private:
+ private:
   explicit Transaction(Connection& connection) : m_connection(&connection) {}
   Connection* m_connection;
 };

@@ -18,7 +18,7 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // An exception that leaves a locked section poisons the lock for good, since
 // the connection may have been left in any state.
 class Store {
-public:
+ public:
   explicit Store(sql::Connection connection) : m_connection(std::move(connection)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -34,7 +34,7 @@ public:
 
   bool poisoned() const { return m_poisoned; }
 
-private:
+ private:
   struct PoisonOnUnwind {
     bool& poisoned;
     int exceptions_at_entry = std::uncaught_exceptions();

@@ -1,0 +1,128 @@
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <string_view>
+
+#include "args.hpp"
+#include "commands.hpp"
+#include "invoke.hpp"
+
+namespace corvantis {
+
+namespace {
+
+struct Call {
+  Store& store;
+  Desktop& desktop;
+  const ArgReader& args;
+};
+
+using Handler = Result<std::string> (*)(const Call&);
+
+struct Command {
+  std::string_view name;
+  Handler run;
+};
+
+// The command table: each entry reads its arguments in order, stopping at
+// the first bad one, then runs its handler.
+constexpr Command kCommands[] = {
+    {"list_items", [](const Call& c) { return commands::list_items(c.store); }},
+    {"get_item",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::get_item(c.store, id); });
+     }},
+    {"save_item",
+     [](const Call& c) {
+       return c.args.item("item").and_then(
+           [&](const ItemInput& item) { return commands::save_item(c.store, item); });
+     }},
+    {"delete_item",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::delete_item(c.store, id); });
+     }},
+    {"adjust_stock",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.number("change").and_then([&](double change) {
+           return c.args.text("reason").and_then([&](const std::string& reason) {
+             return commands::adjust_stock(c.store, id, change, reason);
+           });
+         });
+       });
+     }},
+    {"receive_stock",
+     [](const Call& c) {
+       return c.args.receive_lines("lines").and_then([&](const std::vector<ReceiveLine>& lines) {
+         return c.args.text("reference").and_then([&](const std::string& reference) {
+           return commands::receive_stock(c.store, lines, reference);
+         });
+       });
+     }},
+    {"get_log",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::get_log(c.store, id); });
+     }},
+    {"get_business", [](const Call& c) { return commands::get_business(c.store); }},
+    {"save_business",
+     [](const Call& c) {
+       return c.args.business("business").and_then([&](const BusinessInput& business) {
+         return commands::save_business(c.store, business);
+       });
+     }},
+    {"save_logo",
+     [](const Call& c) {
+       return c.args.text("logo").and_then(
+           [&](const std::string& logo) { return commands::save_logo(c.store, logo); });
+     }},
+    {"remove_logo", [](const Call& c) { return commands::remove_logo(c.store); }},
+    {"export_csv", [](const Call& c) { return commands::export_csv(c.store, c.desktop); }},
+    {"open_url",
+     [](const Call& c) {
+       return c.args.text("url").and_then(
+           [&](const std::string& url) { return commands::open_url(c.desktop, url); });
+     }},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+Reply answer(Result<std::string> result) {
+  if (result) return {true, std::move(*result)};
+  return {false, std::move(result.error())};
+}
+
+}  // namespace
+
+Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
+  // Nothing may escape: the page is owed an answer for every call. An
+  // exception thrown under the store lock has poisoned it on the way out.
+  try {
+    const Command* found = find_command(command);
+    if (!found) return {false, "Command " + std::string(command) + " not found"};
+
+    nlohmann::json args = nlohmann::json::object();
+    if (!args_json.empty()) {
+      args = nlohmann::json::parse(args_json, nullptr, false);
+      if (args.is_discarded()) {
+        return {false, "invalid args for command `" + std::string(command) +
+                           "`: the argument text is not valid JSON"};
+      }
+    }
+    const ArgReader reader(command, args);
+    return answer(found->run(Call{store, desktop, reader}));
+  } catch (const std::exception& error) {
+    return {false, std::string("internal error: ") + error.what()};
+  } catch (...) {
+    return {false, "internal error"};
+  }
+}
+
+}  // namespace corvantis

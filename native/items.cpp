@@ -1,0 +1,118 @@
+#include "commands.hpp"
+#include "json_writer.hpp"
+#include "row_reader.hpp"
+#include "text.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+constexpr const char* kItemColumns =
+    "id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes";
+
+constexpr const char* kListItems =
+    "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier "
+    "FROM inventory ORDER BY name ASC";
+
+constexpr const char* kInsertItem =
+    "INSERT INTO inventory (name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,"
+    "notes)\n"
+    "      VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
+
+constexpr const char* kUpdateItem =
+    "UPDATE inventory SET name=?1,sku=?2,category=?3,quantity=?4,unit_cost=?5,unit_price=?6,\n"
+    "      low_stock=?7,supplier=?8,notes=?9,updated_at=datetime('now') WHERE id=?10";
+
+// Writes the row's item columns in record order; notes only for the full record.
+void write_item(JsonWriter& out, RowReader& row, bool with_notes) {
+  out.begin_object();
+  out.key("id").value(row.integer(0));
+  out.key("name").value(row.text(1));
+  out.key("sku").value(row.text(2));
+  out.key("category").value(row.text(3));
+  out.key("quantity").value(row.number(4));
+  out.key("unit_cost").value(row.number(5));
+  out.key("unit_price").value(row.number(6));
+  out.key("low_stock").value(row.number(7));
+  out.key("supplier").value(row.text(8));
+  if (with_notes) out.key("notes").value(row.text(9));
+  out.end_object();
+}
+
+}  // namespace
+
+Result<std::string> list_items(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    auto statement = db.prepare(kListItems);
+    if (!statement) return fail(statement.error());
+    JsonWriter out;
+    out.begin_array();
+    for (;;) {
+      auto has_row = statement->step();
+      if (!has_row) return fail(has_row.error());
+      if (!*has_row) break;
+      RowReader row(*statement);
+      write_item(out, row, false);
+      if (!row.ok()) return fail(row.error());
+    }
+    out.end_array();
+    return out.take();
+  });
+}
+
+Result<std::string> get_item(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto statement =
+        db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory WHERE id=?1");
+    if (!statement) return fail(statement.error());
+    statement->bind(1, id);
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) return fail("Query returned no rows");
+    JsonWriter out;
+    RowReader row(*statement);
+    write_item(out, row, true);
+    if (!row.ok()) return fail(row.error());
+    return out.take();
+  });
+}
+
+Result<std::string> save_item(Store& store, const ItemInput& item) {
+  if (is_blank(item.name)) return fail("name required");
+  return store.locked([&item](sql::Connection& db) -> Result<std::string> {
+    const bool is_new = item.id <= 0;
+    auto statement = db.prepare(is_new ? kInsertItem : kUpdateItem);
+    if (!statement) return fail(statement.error());
+    statement->bind(1, item.name)
+        .bind(2, item.sku)
+        .bind(3, item.category)
+        .bind(4, item.quantity)
+        .bind(5, item.unit_cost)
+        .bind(6, item.unit_price)
+        .bind(7, item.low_stock)
+        .bind(8, item.supplier)
+        .bind(9, item.notes);
+    if (!is_new) statement->bind(10, item.id);
+    if (auto done = statement->run(); !done) return fail(done.error());
+    return std::to_string(is_new ? db.last_insert_rowid() : item.id);
+  });
+}
+
+// The item and its movements go together or not at all, so a failure never
+// leaves movements without their item.
+Result<std::string> delete_item(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    for (const char* text :
+         {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1"}) {
+      auto statement = db.prepare(text);
+      if (!statement) return fail(statement.error());
+      if (auto done = statement->bind(1, id).run(); !done) return fail(done.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::string(kJsonNull);
+  });
+}
+
+}  // namespace corvantis::commands

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sql.hpp"
+
+namespace corvantis {
+
+// Reads the columns of one row with the records' NULL rules (no text → "",
+// no number → 0) and remembers the first column that holds a value of the
+// wrong kind; after that, reads give the defaults and error() tells why.
+class RowReader {
+ public:
+  explicit RowReader(const sql::Statement& row) : m_row(row) {}
+
+  std::int64_t integer(int column) { return take(m_row.integer(column), std::int64_t{0}); }
+  double number(int column) {
+    return take(m_row.optional_number(column), std::optional<double>{}).value_or(0.0);
+  }
+  std::string_view text(int column) {
+    return take(m_row.optional_text(column), std::optional<std::string_view>{}).value_or("");
+  }
+  std::optional<std::string_view> optional_text(int column) {
+    return take(m_row.optional_text(column), std::optional<std::string_view>{});
+  }
+
+  bool ok() const { return !m_error; }
+  const std::string& error() const { return *m_error; }
+
+ private:
+  template <class T>
+  T take(Result<T> read, T fallback) {
+    if (m_error) return fallback;
+    if (!read) {
+      m_error = std::move(read.error());
+      return fallback;
+    }
+    return std::move(*read);
+  }
+
+  const sql::Statement& m_row;
+  std::optional<std::string> m_error;
+};
+
+}  // namespace corvantis
