@@ -131,8 +131,9 @@ JsonWriter& JsonWriter::end_array() {
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   separate();
-  append_escaped(m_out, name);
-  m_out += ':';
+  m_out += '"';
+  m_out += name;
+  m_out += "\":";
   m_after_value = false;
   return *this;
 }
@@ -153,7 +154,9 @@ JsonWriter& JsonWriter::value(double number) {
 
 JsonWriter& JsonWriter::value(std::int64_t number) {
   separate();
-  m_out += std::to_string(number);
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+  m_out.append(buffer, end);
   m_after_value = true;
   return *this;
 }
