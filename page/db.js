@@ -1,0 +1,44 @@
+'use strict';
+
+// The page's only road to the native side. The desktop window injects
+// window.corvantisBridge before any page script runs; outside that window
+// there is nothing to talk to, so no DB is defined and the page says so.
+(function () {
+  const bridge = window.corvantisBridge;
+
+  if (!bridge || typeof bridge.invoke !== 'function') {
+    document.addEventListener(
+      'DOMContentLoaded',
+      () => {
+        const message = document.createElement('div');
+        message.style.padding = '40px';
+        message.style.fontFamily = 'sans-serif';
+        message.style.color = '#b91c1c';
+        message.textContent = 'This app must run inside the Corvantis Inventory desktop window.';
+        document.body.replaceChildren(message);
+      },
+      { once: true },
+    );
+    return;
+  }
+
+  // Commands without arguments are sent with no argument object at all.
+  const call = (command, args) =>
+    args === undefined ? bridge.invoke(command) : bridge.invoke(command, args);
+
+  window.DB = Object.freeze({
+    listItems: () => call('list_items'),
+    getItem: (id) => call('get_item', { id }),
+    saveItem: (item) => call('save_item', { item }),
+    deleteItem: (id) => call('delete_item', { id }),
+    adjustStock: (id, change, reason) => call('adjust_stock', { id, change, reason }),
+    receiveStock: (lines, reference) => call('receive_stock', { lines, reference }),
+    getLog: (id) => call('get_log', { id }),
+    getBusiness: () => call('get_business'),
+    saveBusiness: (business) => call('save_business', { business }),
+    saveLogo: (logo) => call('save_logo', { logo }),
+    removeLogo: () => call('remove_logo'),
+    exportCsv: () => call('export_csv'),
+    openUrl: (url) => call('open_url', { url }),
+  });
+})();
