@@ -1,0 +1,209 @@
+#include "bridge.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "assets.hpp"
+#include "host_scripts.hpp"
+#include "invoke.hpp"
+
+namespace corvantis::host {
+
+namespace {
+
+constexpr const char* kHandlerName = "corvantis";
+constexpr const char* kRefused = "call refused";
+
+// Owns a C string from JavaScriptCore.
+struct GText {
+  char* text = nullptr;
+  ~GText() { g_free(text); }
+};
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A string property of message, or nothing if it is absent or not a string.
+std::optional<std::string> string_property(JSCValue* message, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<std::string> out;
+  if (value && jsc_value_is_string(value)) {
+    GText text{jsc_value_to_string(value)};
+    if (text.text) out = text.text;
+  }
+  if (value) g_object_unref(value);
+  return out;
+}
+
+// Compares without an early exit, so timing tells nothing about the key.
+bool same_key(std::string_view given, std::string_view expected) {
+  if (given.size() != expected.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+// One accepted or refused call, holding its reply until it is answered.
+struct Bridge::Call {
+  Bridge* bridge = nullptr;
+  WebKitScriptMessageReply* reply = nullptr;
+  JSCContext* context = nullptr;
+  std::string command;
+  std::string args;
+
+  Call(Bridge* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context)
+      : bridge(owner),
+        reply(webkit_script_message_reply_ref(message_reply)),
+        context(JSC_CONTEXT(g_object_ref(js_context))) {}
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  ~Call() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+
+  // The answer is data, never script text: the JSON text of {ok: result} or
+  // {err: text} as a string, which the injected script reads with
+  // JSON.parse. A JavaScriptCore object built here would reach the page with
+  // its keys reordered, and records must keep their key order.
+  void answer(const Reply& result) {
+    std::string envelope;
+    if (result.ok) {
+      envelope.reserve(result.text.size() + 8);
+      envelope.append("{\"ok\":").append(result.text).append("}");
+    } else {
+      envelope = "{\"err\":" +
+                 nlohmann::json(result.text)
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                 "}";
+    }
+    // JSON text never holds a raw NUL, so the C string is the whole answer.
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+struct Bridge::Link {
+  Bridge* bridge;
+  WebKitWebView* view;
+};
+
+std::string new_bridge_key() {
+  std::random_device source;
+  std::array<unsigned, 4> words{};
+  for (auto& word : words) word = source();
+  std::string key;
+  char buffer[9];
+  for (auto word : words) {
+    std::snprintf(buffer, sizeof buffer, "%08x", word);
+    key += buffer;
+  }
+  return key;
+}
+
+std::string bridge_script(const std::string& key) {
+  const PackedFile* file = find_packed(host_scripts, "/bridge.js");
+  auto text = file ? unpack(*file) : std::nullopt;
+  if (!text) return {};
+  return replace_all(replace_all(std::move(*text), "@BRIDGE_KEY@", key), "@HANDLER_NAME@",
+                     kHandlerName);
+}
+
+Bridge::Bridge(Desktop& desktop) : m_desktop(desktop), m_key(new_bridge_key()) {
+  m_script = bridge_script(m_key);
+}
+
+Bridge::~Bridge() = default;
+
+WebKitUserContentManager* Bridge::make_content_manager() {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                         nullptr);
+  // Only our own page gets the script, and with it the key.
+  const std::string pattern = std::string(kOrigin) + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(m_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  return manager;
+}
+
+void Bridge::watch(WebKitUserContentManager* manager, WebKitWebView* view) {
+  auto link = std::make_unique<Link>(Link{this, view});
+  const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), link.get());
+  m_links.push_back(std::move(link));
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer data) {
+  auto* link = static_cast<Link*>(data);
+  link->bridge->receive(*link, message, reply);
+  return TRUE;
+}
+
+void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto call = std::make_unique<Call>(this, reply, jsc_value_get_context(message));
+
+  // The top frame must be our own page; a frame inside it, or a page that got
+  // in some other way, has no key and is refused below.
+  const char* page_uri = webkit_web_view_get_uri(link.view);
+  if (!page_uri || !is_app_uri(page_uri) || !jsc_value_is_object(message)) {
+    call->answer({false, kRefused});
+    return;
+  }
+  auto key = string_property(message, "key");
+  auto command = string_property(message, "command");
+  auto args = string_property(message, "args");
+  if (!key || !same_key(*key, m_key) || !command || !args) {
+    call->answer({false, kRefused});
+    return;
+  }
+  call->command = std::move(*command);
+  call->args = std::move(*args);
+
+  if (!m_store) {
+    m_waiting.push_back(std::move(call));
+    return;
+  }
+  schedule(std::move(call));
+}
+
+// Each call runs from its own idle source rather than inside WebKit's signal:
+// export_csv spins a nested loop for its dialog, and a source that is
+// dispatching is not dispatched again inside that loop, while fresh sources
+// are, so other calls are served while the dialog is open.
+void Bridge::schedule(std::unique_ptr<Call> call) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_call, call.release(), nullptr);
+}
+
+gboolean Bridge::run_call(gpointer data) {
+  std::unique_ptr<Call> call(static_cast<Call*>(data));
+  Bridge& bridge = *call->bridge;
+  call->answer(invoke(*bridge.m_store, bridge.m_desktop, call->command, call->args));
+  return G_SOURCE_REMOVE;
+}
+
+void Bridge::set_store(Store& store) {
+  m_store = &store;
+  auto waiting = std::move(m_waiting);
+  m_waiting.clear();
+  for (auto& call : waiting) schedule(std::move(call));
+}
+
+}  // namespace corvantis::host

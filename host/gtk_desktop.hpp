@@ -1,0 +1,15 @@
+#pragma once
+
+#include "desktop.hpp"
+
+namespace corvantis::host {
+
+// The desktop facilities with GTK and GIO: the toolkit's own save dialog and
+// the session's default handler for addresses.
+class GtkDesktop final : public Desktop {
+ public:
+  std::optional<std::string> choose_save_path(const std::string& default_name) override;
+  Result<void> open_url(const std::string& url) override;
+};
+
+}  // namespace corvantis::host

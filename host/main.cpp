@@ -1,0 +1,151 @@
+// Start-up of the window program: identity, the one window, then the store.
+//
+// The same source builds two programs. corvantis-inventory never lets WebKit
+// automation in. corvantis-inventory-automation (CORVANTIS_AUTOMATION) exists
+// only for the window tests: given --automation it waits for a WebDriver
+// session to ask for the window.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "assets.hpp"
+#include "bridge.hpp"
+#include "gtk_desktop.hpp"
+#include "identity.hpp"
+#include "main_window.hpp"
+#include "store.hpp"
+#include "web_view.hpp"
+
+#ifndef CORVANTIS_PROGRAM_NAME
+#define CORVANTIS_PROGRAM_NAME "corvantis-inventory"
+#endif
+
+namespace {
+
+using namespace corvantis;
+using namespace corvantis::host;
+
+struct App {
+  GtkApplication* application = nullptr;
+  WebKitWebContext* context = nullptr;
+  GtkDesktop desktop;
+  Bridge bridge{desktop};
+  std::unique_ptr<Store> store;
+  GtkWindow* window = nullptr;
+  bool automation = false;
+  bool store_requested = false;
+  int exit_status = 0;
+};
+
+std::filesystem::path data_directory() {
+  return std::filesystem::path(g_get_user_data_dir()) / kApplicationId;
+}
+
+// Runs once the window exists and its page has started loading. Calls that
+// the page sends meanwhile wait in the bridge and run when this is done.
+gboolean open_store_step(gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  auto opened = open_store(data_directory());
+  if (!opened) {
+    g_printerr("%s: cannot open the store: %s\n", kProductName, opened.error().c_str());
+    app.exit_status = 1;
+    g_application_quit(G_APPLICATION(app.application));
+    return G_SOURCE_REMOVE;
+  }
+  app.store = std::move(*opened);
+  app.bridge.set_store(*app.store);
+  return G_SOURCE_REMOVE;
+}
+
+WebKitWebView* create_main_window(App& app) {
+  WebKitWebView* view = make_web_view(app.context, app.bridge, app.automation);
+  app.window = make_main_window(app.application, view);
+  g_object_add_weak_pointer(G_OBJECT(app.window), reinterpret_cast<gpointer*>(&app.window));
+  webkit_web_view_load_uri(view, kStartPage);
+  if (!app.store_requested) {
+    app.store_requested = true;
+    g_idle_add(open_store_step, &app);
+  }
+  return view;
+}
+
+#ifdef CORVANTIS_AUTOMATION
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (app.window) return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(app.window)));
+  WebKitWebView* view = create_main_window(app);
+  // The window now keeps the application alive; see on_activate.
+  g_application_release(G_APPLICATION(app.application));
+  return view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, CORVANTIS_PROGRAM_NAME);
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+#endif
+
+void on_startup(GApplication*, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  app.context = make_web_context();
+#ifdef CORVANTIS_AUTOMATION
+  if (app.automation) {
+    webkit_web_context_set_automation_allowed(app.context, TRUE);
+    g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), data);
+  }
+#endif
+}
+
+void on_activate(GApplication*, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  if (app.window) {
+    gtk_window_present(app.window);
+    return;
+  }
+  if (app.automation) {
+    // No window until the session asks for one; hold the application open
+    // until then.
+    if (!app.store_requested) g_application_hold(G_APPLICATION(app.application));
+    return;
+  }
+  create_main_window(app);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  App app;
+  GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
+#ifdef CORVANTIS_AUTOMATION
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) app.automation = true;
+  }
+  // Test sessions run one program each; a second one must not hand its
+  // activation to the first.
+  flags = G_APPLICATION_NON_UNIQUE;
+#else
+  (void)argc;
+  (void)argv;
+#endif
+
+  g_set_prgname(CORVANTIS_PROGRAM_NAME);
+  g_set_application_name(kProductName);
+  app.application = gtk_application_new(kApplicationId, flags);
+  g_signal_connect(app.application, "startup", G_CALLBACK(on_startup), &app);
+  g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
+
+  // The program takes no command line of its own, so GApplication sees none.
+  const int status = g_application_run(G_APPLICATION(app.application), 0, nullptr);
+
+  if (app.context) g_object_unref(app.context);
+  g_object_unref(app.application);
+  return app.exit_status != 0 ? app.exit_status : status;
+}
