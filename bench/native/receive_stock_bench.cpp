@@ -81,8 +81,9 @@ void receive_stock_floor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDeliveryLines));
 }
 
-BENCHMARK(receive_stock)->Apply(at_item_counts);
-BENCHMARK(receive_stock_floor)->Apply(at_item_counts);
+// Wall time: the commit's wait for the disk is most of what a delivery costs.
+BENCHMARK(receive_stock)->Apply(at_item_counts)->UseRealTime();
+BENCHMARK(receive_stock_floor)->Apply(at_item_counts)->UseRealTime();
 
 }  // namespace
 }  // namespace corvantis::bench

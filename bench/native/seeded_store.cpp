@@ -257,7 +257,11 @@ void at_item_counts(benchmark::internal::Benchmark* benchmark) {
       ->Arg(10'000)
       ->Arg(100'000)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      // Load from elsewhere only ever adds time, so the fastest repetition
+      // is the steadiest figure on a busy machine.
+      ->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+      });
 }
 
 }  // namespace corvantis::bench

@@ -60,8 +60,9 @@ class NoDesktop final : public Desktop {
   Result<void> open_url(const std::string&) override { return fail("no desktop in benchmarks"); }
 };
 
-// 1,000, 10,000 and 100,000 items, timed by the wall clock: the figures
-// are what a caller waits for, and receive_stock waits on the disk.
+// 1,000, 10,000 and 100,000 items. Timed by the thread's CPU clock: the
+// machine is shared, and the wall clock would count other people's builds.
+// Benchmarks that wait on the disk add UseRealTime().
 void at_item_counts(benchmark::internal::Benchmark* benchmark);
 
 inline std::size_t item_count(const benchmark::State& state) {
