@@ -1,0 +1,257 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "support/store_fixture.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kHeader =
+    "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
+    "Notes\r\n";
+
+class ExportTest : public StoreTest {
+ protected:
+  // Exports through the scripted dialog to dir/name and answers the file.
+  std::string export_file(const std::string& name = "stock.csv") {
+    const std::string path = (dir / name).string();
+    desktop.save_path = path;
+    EXPECT_EQ(ok("export_csv"), nlohmann::json(path).dump());
+    return read_file(path);
+  }
+};
+
+TEST_F(ExportTest, EmptyStoreGivesTheHeaderAlone) {
+  const std::string file = export_file();
+  EXPECT_EQ(file, kHeader);
+  EXPECT_EQ(file.size(), 96u);
+}
+
+TEST_F(ExportTest, FullRowInColumnOrder) {
+  add_item({{"name", "Bolt M6"},
+            {"sku", "B-6"},
+            {"category", "Fixings"},
+            {"quantity", 12},
+            {"unit_cost", 19.99},
+            {"unit_price", 25},
+            {"low_stock", 5},
+            {"supplier", "Würth"},
+            {"notes", "zinc"}});
+  EXPECT_EQ(export_file(),
+            std::string(kHeader) + "Bolt M6,B-6,Fixings,12,19.99,25,5,239.88,Würth,zinc\r\n");
+}
+
+TEST_F(ExportTest, NullRowGivesEmptyTextsAndZeros) {
+  db->exec(
+      "INSERT INTO inventory (name,sku,category,quantity,unit_cost,unit_price,low_stock,"
+      "supplier,notes) VALUES (NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL)");
+  EXPECT_EQ(export_file(), std::string(kHeader) + ",,,0,0,0,0,0,,\r\n");
+}
+
+struct Quoting {
+  const char* text;
+  const char* field;
+};
+
+void PrintTo(const Quoting& q, std::ostream* out) {
+  *out << nlohmann::json(q.text).dump();
+}
+
+class QuotingTest : public ExportTest, public ::testing::WithParamInterface<Quoting> {};
+
+TEST_P(QuotingTest, TextFieldIsQuotedOnlyForCommaQuoteLfOrCr) {
+  add_item({{"name", "n"}, {"notes", GetParam().text}});
+  EXPECT_EQ(export_file(), std::string(kHeader) + "n,,,0,0,0,0,0,," + GetParam().field + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuotingTest,
+    ::testing::Values(Quoting{"Widget, large", "\"Widget, large\""},
+                      Quoting{"say \"hi\"", "\"say \"\"hi\"\"\""}, Quoting{"\"", "\"\"\"\""},
+                      Quoting{"line one\nline two", "\"line one\nline two\""},
+                      Quoting{"cr\ronly", "\"cr\ronly\""}, Quoting{"crlf\r\n", "\"crlf\r\n\""},
+                      Quoting{"  padded  ", "  padded  "}, Quoting{"=SUM(A1:A9)", "=SUM(A1:A9)"},
+                      Quoting{"+1;-2\ttab", "+1;-2\ttab"}, Quoting{"'single'", "'single'"},
+                      Quoting{"", ""},
+                      Quoting{"Café \u00B7 \U0001F600", "Café \u00B7 \U0001F600"}));
+
+TEST_F(ExportTest, EveryTextColumnIsQuotedTheSameWay) {
+  add_item({{"name", "Widget, large"},
+            {"sku", "A\"1"},
+            {"category", "plain"},
+            {"supplier", "line\nbreak"},
+            {"notes", "x,y"}});
+  EXPECT_EQ(export_file(),
+            std::string(kHeader) +
+                "\"Widget, large\",\"A\"\"1\",plain,0,0,0,0,0,\"line\nbreak\",\"x,y\"\r\n");
+}
+
+struct NumberForm {
+  double value;
+  std::string text;
+};
+
+void PrintTo(const NumberForm& n, std::ostream* out) {
+  *out << n.text;
+}
+
+class NumberFormTest : public ExportTest, public ::testing::WithParamInterface<NumberForm> {};
+
+TEST_P(NumberFormTest, IsShortestPositionalText) {
+  add_item({{"name", "n"}, {"unit_price", GetParam().value}, {"low_stock", GetParam().value}});
+  EXPECT_EQ(export_file(), std::string(kHeader) + "n,,,0,0," + GetParam().text + "," +
+                               GetParam().text + ",0,,\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberFormTest,
+    ::testing::Values(NumberForm{12, "12"}, NumberForm{19.99, "19.99"}, NumberForm{0.1, "0.1"},
+                      NumberForm{2.5, "2.5"}, NumberForm{-7, "-7"},
+                      NumberForm{1e21, "1" + std::string(21, '0')},
+                      NumberForm{1.5e-7, "0.00000015"}, NumberForm{123456789.125, "123456789.125"},
+                      NumberForm{0.1 + 0.2, "0.30000000000000004"},
+                      // Past 2^53 the shortest digits are padded with zeros, not
+                      // replaced by the double's exact binary value.
+                      NumberForm{1e23, "1" + std::string(23, '0')},
+                      NumberForm{1.7976931348623157e308,
+                                 "17976931348623157" + std::string(292, '0')},
+                      NumberForm{-5e-324, "-0." + std::string(323, '0') + "5"}));
+
+struct StockValue {
+  double quantity;
+  double unit_cost;
+  const char* line;  // from the quantity to the stock value
+};
+
+void PrintTo(const StockValue& s, std::ostream* out) {
+  *out << s.line;
+}
+
+class StockValueTest : public ExportTest, public ::testing::WithParamInterface<StockValue> {};
+
+TEST_P(StockValueTest, IsRoundedToCentsHalvesAwayFromZero) {
+  add_item({{"name", "n"}, {"quantity", GetParam().quantity}, {"unit_cost", GetParam().unit_cost}});
+  EXPECT_EQ(export_file(), std::string(kHeader) + "n,,," + GetParam().line + ",,\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StockValueTest,
+                         ::testing::Values(StockValue{2.5, 0.1, "2.5,0.1,0,0,0.25"},
+                                           StockValue{1, 0.125, "1,0.125,0,0,0.13"},
+                                           StockValue{-1, 0.125, "-1,0.125,0,0,-0.13"},
+                                           StockValue{3, 0.335, "3,0.335,0,0,1.01"},
+                                           StockValue{1, 1.005, "1,1.005,0,0,1"},
+                                           StockValue{7, 0, "7,0,0,0,0"},
+                                           StockValue{3, 1.25, "3,1.25,0,0,3.75"},
+                                           StockValue{4, 2.5, "4,2.5,0,0,10"},
+                                           StockValue{-2, 1.5, "-2,1.5,0,0,-3"},
+                                           StockValue{-0.001, 1, "-0.001,1,0,0,-0"},
+                                           StockValue{1, 0.004, "1,0.004,0,0,0"}));
+
+TEST_F(ExportTest, RowsFollowTheBytesOfTheirNamesNullFirst) {
+  for (const char* name : {"b", "B", "a"}) add_item({{"name", name}});
+  db->exec("INSERT INTO inventory (name,notes) VALUES (NULL,'no name')");
+  EXPECT_EQ(export_file(), std::string(kHeader) +
+                               ",,,0,0,0,0,0,,no name\r\n"
+                               "B,,,0,0,0,0,0,,\r\n"
+                               "a,,,0,0,0,0,0,,\r\n"
+                               "b,,,0,0,0,0,0,,\r\n");
+}
+
+TEST_F(ExportTest, CancelAnswersNullAndWritesNoFile) {
+  add_item({{"name", "Bolt"}});
+  desktop.save_path.reset();
+  EXPECT_EQ(ok("export_csv"), "null");
+  EXPECT_EQ(desktop.offered_names.size(), 1u);
+  EXPECT_THAT(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir.path()),
+                                                 std::filesystem::directory_iterator()),
+              ElementsAre(data_dir()));
+}
+
+TEST_F(ExportTest, SavingOverAFileReplacesAllOfIt) {
+  write_file(dir / "stock.csv", std::string(100000, 'x'));
+  add_item({{"name", "Bolt"}});
+  EXPECT_EQ(export_file("stock.csv"), std::string(kHeader) + "Bolt,,,0,0,0,0,0,,\r\n");
+}
+
+TEST_F(ExportTest, WriteFailureAnswersTheSystemsText) {
+  struct Case {
+    std::filesystem::path path;
+    const char* text;
+  };
+  for (const Case& c : {Case{dir / "no-such-folder" / "stock.csv", "No such file or directory"},
+                        Case{dir.path(), "Is a directory"}}) {
+    desktop.save_path = c.path.string();
+    EXPECT_THAT(error("export_csv"), HasSubstr(c.text)) << c.path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+TEST_F(ExportTest, WrongStorageClassFailsBeforeTheDialog) {
+  add_item({{"name", "Bolt"}});
+  db->exec("UPDATE inventory SET quantity='many'");
+  desktop.save_path = (dir / "stock.csv").string();
+  const std::string text = error("export_csv");
+  EXPECT_THAT(text, HasSubstr("quantity"));
+  EXPECT_TRUE(desktop.offered_names.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "stock.csv"));
+}
+
+// The date in the default name is the local one. Zones far either side of
+// UTC make the local date differ from the UTC date at every hour of the day
+// in at least one of the two runs.
+TEST_F(ExportTest, DefaultNameCarriesTheLocalDate) {
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> saved_tz =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const char* zone : {"XYZ-14", "XYZ+12", "UTC0"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    desktop.offered_names.clear();
+    desktop.save_path.reset();
+    ok("export_csv");
+    ok("export_csv");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "inventory_%Y-%m-%d.csv", &local);
+    EXPECT_THAT(desktop.offered_names, ElementsAre(expected, expected)) << zone;
+  }
+  if (saved_tz) {
+    ::setenv("TZ", saved_tz->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+TEST_F(ExportTest, StoreIsFreeWhileTheDialogIsOpen) {
+  add_item({{"name", "Bolt"}});
+  std::optional<Reply> listed;
+  std::optional<Reply> saved;
+  desktop.while_dialog_open = [&] {
+    listed = invoke(*store, desktop, "list_items", "");
+    saved = invoke(*store, desktop, "save_item", R"({"item":{"name":"Added meanwhile"}})");
+  };
+
+  const std::string file = export_file();
+
+  ASSERT_TRUE(listed && saved);
+  EXPECT_TRUE(listed->ok) << listed->text;
+  EXPECT_EQ(listed->text.substr(0, 23), R"([{"id":1,"name":"Bolt",)");
+  EXPECT_TRUE(saved->ok) << saved->text;
+  // The file text was made before the dialog opened.
+  EXPECT_EQ(file, std::string(kHeader) + "Bolt,,,0,0,0,0,0,,\r\n");
+  EXPECT_EQ(db->text("SELECT count(*) FROM inventory"), "2");
+}
+
+}  // namespace
+}  // namespace corvantis::testing
