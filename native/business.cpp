@@ -46,7 +46,10 @@ Result<std::string> get_business(Store& store) {
 }
 
 Result<std::string> save_business(Store& store, const BusinessInput& business) {
-  const std::string_view currency = is_blank(business.currency) ? "USD" : business.currency;
+  // Both arms are views: mixing "USD" with the std::string would make the
+  // conditional a temporary string that dies before the view is used.
+  const std::string_view currency =
+      is_blank(business.currency) ? std::string_view("USD") : std::string_view(business.currency);
   return update_business(
       store, "UPDATE business SET name=?1,email=?2,phone=?3,address=?4,currency=?5 WHERE id=1",
       {business.name, business.email, business.phone, business.address, currency});
