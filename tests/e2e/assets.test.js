@@ -1,0 +1,67 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { launch, PAGE_DIR } = require('./lib/app');
+
+// Fetches path from inside the page; the body comes back as base64 so every
+// byte is compared, not a decoded text.
+function pageFetch(target, done) {
+  fetch(target)
+    .then(async (res) => {
+      const bytes = new Uint8Array(await res.arrayBuffer());
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      done({
+        status: res.status,
+        type: res.headers.get('content-type'),
+        csp: res.headers.get('content-security-policy'),
+        body: btoa(binary),
+      });
+    })
+    .catch((error) => done({ error: String(error) }));
+}
+
+test('embedded page assets', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const fetchAsset = (target) => app.asyncScript(pageFetch, target);
+  const fileBytes = (name) => fs.readFileSync(path.join(PAGE_DIR, name));
+
+  const cases = [
+    ['/index.html', 'index.html', 'text/html'],
+    ['/styles.css', 'styles.css', 'text/css'],
+    ['/db.js', 'db.js', 'text/javascript'],
+    ['/app.js', 'app.js', 'text/javascript'],
+    // Anything else, the bare origin included, is the page document.
+    ['/', 'index.html', 'text/html'],
+    ['corvantis://app', 'index.html', 'text/html'],
+    ['/logo.png', 'index.html', 'text/html'],
+    ['/nested/dir/app.js', 'index.html', 'text/html'],
+    ['/index.html?x=1#top', 'index.html', 'text/html'],
+  ];
+  for (const [target, file, type] of cases) {
+    await t.test(`${target} is ${file} byte for byte as ${type}`, async () => {
+      const got = await fetchAsset(target);
+      assert.equal(got.error, undefined);
+      assert.equal(got.status, 200);
+      assert.equal(got.type, type);
+      assert.equal(got.csp, null, 'no content-security policy is sent');
+      assert.ok(Buffer.from(got.body, 'base64').equals(fileBytes(file)), `${target} differs`);
+    });
+  }
+
+  await t.test('the page itself ran from those assets', async () => {
+    // db.js defines DB only when it found the bridge as it loaded, so the
+    // bridge was there before the first page script.
+    const state = await app.script(() => ({
+      db: typeof window.DB,
+      sheets: [...document.styleSheets].map((s) => s.href),
+    }));
+    assert.equal(state.db, 'object');
+    assert.deepEqual(state.sheets, ['corvantis://app/styles.css']);
+  });
+});

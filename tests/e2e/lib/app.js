@@ -1,0 +1,254 @@
+'use strict';
+// Harness for tests of the real program window: starts WebKitWebDriver, starts
+// the automation build of the program in a home folder of its own, calls the
+// bridge from inside the page, and ends it all again. Meant to run inside one
+// `xvfb-run -a dbus-run-session --` (see ../run).
+
+const { Builder } = require('selenium-webdriver');
+const { spawn, execFile } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { promisify } = require('node:util');
+
+const execFileAsync = promisify(execFile);
+
+const REPO_DIR = path.resolve(__dirname, '..', '..', '..');
+const PAGE_DIR = path.join(REPO_DIR, 'page');
+const APP_ID = 'com.corvantis.inventory';
+const ORIGIN = 'corvantis://app';
+const START_PAGE = `${ORIGIN}/index.html`;
+
+function buildDir() {
+  const dir = process.env.CORVANTIS_BUILD_DIR;
+  if (!dir) throw new Error('CORVANTIS_BUILD_DIR is not set (use tests/e2e/run BUILD_DIR)');
+  return path.resolve(dir);
+}
+
+// The test build, which lets WebKit automation in when given --automation.
+const automationBinary = () => path.join(buildDir(), 'host', 'corvantis-inventory-automation');
+// The program users run; automation can never reach it.
+const programBinary = () => path.join(buildDir(), 'host', 'corvantis-inventory');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A home folder with its own XDG directories, so a test never meets the
+// user's data and each start can choose a fresh or an existing store.
+function makeHome(label = 'home') {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), `corvantis-${label}-`));
+  const dirs = {
+    HOME: root,
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CACHE_HOME: path.join(root, 'cache'),
+    XDG_STATE_HOME: path.join(root, 'state'),
+  };
+  for (const dir of Object.values(dirs)) fs.mkdirSync(dir, { recursive: true });
+  const dataDir = path.join(dirs.XDG_DATA_HOME, APP_ID);
+  return {
+    root,
+    env: dirs,
+    dataDir,
+    dbPath: path.join(dataDir, 'inventory.db'),
+    remove() {
+      fs.rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(check, { timeout = 10000, interval = 50, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    let value;
+    try {
+      value = await check();
+    } catch {
+      value = undefined;
+    }
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// One WebKitWebDriver on a loopback port. The program it starts inherits its
+// environment, which is how the program gets the test's home folder.
+async function startDriver(env) {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=local'], {
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(
+    async () => {
+      if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${stderr}`);
+      const res = await fetch(`${url}/status`);
+      return res.ok;
+    },
+    { what: 'WebKitWebDriver' },
+  );
+  return {
+    url,
+    async stop() {
+      if (child.exitCode !== null) return;
+      const gone = new Promise((resolve) => child.once('exit', resolve));
+      child.kill('SIGTERM');
+      await Promise.race([gone, sleep(3000)]);
+    },
+  };
+}
+
+// Runs in the page: calls the bridge and reports how the promise settled,
+// keeping the rejection value's type so tests can see it is a bare string.
+function pageCall(command, args, hasArgs, done) {
+  const bridge = window.corvantisBridge;
+  const pending = hasArgs ? bridge.invoke(command, args) : bridge.invoke(command);
+  pending.then(
+    (value) => done({ ok: value === undefined ? '__undefined__' : value }),
+    (error) => done({ err: error, type: typeof error, isError: error instanceof Error }),
+  );
+}
+
+class App {
+  constructor(driver, webdriver, home) {
+    this.driver = driver;
+    this.webdriver = webdriver;
+    this.home = home;
+  }
+
+  // Runs script in the page; the last argument of an async script is its callback.
+  script(fn, ...args) {
+    return this.webdriver.executeScript(fn, ...args);
+  }
+
+  asyncScript(fn, ...args) {
+    return this.webdriver.executeAsyncScript(fn, ...args);
+  }
+
+  // {ok: result} or {err, type, isError}. Leave args out to send no argument
+  // object at all.
+  call(command, ...rest) {
+    const hasArgs = rest.length > 0;
+    return this.asyncScript(pageCall, command, hasArgs ? rest[0] : null, hasArgs);
+  }
+
+  // The result of a call that must succeed.
+  async ok(command, ...rest) {
+    const answer = await this.call(command, ...rest);
+    if (!('ok' in answer)) throw new Error(`${command} failed: ${JSON.stringify(answer)}`);
+    return answer.ok;
+  }
+
+  async waitForPage() {
+    await waitFor(
+      () =>
+        this.script(
+          () => document.readyState === 'complete' && typeof window.corvantisBridge === 'object',
+        ),
+      { timeout: 20000, what: 'the page and its bridge' },
+    );
+  }
+
+  // The X window of the program, for xdotool.
+  async windowId() {
+    return waitFor(async () => {
+      const { stdout } = await execFileAsync('xdotool', [
+        'search', '--onlyvisible', '--name', '^Corvantis Inventory$',
+      ]);
+      return stdout.trim().split('\n').filter(Boolean).pop();
+    }, { what: 'the program window' });
+  }
+
+  async quit() {
+    try {
+      await this.webdriver.quit();
+    } finally {
+      await this.driver.stop();
+    }
+  }
+}
+
+// Starts the automation build on home (a fresh one unless given) and waits
+// until its page has loaded with the bridge in place.
+async function launch({ home = makeHome(), extraEnv = {} } = {}) {
+  const driver = await startDriver({ ...home.env, ...extraEnv });
+  let webdriver;
+  try {
+    webdriver = await new Builder()
+      .usingServer(driver.url)
+      .withCapabilities({
+        browserName: 'corvantis-inventory-automation',
+        'webkitgtk:browserOptions': { binary: automationBinary(), args: ['--automation'] },
+      })
+      .build();
+    await webdriver.manage().setTimeouts({ script: 120000, pageLoad: 30000 });
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+  const app = new App(driver, webdriver, home);
+  try {
+    await app.waitForPage();
+  } catch (error) {
+    await app.quit();
+    throw error;
+  }
+  return app;
+}
+
+async function xdotool(...args) {
+  const { stdout } = await execFileAsync('xdotool', args.map(String));
+  return stdout.trim();
+}
+
+// Runs the program users run, directly, and collects how it ended.
+function runProgram({ home, timeout = 20000 }) {
+  return new Promise((resolve) => {
+    const child = spawn(programBinary(), [], {
+      env: { ...process.env, ...home.env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (c) => (stdout += c));
+    child.stderr.on('data', (c) => (stderr += c));
+    const timer = setTimeout(() => child.kill('SIGKILL'), timeout);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stdout, stderr });
+    });
+  });
+}
+
+module.exports = {
+  APP_ID,
+  ORIGIN,
+  PAGE_DIR,
+  START_PAGE,
+  automationBinary,
+  programBinary,
+  makeHome,
+  launch,
+  runProgram,
+  sleep,
+  waitFor,
+  xdotool,
+};

@@ -1,0 +1,241 @@
+'use strict';
+// What a person does and sees on the page of the real program window: clicks,
+// typing, the toast, the sidebar rows, confirmations and screenshots. Built on
+// the window harness (./app.js), which starts the program.
+
+const { By, until } = require('selenium-webdriver');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { sleep, waitFor } = require('./app');
+
+const ARTIFACTS_DIR = path.resolve(__dirname, '..', 'artifacts');
+
+// XPath string literal for any text, quotes included.
+function xpathLiteral(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat(${text
+    .split('"')
+    .map((part) => `"${part}"`)
+    .join(", '\"', ")})`;
+}
+
+class Page {
+  constructor(app) {
+    this.app = app;
+    this.driver = app.webdriver;
+  }
+
+  find(css) {
+    return this.driver.findElement(By.css(css));
+  }
+
+  // A visible button by its exact label, optionally inside the element with the given id.
+  async button(label, withinId) {
+    const scope = withinId ? `//*[@id="${withinId}"]` : '';
+    const buttons = await this.driver.findElements(
+      By.xpath(`${scope}//button[normalize-space(.)=${xpathLiteral(label)}]`),
+    );
+    for (const b of buttons) if (await b.isDisplayed()) return b;
+    throw new Error(`no visible button "${label}"`);
+  }
+
+  async press(label, withinId) {
+    await (await this.button(label, withinId)).click();
+  }
+
+  // Clears the field with the given id and types text into it as keystrokes.
+  async type(id, text) {
+    const field = await this.find(`#${id}`);
+    await field.clear();
+    if (text !== '') await field.sendKeys(text);
+  }
+
+  // The element's text as the document holds it (textContent, so not upper-cased by CSS).
+  text(css) {
+    return this.app.script((sel) => {
+      const el = document.querySelector(sel);
+      return el ? el.textContent : null;
+    }, css);
+  }
+
+  value(id) {
+    return this.app.script((i) => document.getElementById(i).value, id);
+  }
+
+  exists(css) {
+    return this.app.script((sel) => document.querySelector(sel) !== null, css);
+  }
+
+  async counts() {
+    return this.app.script(() =>
+      ['cAll', 'cLow', 'cOut'].map((id) => document.getElementById(id).textContent),
+    );
+  }
+
+  // Every drawn sidebar row, top to bottom.
+  sidebarRows() {
+    return this.app.script(() =>
+      [...document.querySelectorAll('#itemList .item')].map((row) => {
+        const [name, badge] = row.querySelector('.item-name').children;
+        const [sub, value] = row.querySelector('.item-sub').children;
+        return {
+          name: name.textContent,
+          qty: badge.textContent,
+          badge: badge.className,
+          sub: sub.textContent,
+          value: value.textContent,
+          active: row.classList.contains('active'),
+        };
+      }),
+    );
+  }
+
+  sidebarNames() {
+    return this.sidebarRows().then((rows) => rows.map((r) => r.name));
+  }
+
+  async clickRow(name, listCss = '#itemList') {
+    const rows = await this.driver.findElements(By.css(`${listCss} > .vlist > .vlist-window > *`));
+    for (const row of rows) {
+      const text = await this.app.script((el) => el.textContent, row);
+      if (text.startsWith(name)) {
+        await row.click();
+        return;
+      }
+    }
+    throw new Error(`no row for ${name} in ${listCss}`);
+  }
+
+  // Stat cards of the main area as [figure, label, figure has class alert] rows.
+  stats(rowIndex = 0) {
+    return this.app.script(
+      (i) =>
+        [...document.querySelectorAll('#mainArea .stat-row')[i].querySelectorAll('.stat')].map(
+          (s) => [
+            s.querySelector('.stat__n').textContent,
+            s.querySelector('.stat__l').textContent,
+            s.querySelector('.stat__n').classList.contains('alert'),
+          ],
+        ),
+      rowIndex,
+    );
+  }
+
+  movements() {
+    return this.app.script(() =>
+      [...document.querySelectorAll('#logBox .log-row')].map((row) =>
+        [...row.children].map((c) => [c.textContent, c.className]),
+      ),
+    );
+  }
+
+  // Waits until the toast is up with exactly text.
+  async toast(text, timeout = 10000) {
+    await waitFor(
+      () =>
+        this.app.script(
+          (t) => {
+            const el = document.getElementById('toast');
+            return el.classList.contains('show') && el.textContent === t;
+          },
+          text,
+        ),
+      { timeout, what: `the toast "${text}"` },
+    );
+  }
+
+  // Waits for a confirmation or alert, checks its text and answers it.
+  async dialog(text, accept = true) {
+    const prompt = await this.driver.wait(until.alertIsPresent(), 10000);
+    const shown = await prompt.getText();
+    if (accept) await prompt.accept();
+    else await prompt.dismiss();
+    if (shown !== text) throw new Error(`dialog said "${shown}", not "${text}"`);
+  }
+
+  // Chooses a file in the hidden logo field. The page may answer the choice
+  // with a blocking alert, during which WebKitWebDriver does not finish the
+  // key command, so the command is not awaited until any alert is answered.
+  chooseLogoFile(filePath) {
+    const sending = this.find('#logoFile').then((field) => field.sendKeys(filePath));
+    sending.catch(() => {});
+    return sending;
+  }
+
+  async screenshot(name) {
+    fs.mkdirSync(ARTIFACTS_DIR, { recursive: true });
+    await sleep(350); // let fades and slides finish
+    const png = await this.driver.takeScreenshot();
+    fs.writeFileSync(path.join(ARTIFACTS_DIR, `${name}.png`), png, 'base64');
+  }
+
+  // Adds items through the real command bridge and reloads the page, for
+  // tests whose subject is not the editor itself. Returns the new ids.
+  async seed(itemsToSave) {
+    const ids = [];
+    for (const item of itemsToSave) ids.push(await this.app.ok('save_item', { item }));
+    await this.reload();
+    return ids;
+  }
+
+  async reload() {
+    await this.driver.navigate().refresh();
+    await this.app.waitForPage();
+    await waitFor(() => this.app.script(() => !document.querySelector('#itemList .empty-list') ||
+      document.querySelector('#itemList .empty-list').textContent !== 'No items yet.'),
+    { what: 'the first list render' });
+  }
+
+  // Watches an element from inside the page and records each change of its
+  // classes with a time stamp, for checks of timing that WebDriver's own
+  // round trips would blur.
+  watchClasses(id) {
+    return this.app.script((elId) => {
+      const el = document.getElementById(elId);
+      window.__classLog = [];
+      new MutationObserver(() =>
+        window.__classLog.push([performance.now(), el.className, el.textContent]),
+      ).observe(el, { attributes: true, attributeFilter: ['class'] });
+    }, id);
+  }
+
+  classLog() {
+    return this.app.script(() => window.__classLog);
+  }
+}
+
+// Holds an exclusive lock on the store file from a second connection, so the
+// program's next write waits out its busy timeout and fails the way it would
+// if another program held the file.
+async function lockStore(dbPath) {
+  const child = spawn('sqlite3', [dbPath], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  child.stdout.on('data', (c) => (out += c));
+  child.stdin.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+  await waitFor(() => out.includes('locked'), { what: 'the store lock' });
+  return {
+    async release() {
+      const gone = new Promise((resolve) => child.once('exit', resolve));
+      child.stdin.end('ROLLBACK;\n.quit\n');
+      await gone;
+    },
+  };
+}
+
+// Reads the store file directly with the sqlite3 tool.
+function queryStore(dbPath, sql) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('sqlite3', ['-json', dbPath, sql]);
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (c) => (out += c));
+    child.stderr.on('data', (c) => (err += c));
+    child.on('exit', (code) =>
+      code === 0 ? resolve(out.trim() ? JSON.parse(out) : []) : reject(new Error(err)),
+    );
+  });
+}
+
+module.exports = { ARTIFACTS_DIR, Page, lockStore, queryStore };

@@ -1,0 +1,59 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { launch, sleep, xdotool } = require('./lib/app');
+
+test('the main window', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+
+  const inner = () => app.script(() => [window.innerWidth, window.innerHeight]);
+
+  await t.test('opens at 1200 x 800 with the product title on the start page', async () => {
+    assert.deepEqual(await inner(), [1200, 800]);
+    assert.equal(await app.webdriver.getTitle(), 'Corvantis Inventory');
+    assert.equal(await app.webdriver.getCurrentUrl(), 'corvantis://app/index.html');
+    const wid = await app.windowId();
+    assert.equal(await xdotool('getwindowname', wid), 'Corvantis Inventory');
+  });
+
+  await t.test('carries the program icon', async () => {
+    const wid = await app.windowId();
+    const { execFileSync } = require('node:child_process');
+    // Only the first icon's width and height: the pixels would follow.
+    const icon = execFileSync('xprop', ['-id', wid, '-len', '2', '_NET_WM_ICON'], {
+      encoding: 'utf8',
+    });
+    assert.match(icon, /_NET_WM_ICON\(CARDINAL\) = 16, 16/);
+  });
+
+  await t.test('cannot be made smaller than 820 x 520 but grows freely', async () => {
+    const window = app.webdriver.manage().window();
+    await window.setRect({ width: 500, height: 300 });
+    await sleep(300);
+    assert.deepEqual(await inner(), [820, 520]);
+    await window.setRect({ width: 1500, height: 1000 });
+    await sleep(300);
+    assert.deepEqual(await inner(), [1500, 1000]);
+    await window.setRect({ width: 1200, height: 800 });
+    await sleep(300);
+    assert.deepEqual(await inner(), [1200, 800]);
+  });
+
+  await t.test('does not zoom with Ctrl and the wheel or Ctrl with plus and minus', async () => {
+    const wid = await app.windowId();
+    const geometry = await xdotool('getwindowgeometry', '--shell', wid);
+    const get = (key) => Number(geometry.match(new RegExp(`${key}=(\\d+)`))[1]);
+    // Without a window manager the keyboard follows the pointer.
+    await xdotool('mousemove', get('X') + 600, get('Y') + 400);
+    await xdotool('keydown', 'ctrl', 'click', '--repeat', '3', '4', 'keyup', 'ctrl');
+    await xdotool('key', 'ctrl+plus', 'ctrl+equal', 'ctrl+KP_Add');
+    await sleep(300);
+    assert.deepEqual(await inner(), [1200, 800], 'zooming in shrinks the CSS viewport');
+    await xdotool('keydown', 'ctrl', 'click', '--repeat', '3', '5', 'keyup', 'ctrl');
+    await xdotool('key', 'ctrl+minus', 'ctrl+KP_Subtract');
+    await sleep(300);
+    assert.deepEqual(await inner(), [1200, 800], 'zooming out widens the CSS viewport');
+    assert.equal(await app.script(() => window.devicePixelRatio), 1);
+  });
+});
