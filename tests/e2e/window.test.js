@@ -20,11 +20,13 @@ test('the main window', async (t) => {
   await t.test('carries the program icon', async () => {
     const wid = await app.windowId();
     const { execFileSync } = require('node:child_process');
-    // Only the first icon's width and height: the pixels would follow.
-    const icon = execFileSync('xprop', ['-id', wid, '-len', '2', '_NET_WM_ICON'], {
+    const xprop = execFileSync('xprop', ['-id', wid, '_NET_WM_ICON'], {
       encoding: 'utf8',
+      maxBuffer: 64 * 1024 * 1024,
     });
-    assert.match(icon, /_NET_WM_ICON\(CARDINAL\) = 16, 16/);
+    const sizes = [...xprop.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+    // GDK leaves out the 256 px image: X11 icon properties are kept small.
+    assert.deepEqual(sizes, ['16x16', '24x24', '32x32', '48x48', '64x64', '128x128']);
   });
 
   await t.test('cannot be made smaller than 820 x 520 but grows freely', async () => {

@@ -107,6 +107,7 @@ async function startDriver(env) {
   );
   return {
     url,
+    pid: child.pid,
     async stop() {
       if (child.exitCode !== null) return;
       const gone = new Promise((resolve) => child.once('exit', resolve));
@@ -219,6 +220,41 @@ async function xdotool(...args) {
   return stdout.trim();
 }
 
+async function visibleWindows() {
+  try {
+    const out = await xdotool('search', '--onlyvisible', '--name', '.*');
+    return out.split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+async function windowGeometry(id) {
+  const out = await xdotool('getwindowgeometry', '--shell', id);
+  const get = (key) => Number(out.match(new RegExp(`${key}=(-?\\d+)`))[1]);
+  return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
+}
+
+// Waits for a visible top-level window that is not among before (a list
+// from visibleWindows()), such as a dialog the program opens, and puts the
+// pointer over it: with no window manager the keyboard follows the pointer.
+async function waitForNewWindow(before, { timeout = 15000 } = {}) {
+  const known = new Set(before);
+  return waitFor(
+    async () => {
+      for (const id of await visibleWindows()) {
+        if (known.has(id)) continue;
+        const box = await windowGeometry(id);
+        if (box.width < 200 || box.height < 200) continue;
+        await xdotool('mousemove', box.x + Math.floor(box.width / 2), box.y + 10);
+        return id;
+      }
+      return null;
+    },
+    { timeout, interval: 100, what: 'a new window' },
+  );
+}
+
 // Runs the program users run, directly, and collects how it ended.
 function runProgram({ home, timeout = 20000 }) {
   return new Promise((resolve) => {
@@ -249,6 +285,9 @@ module.exports = {
   launch,
   runProgram,
   sleep,
+  visibleWindows,
   waitFor,
+  waitForNewWindow,
+  windowGeometry,
   xdotool,
 };

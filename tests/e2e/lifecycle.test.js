@@ -1,0 +1,92 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { launch, makeHome, runProgram, waitFor } = require('./lib/app');
+
+// Processes started with this home folder: the program and its web processes.
+function processesOf(home, except = []) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const environ = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (environ.includes(`HOME=${home.root}`) && !except.includes(Number(pid))) {
+        found.push(`${pid} ${fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ')}`);
+      }
+    } catch {
+      /* gone already, or not ours to read */
+    }
+  }
+  return found;
+}
+
+test('closing the window ends the program and a new start has the same data', async () => {
+  const home = makeHome('restart');
+  const first = await launch({ home });
+  try {
+    const id = await first.ok('save_item', { item: { name: 'Kept', quantity: 4, notes: 'across runs' } });
+    await first.ok('save_business', { business: { name: 'Shop', email: 'a@b.c', currency: 'EUR' } });
+    await first.ok('adjust_stock', { id, change: 2, reason: 'count' });
+    // The window closes the way the session closes it: through the view.
+    await first.webdriver.close();
+    const driverPid = first.driver.pid;
+    await waitFor(() => processesOf(home, [driverPid]).length === 0, {
+      timeout: 15000,
+      what: 'the program and its web processes to end',
+    });
+  } catch (error) {
+    console.error(processesOf(home, [first.driver.pid]));
+    throw error;
+  } finally {
+    await first.driver.stop();
+  }
+
+  const second = await launch({ home });
+  try {
+    const items = await second.ok('list_items');
+    assert.deepEqual(items.map((item) => [item.name, item.quantity]), [['Kept', 6]]);
+    assert.equal((await second.ok('get_item', { id: items[0].id })).notes, 'across runs');
+    const business = await second.ok('get_business');
+    assert.deepEqual([business.name, business.email, business.currency], ['Shop', 'a@b.c', 'EUR']);
+  } finally {
+    await second.quit();
+  }
+});
+
+test('a store that cannot be opened ends the program at start-up', async (t) => {
+  const cases = [
+    {
+      name: 'a file that is not a database',
+      prepare(home) {
+        fs.mkdirSync(home.dataDir, { recursive: true });
+        fs.writeFileSync(home.dbPath, 'this is a text file, not an SQLite database\n'.repeat(100));
+        return home.dbPath;
+      },
+      message: /file is not a database/,
+    },
+    {
+      name: 'a data folder blocked by a plain file',
+      prepare(home) {
+        fs.writeFileSync(home.dataDir, 'in the way');
+        return home.dataDir;
+      },
+      message: /\S/,
+    },
+  ];
+  for (const { name, prepare, message } of cases) {
+    await t.test(name, async () => {
+      const home = makeHome('fatal');
+      const blocker = prepare(home);
+      const content = fs.readFileSync(blocker);
+      const run = await runProgram({ home });
+      assert.equal(run.signal, null, 'the program ended on its own');
+      assert.notEqual(run.code, 0);
+      const line = run.stderr.split('\n').find((l) => l.startsWith('Corvantis Inventory: cannot open the store: '));
+      assert.ok(line, `no fatal message in stderr:\n${run.stderr}`);
+      assert.match(line, message);
+      assert.ok(fs.readFileSync(blocker).equals(content), 'the file in the way is left unchanged');
+      home.remove();
+    });
+  }
+});
