@@ -3,7 +3,7 @@
 // typing, the toast, the sidebar rows, confirmations and screenshots. Built on
 // the window harness (./app.js), which starts the program.
 
-const { By, until } = require('selenium-webdriver');
+const { By, Key, until } = require('selenium-webdriver');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -42,13 +42,35 @@ class Page {
   }
 
   async press(label, withinId) {
-    await (await this.button(label, withinId)).click();
+    const button = await this.button(label, withinId);
+    await this.watchToasts();
+    await button.click();
   }
 
-  // Clears the field with the given id and types text into it as keystrokes.
+  // Starts a fresh record of the texts the toast shows. A toast can be hidden
+  // early by the timer of an earlier one, so tests look at what was shown
+  // since the last action rather than at what is up right now.
+  watchToasts() {
+    return this.app.script(() => {
+      const toast = document.getElementById('toast');
+      window.__toasts = [];
+      if (!window.__toastWatch) {
+        window.__toastWatch = new MutationObserver(() => window.__toasts.push(toast.textContent));
+        window.__toastWatch.observe(toast, { childList: true, characterData: true, subtree: true });
+      }
+    });
+  }
+
+  // A status tab of the sidebar: all, low or out.
+  async tab(filter) {
+    await this.find(`.status-tab[data-filter="${filter}"]`).click();
+  }
+
+  // Empties the field with the given id and types text into it, as keystrokes,
+  // so that the page sees every input event.
   async type(id, text) {
     const field = await this.find(`#${id}`);
-    await field.clear();
+    await field.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
     if (text !== '') await field.sendKeys(text);
   }
 
@@ -101,6 +123,7 @@ class Page {
     for (const row of rows) {
       const text = await this.app.script((el) => el.textContent, row);
       if (text.startsWith(name)) {
+        await this.watchToasts();
         await row.click();
         return;
       }
@@ -131,19 +154,31 @@ class Page {
     );
   }
 
-  // Waits until the toast is up with exactly text.
-  async toast(text, timeout = 10000) {
+  // Runs action and waits until the main area has been drawn anew by it and
+  // the movements box, if any, has been filled.
+  async redrawn(action) {
+    await this.app.script(() => {
+      const first = document.getElementById('mainArea').firstElementChild;
+      if (first) first.__drawnBefore = true;
+    });
+    await action();
     await waitFor(
       () =>
-        this.app.script(
-          (t) => {
-            const el = document.getElementById('toast');
-            return el.classList.contains('show') && el.textContent === t;
-          },
-          text,
-        ),
-      { timeout, what: `the toast "${text}"` },
+        this.app.script(() => {
+          const first = document.getElementById('mainArea').firstElementChild;
+          const box = document.getElementById('logBox');
+          return first && !first.__drawnBefore && !(box && box.textContent === 'Loading…');
+        }),
+      { what: 'the main area to be drawn again' },
     );
+  }
+
+  // Waits until the toast has shown exactly text since the last press.
+  async toast(text, timeout = 10000) {
+    await waitFor(() => this.app.script((t) => (window.__toasts || []).includes(t), text), {
+      timeout,
+      what: `the toast "${text}"`,
+    });
   }
 
   // Waits for a confirmation or alert, checks its text and answers it.
