@@ -193,11 +193,13 @@ function drawVirtualRows(view) {
       view.first = 0;
       view.last = last;
       view.spacer.style.height = '';
+      view.win.style.position = 'static';
       return;
     }
   }
   const h = view.rowHeight;
   view.spacer.style.height = view.count * h + 'px';
+  view.win.style.position = '';
 
   const viewport = view.scroller.getBoundingClientRect();
   const spacerTop = view.spacer.getBoundingClientRect().top;

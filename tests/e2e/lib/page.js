@@ -201,7 +201,13 @@ class Page {
 
   async screenshot(name) {
     fs.mkdirSync(ARTIFACTS_DIR, { recursive: true });
-    await sleep(350); // let fades and slides finish
+    // Two animation frames so the latest render has been painted, then time
+    // for fades and slides to finish; right after start-up the window can
+    // still show an earlier paint.
+    await this.app.asyncScript((done) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done())),
+    );
+    await sleep(500);
     const png = await this.driver.takeScreenshot();
     fs.writeFileSync(path.join(ARTIFACTS_DIR, `${name}.png`), png, 'base64');
   }
