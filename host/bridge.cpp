@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kHandlerName = "corvantis";
 constexpr const char* kRefused = "call refused";
+// The one command that waits for the user (its save dialog).
+constexpr std::string_view kWaitsForUser = "export_csv";
 
 // Owns a C string from JavaScriptCore.
 struct GText {
@@ -93,6 +95,7 @@ struct Bridge::Call {
     JSCValue* value = jsc_value_new_string(context, envelope.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
+    if (bridge->m_observer) bridge->m_observer();
   }
 };
 
@@ -181,13 +184,19 @@ void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* re
     m_waiting.push_back(std::move(call));
     return;
   }
-  schedule(std::move(call));
+  if (call->command == kWaitsForUser) {
+    schedule(std::move(call));
+    return;
+  }
+  call->answer(invoke(*m_store, m_desktop, call->command, call->args));
 }
 
-// Each call runs from its own idle source rather than inside WebKit's signal:
-// export_csv spins a nested loop for its dialog, and a source that is
-// dispatching is not dispatched again inside that loop, while fresh sources
-// are, so other calls are served while the dialog is open.
+// export_csv waits in a nested main loop while its save dialog is open. It
+// runs from an idle source of its own, so that loop never sits inside
+// WebKit's message signal (and so inside WebKit's own message dispatch) for
+// as long as a person takes over the dialog; other calls, each answered in
+// their own signal, are served meanwhile. Calls that waited for the store go
+// the same way.
 void Bridge::schedule(std::unique_ptr<Call> call) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_call, call.release(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class Bridge {
   // Calls that arrived before the store was ready run now, in arrival order.
   void set_store(Store& store);
 
+  // Called after every answer; the start-up benchmark uses it to see the
+  // first answered call.
+  void set_answer_observer(std::function<void()> observer) { m_observer = std::move(observer); }
+
   struct Call;
   struct Link;
 
@@ -45,6 +50,7 @@ class Bridge {
   std::string m_script;
   std::vector<std::unique_ptr<Call>> m_waiting;
   std::vector<std::unique_ptr<Link>> m_links;
+  std::function<void()> m_observer;
 };
 
 // The injected script with this run's key in it.

@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -72,6 +74,24 @@ WebKitWebView* create_main_window(App& app) {
   }
   return view;
 }
+
+#ifdef CORVANTIS_STARTUP_PROBE
+// The start-up benchmark's build: report when the first call was answered
+// (CLOCK_MONOTONIC, which the benchmark also reads) and end there.
+void watch_first_answer(App& app) {
+  app.bridge.set_answer_observer([&app] {
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first-answer-ns %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    g_application_quit(G_APPLICATION(app.application));
+  });
+}
+#endif
 
 #ifdef CORVANTIS_AUTOMATION
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -141,6 +161,9 @@ int main(int argc, char** argv) {
   app.application = gtk_application_new(kApplicationId, flags);
   g_signal_connect(app.application, "startup", G_CALLBACK(on_startup), &app);
   g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
+#ifdef CORVANTIS_STARTUP_PROBE
+  watch_first_answer(app);
+#endif
 
   // The program takes no command line of its own, so GApplication sees none.
   const int status = g_application_run(G_APPLICATION(app.application), 0, nullptr);
