@@ -3,7 +3,24 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { spawn } = require('node:child_process');
 const { launch, makeHome, runProgram, waitFor } = require('./lib/app');
+
+// Another process holding an exclusive lock on the store file until release().
+async function holdExclusiveLock(dbPath) {
+  const holder = spawn('sqlite3', [dbPath], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let out = '';
+  holder.stdout.on('data', (c) => (out += c));
+  holder.stdin.write("CREATE TABLE IF NOT EXISTS held (x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1); SELECT 'locked';\n");
+  await waitFor(() => out.includes('locked'), { what: 'sqlite3 to take the lock' });
+  return {
+    release: () =>
+      new Promise((resolve) => {
+        holder.once('exit', resolve);
+        holder.stdin.end('ROLLBACK;\n');
+      }),
+  };
+}
 
 // Processes started with this home folder: the program and its web processes.
 function processesOf(home, except = []) {
@@ -73,11 +90,24 @@ test('a store that cannot be opened ends the program at start-up', async (t) => 
       },
       message: /\S/,
     },
+    {
+      name: 'a store locked by another process for longer than the busy timeout',
+      async prepare(home) {
+        fs.mkdirSync(home.dataDir, { recursive: true });
+        this.lock = await holdExclusiveLock(home.dbPath);
+        return home.dbPath;
+      },
+      message: /database is locked/,
+      async after() {
+        await this.lock.release();
+      },
+    },
   ];
-  for (const { name, prepare, message } of cases) {
+  for (const fatal of cases) {
+    const { name, message } = fatal;
     await t.test(name, async () => {
       const home = makeHome('fatal');
-      const blocker = prepare(home);
+      const blocker = await fatal.prepare(home);
       const content = fs.readFileSync(blocker);
       const run = await runProgram({ home });
       assert.equal(run.signal, null, 'the program ended on its own');
@@ -85,6 +115,7 @@ test('a store that cannot be opened ends the program at start-up', async (t) => 
       const line = run.stderr.split('\n').find((l) => l.startsWith('Corvantis Inventory: cannot open the store: '));
       assert.ok(line, `no fatal message in stderr:\n${run.stderr}`);
       assert.match(line, message);
+      if (fatal.after) await fatal.after();
       assert.ok(fs.readFileSync(blocker).equals(content), 'the file in the way is left unchanged');
       home.remove();
     });
