@@ -165,6 +165,19 @@ TEST_F(ExportTest, RowsFollowTheBytesOfTheirNamesNullFirst) {
                                "b,,,0,0,0,0,0,,\r\n");
 }
 
+TEST_F(ExportTest, FileHoldsTheStoredBytesAndTheAnswerShowsThePath) {
+  db->exec("INSERT INTO inventory (name) VALUES (CAST(x'41ff42' AS TEXT))");
+  const std::string path = (dir / "stock-\xff.csv").string();
+  desktop.save_path = path;
+
+  const std::string answer = ok("export_csv");
+
+  EXPECT_EQ(read_file(path), std::string(kHeader) +
+                                 "A\xff"
+                                 "B,,,0,0,0,0,0,,\r\n");
+  EXPECT_EQ(answer, "\"" + (dir / "stock-\xEF\xBF\xBD.csv").string() + "\"");
+}
+
 TEST_F(ExportTest, CancelAnswersNullAndWritesNoFile) {
   add_item({{"name", "Bolt"}});
   desktop.save_path.reset();

@@ -278,6 +278,18 @@ TEST_F(ItemsTest, SaveThatTheStoreRefusesWritesNothing) {
   EXPECT_EQ(db->snapshot(), before);
 }
 
+// Whatever bytes another program left in a text column, the answer is
+// still valid JSON: bytes that are not UTF-8 come out as U+FFFD.
+TEST_F(ItemsTest, BytesThatAreNotUtf8AnswerAsReplacementCharacters) {
+  db->exec(
+      "INSERT INTO inventory (name,notes) VALUES (CAST(x'41ff42' AS TEXT),CAST(x'c3' AS TEXT))");
+  EXPECT_EQ(ok("get_item", id_args(1)),
+            "{\"id\":1,\"name\":\"A\xEF\xBF\xBD"
+            "B\",\"sku\":\"\",\"category\":\"\",\"quantity\":0,"
+            "\"unit_cost\":0,\"unit_price\":0,\"low_stock\":0,\"supplier\":\"\",\"notes\":"
+            "\"\xEF\xBF\xBD\"}");
+}
+
 TEST_F(ItemsTest, TextsRoundTripExactly) {
   const std::string odd = "tab\there \"q\" back\\slash \u00B7 \U0001F600 \x01";
   const auto id = add_item({{"name", "x"}, {"notes", odd}});
