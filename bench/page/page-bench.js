@@ -1,0 +1,188 @@
+'use strict';
+// Times the page in the real program window at a given store size:
+//   node page-bench.js ITEMS [ITEMS...]
+// Run through bench/page/run, which supplies Xvfb, a session bus and the build.
+// The store is filled directly with the sqlite3 tool before the timed start,
+// so only the page and the commands it calls are measured.
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
+const { launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+
+const REPEATS = Number(process.env.REPEATS || 7);
+const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
+
+function seed(dbPath, count) {
+  const sql = `
+    DELETE FROM inventory; DELETE FROM stock_log;
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
+    INSERT INTO inventory (name, sku, category, quantity, unit_cost, unit_price, low_stock, supplier, notes)
+    SELECT printf('Item %06d', i), printf('SKU-%06d', i), printf('Category %02d', i % 40),
+           (i * 7) % 50, 1 + (i % 13) * 0.25, 2 + (i % 17) * 0.5, 5,
+           printf('Supplier %02d', i % 25), 'notes for item ' || i
+    FROM n;
+    INSERT INTO stock_log (item_id, change, reason)
+    SELECT ${Math.ceil(count / 2)}, i, 'movement ' || i FROM (SELECT 1 AS i UNION SELECT 2 UNION SELECT 3);`;
+  execFileSync('sqlite3', [dbPath, sql]);
+}
+
+// Forces style and layout of the whole page, so a timing includes them.
+function layoutNow() {
+  return document.body.getBoundingClientRect().height + document.getElementById('itemList').scrollHeight;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+};
+
+// Each step runs in the page and answers [ms to script end with layout, ms to the next painted frame].
+function inPage(app, body, ...args) {
+  return app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const layoutNow = ${layoutNow.toString()};
+     const args = Array.prototype.slice.call(arguments, 0, -1);
+     (async () => {
+       const t0 = performance.now();
+       await (${body}).apply(null, args);
+       layoutNow();
+       const t1 = performance.now();
+       requestAnimationFrame(() => requestAnimationFrame(() => done([t1 - t0, performance.now() - t0])));
+     })().catch((e) => done(['error', String(e)]));`,
+    ...args,
+  );
+}
+
+// One real keystroke into the search field: timed in the page from the start
+// of the input event to the end of its handling (layout included), and to the
+// next painted frame.
+async function keystroke(app, field, key) {
+  await app.script(() => {
+    const input = document.getElementById('searchInput');
+    window.__keyTimes = null;
+    const start = () => {
+      const t0 = performance.now();
+      const finish = () => {
+        layoutNowForKey();
+        const t1 = performance.now();
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => (window.__keyTimes = [t1 - t0, performance.now() - t0])),
+        );
+      };
+      window.addEventListener('input', finish, { once: true });
+    };
+    window.layoutNowForKey = () => document.getElementById('itemList').scrollHeight;
+    document.addEventListener('input', start, { once: true, capture: true });
+    input.focus();
+  });
+  await field.sendKeys(key);
+  return waitFor(() => app.script(() => window.__keyTimes), { what: 'the keystroke timing' });
+}
+
+async function measure(count) {
+  const home = makeHome(`bench-${count}`);
+  // A first start creates the store; then it is filled and the program started again.
+  const first = await launch({ home });
+  await first.quit();
+  seed(home.dbPath, count);
+
+  const results = { items: count };
+  const wallStart = Date.now();
+  const app = await launch({ home });
+  try {
+    const seenAt = await waitFor(
+      () => app.script(() => (document.querySelector('#itemList .item') ? performance.now() : null)),
+      { timeout: 60000, interval: 5, what: 'the rendered list' },
+    );
+    results.start_to_list_wall_ms = Date.now() - wallStart;
+    results.page_load_to_list_ms = seenAt;
+    results.drawn_rows = await app.script(() => document.querySelectorAll('#itemList .item').length);
+
+    const steps = {
+      list_items_call: [],
+      list_reload: [],
+      sidebar_render: [],
+      search_keystroke: [],
+      open_item: [],
+      report: [],
+      receive_dialog_open: [],
+      sidebar_scroll: [],
+    };
+    const field = await app.webdriver.findElement({ id: 'searchInput' });
+    const midId = Math.ceil(count / 2);
+    for (let r = 0; r < REPEATS; r++) {
+      steps.list_items_call.push(await inPage(app, 'async () => DB.listItems()'));
+      steps.list_reload.push(await inPage(app, 'async () => loadList()'));
+      steps.sidebar_render.push(await inPage(app, 'async () => renderList(filtered())'));
+      // "item 0" narrows step by step; the Backspaces widen it again.
+      for (const key of ['i', 't', 'e', 'm', ' ', '0']) {
+        steps.search_keystroke.push(await keystroke(app, field, key));
+      }
+      for (let i = 0; i < 6; i++) steps.search_keystroke.push(await keystroke(app, field, Key.BACK_SPACE));
+      steps.open_item.push(await inPage(app, 'async (id) => loadItem(id)', midId + r));
+      steps.report.push(await inPage(app, 'async () => showReport()'));
+      steps.receive_dialog_open.push(await inPage(app, 'async () => openReceiveModal()'));
+      await app.script(() => closeReceiveModal());
+      steps.sidebar_scroll.push(
+        await inPage(
+          app,
+          `async (r) => {
+             const list = document.getElementById('itemList');
+             list.scrollTop = (list.scrollHeight * (r + 1)) / (${REPEATS} + 1);
+             await new Promise((res) => list.addEventListener('scroll', res, { once: true }));
+           }`,
+          r,
+        ),
+      );
+    }
+    for (const [name, samples] of Object.entries(steps)) {
+      const bad = samples.find((s) => s[0] === 'error');
+      if (bad) throw new Error(`${name}: ${bad[1]}`);
+      results[name] = {
+        script_and_layout_ms: { median: median(samples.map((s) => s[0])), max: Math.max(...samples.map((s) => s[0])) },
+        to_next_frame_ms: { median: median(samples.map((s) => s[1])), max: Math.max(...samples.map((s) => s[1])) },
+        samples: samples.length,
+      };
+    }
+  } finally {
+    await app.quit();
+    home.remove();
+  }
+  return results;
+}
+
+function print(r) {
+  const f = (x) => x.toFixed(1).padStart(8);
+  console.log(`\n${r.items} items`);
+  console.log(`  start to rendered list (wall clock, program start included): ${r.start_to_list_wall_ms} ms`);
+  console.log(`  page load to rendered list (in page, polled):                ${r.page_load_to_list_ms.toFixed(1)} ms`);
+  console.log(`  sidebar rows in the document: ${r.drawn_rows}`);
+  console.log('  step                   script+layout median / max    to next frame median / max');
+  for (const name of ['list_items_call', 'list_reload', 'sidebar_render', 'search_keystroke', 'open_item', 'report', 'receive_dialog_open', 'sidebar_scroll']) {
+    const s = r[name];
+    console.log(
+      `  ${name.padEnd(22)} ${f(s.script_and_layout_ms.median)} / ${f(s.script_and_layout_ms.max)}` +
+        `           ${f(s.to_next_frame_ms.median)} / ${f(s.to_next_frame_ms.max)}   (${s.samples} runs)`,
+    );
+  }
+}
+
+(async () => {
+  const sizes = process.argv.slice(2).map(Number);
+  if (!sizes.length) throw new Error('usage: page-bench.js ITEMS [ITEMS...]');
+  const all = [];
+  for (const count of sizes) {
+    const r = await measure(count);
+    print(r);
+    all.push(r);
+  }
+  fs.mkdirSync(RESULTS_DIR, { recursive: true });
+  const out = path.join(RESULTS_DIR, `page-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
+  fs.writeFileSync(out, JSON.stringify(all, null, 2));
+  console.log(`\nresults: ${out}`);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
