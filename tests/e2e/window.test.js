@@ -25,7 +25,7 @@ test('the main window', async (t) => {
       maxBuffer: 64 * 1024 * 1024,
     });
     const sizes = [...xprop.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
-    // GDK leaves out the 256 px image: X11 icon properties are kept small.
+    // Up to 128 px: GDK would leave a larger image out of an X11 window icon.
     assert.deepEqual(sizes, ['16x16', '24x24', '32x32', '48x48', '64x64', '128x128']);
   });
 
