@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "command save_business missing required key business"},
         BadArgs{"save_logo", "{}", "logo", "command save_logo missing required key logo"},
         BadArgs{"open_url", "", "url", "command open_url missing required key url"},
+        // Checking stops at the first bad argument, in the table's order.
+        BadArgs{"adjust_stock", R"({"id":"1"})", "id", nullptr},
+        BadArgs{"adjust_stock", R"({"reason":5,"id":1})", "change",
+                "command adjust_stock missing required key change"},
+        BadArgs{"receive_stock", R"({"lines":5})", "lines", nullptr},
         // A record line without one of its required fields.
         BadArgs{"receive_stock", R"({"lines":[{"id":1}],"reference":""})", "lines",
                 "missing field `qty`"},
