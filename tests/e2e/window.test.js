@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { launch, sleep, xdotool } = require('./lib/app');
+const { launch, sleep, waitFor, xdotool } = require('./lib/app');
 
 test('the main window', async (t) => {
   const app = await launch();
@@ -42,20 +42,28 @@ test('the main window', async (t) => {
     assert.deepEqual(await inner(), [1200, 800]);
   });
 
-  await t.test('does not zoom with Ctrl and the wheel or Ctrl with plus and minus', async () => {
+  await t.test('does not zoom with Ctrl and plus or minus', async () => {
     const wid = await app.windowId();
     const geometry = await xdotool('getwindowgeometry', '--shell', wid);
     const get = (key) => Number(geometry.match(new RegExp(`${key}=(\\d+)`))[1]);
-    // Without a window manager the keyboard follows the pointer.
+    // Without a window manager the keyboard follows the pointer. First make
+    // sure keys reach the page at all, or the check below would pass for the
+    // wrong reason. (Wheel clicks from xdotool never reach WebKit under Xvfb,
+    // so Ctrl with the wheel is not checked here.)
     await xdotool('mousemove', get('X') + 600, get('Y') + 400);
-    await xdotool('keydown', 'ctrl', 'click', '--repeat', '3', '4', 'keyup', 'ctrl');
-    await xdotool('key', 'ctrl+plus', 'ctrl+equal', 'ctrl+KP_Add');
-    await sleep(300);
-    assert.deepEqual(await inner(), [1200, 800], 'zooming in shrinks the CSS viewport');
-    await xdotool('keydown', 'ctrl', 'click', '--repeat', '3', '5', 'keyup', 'ctrl');
-    await xdotool('key', 'ctrl+minus', 'ctrl+KP_Subtract');
-    await sleep(300);
-    assert.deepEqual(await inner(), [1200, 800], 'zooming out widens the CSS viewport');
-    assert.equal(await app.script(() => window.devicePixelRatio), 1);
+    await app.script(() => {
+      window.seenKeys = 0;
+      window.addEventListener('keydown', () => (window.seenKeys += 1), true);
+    });
+    await xdotool('key', 'shift');
+    await waitFor(() => app.script(() => window.seenKeys > 0), { what: 'a key to reach the page' });
+
+    for (const keys of [['ctrl+plus', 'ctrl+equal', 'ctrl+KP_Add'], ['ctrl+minus', 'ctrl+KP_Subtract']]) {
+      await xdotool('key', ...keys);
+      await sleep(300);
+      // Zooming would change the CSS viewport and the pixel ratio.
+      assert.deepEqual(await inner(), [1200, 800], keys.join(' '));
+      assert.equal(await app.script(() => window.devicePixelRatio), 1);
+    }
   });
 });
