@@ -126,5 +126,35 @@ TEST_F(RestartTest, ColumnDefaultsFillARowInsertedWithANameOnly) {
               MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
 }
 
+TEST(OpenStore, DirectoryThatCannotBeCreatedFailsWithTheSystemsText) {
+  TempDir dir;
+  write_file(dir / "occupied", "a file where a folder should be");
+
+  auto store = open_store(dir / "occupied" / "com.corvantis.inventory");
+
+  ASSERT_FALSE(store);
+  EXPECT_THAT(store.error(), ::testing::HasSubstr("Not a directory"));
+  EXPECT_EQ(read_file(dir / "occupied"), "a file where a folder should be");
+}
+
+// Tables made by something else are left as they are: start-up succeeds and
+// the commands that need the missing columns fail with SQLite's text.
+class ForeignTableTest : public StoreTest {
+ protected:
+  void before_open(RawDb& raw) override {
+    raw.exec("CREATE TABLE inventory (id INTEGER PRIMARY KEY, title TEXT)");
+    raw.exec("INSERT INTO inventory (title) VALUES ('kept')");
+  }
+};
+
+TEST_F(ForeignTableTest, IsNotRepaired) {
+  EXPECT_EQ(db->rows("SELECT * FROM inventory"), std::vector<std::string>{"1|kept"});
+  EXPECT_EQ(error("list_items"), "no such column: name");
+  EXPECT_EQ(error("save_item", R"({"item":{"name":"Bolt"}})"),
+            "table inventory has no column named name");
+  EXPECT_EQ(ok("get_log", R"({"id":1})"), "[]");
+  EXPECT_EQ(ok("get_business").substr(0, 22), R"({"name":"My Business",)");
+}
+
 }  // namespace
 }  // namespace corvantis::testing
