@@ -20,12 +20,6 @@ constexpr const char* kRefused = "call refused";
 // The one command that waits for the user (its save dialog).
 constexpr std::string_view kWaitsForUser = "export_csv";
 
-// Owns a C string from JavaScriptCore.
-struct GText {
-  char* text = nullptr;
-  ~GText() { g_free(text); }
-};
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -34,12 +28,17 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }
 
 // A string property of message, or nothing if it is absent or not a string.
+// Read with its length, so a NUL inside cannot cut a command name short.
 std::optional<std::string> string_property(JSCValue* message, const char* name) {
   JSCValue* value = jsc_value_object_get_property(message, name);
   std::optional<std::string> out;
   if (value && jsc_value_is_string(value)) {
-    GText text{jsc_value_to_string(value)};
-    if (text.text) out = text.text;
+    if (GBytes* bytes = jsc_value_to_string_as_bytes(value)) {
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      out.emplace(data ? data : "", size);
+      g_bytes_unref(bytes);
+    }
   }
   if (value) g_object_unref(value);
   return out;

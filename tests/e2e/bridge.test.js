@@ -48,6 +48,8 @@ test('the page-side bridge', async (t) => {
     const cases = [
       [['get_item', { id: 987654 }], 'Query returned no rows'],
       [['list_item'], 'Command list_item not found'],
+      // A NUL must not cut the name down to a command that exists.
+      [['list_items\u0000extra'], 'Command list_items\u0000extra not found'],
       [['save_item', { item: { name: '   ' } }], 'name required'],
       [['get_item'], 'invalid args `id` for command `get_item`: command get_item missing required key id'],
     ];
