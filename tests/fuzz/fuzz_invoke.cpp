@@ -14,10 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "invoke.hpp"
 #include "store.hpp"
@@ -40,6 +43,12 @@ class RefusingDesktop final : public corvantis::Desktop {
 
 corvantis::Store* g_store = nullptr;
 RefusingDesktop g_desktop;
+std::filesystem::path g_dir;
+
+void remove_store_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
+}
 
 [[noreturn]] void finding(std::string_view what, std::string_view command, std::string_view text) {
   std::fprintf(stderr, "%.*s: command %.*s answered %.*s\n", static_cast<int>(what.size()),
@@ -58,8 +67,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "cannot open the store: %s\n", store.error().c_str());
     std::abort();
   }
-  // Kept for the whole run; the directory is left for inspection.
+  // Kept open for the whole run; libFuzzer ends the run through exit(), and
+  // a crash leaves the directory for inspection.
   g_store = store->release();
+  g_dir = dir;
+  std::atexit(remove_store_dir);
   return 0;
 }
 
