@@ -186,14 +186,18 @@ function drawVirtualRows(view) {
   if (!view.rowHeight) {
     view.rowHeight = measureRowHeight(view);
     if (!view.rowHeight) {
-      // Not laid out (a closed dialog): draw a first screenful and size it
-      // properly once the resize observer sees the list appear.
+      // Not laid out yet (the receive dialog draws its list just before it
+      // opens): draw a first screenful in flow and size the list properly
+      // once it is laid out.
       const last = Math.min(view.count, 50);
       view.win.replaceChildren(buildRows(view, 0, last));
       view.first = 0;
       view.last = last;
       view.spacer.style.height = '';
       view.win.style.position = 'static';
+      requestAnimationFrame(() => {
+        if (virtualViews.get(view.scroller) === view && !view.rowHeight) drawVirtualRows(view);
+      });
       return;
     }
   }
