@@ -211,11 +211,12 @@ function drawVirtualRows(view) {
   const visibleBottom = visibleTop + view.scroller.clientHeight;
   const first = Math.max(0, Math.floor(visibleTop / h) - OVERSCAN_ROWS);
   const last = Math.min(view.count, Math.max(first, Math.ceil(visibleBottom / h) + OVERSCAN_ROWS));
+  const win = view.win;
+  win.style.top = first * h + 'px';
   if (first === view.first && last === view.last) return;
 
   // Keep the rows that stay in range so that a focused field survives
   // scrolling; only the edges are added or removed.
-  const win = view.win;
   if (last <= view.first || first >= view.last) {
     win.replaceChildren(buildRows(view, first, last));
   } else {
@@ -226,7 +227,6 @@ function drawVirtualRows(view) {
   }
   view.first = first;
   view.last = last;
-  win.style.top = first * h + 'px';
 }
 
 // ---------------------------------------------------------------------------

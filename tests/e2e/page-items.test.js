@@ -239,6 +239,28 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     assert.equal(await page.value('fName'), 'Cable');
   });
 
+  await t.test('while another program locks the store, opening, adjusting and deleting fail plainly', async () => {
+    const before = await app.ok('list_items');
+    const lock = await lockStore(app.home.dbPath);
+    try {
+      await page.clickRow('Drill');
+      await page.toast('Could not open item', 15000);
+      assert.equal(await page.value('fName'), 'Cable', 'the editor stays');
+      assert.equal((await page.sidebarRows()).find((r) => r.active).name, 'Cable');
+
+      await page.press('+ In');
+      await page.toast('Update failed', 15000);
+
+      await page.press('Delete', 'mainArea');
+      await page.dialog('Delete this item?', true);
+      await page.toast('Delete failed', 15000);
+      assert.equal(await page.value('fName'), 'Cable');
+    } finally {
+      await lock.release();
+    }
+    assert.deepEqual(await app.ok('list_items'), before);
+  });
+
   await t.test('deleting asks first, then shows the empty state', async () => {
     await page.redrawn(() => page.clickRow('Paper'));
     await waitFor(async () => (await page.value('fName')) === 'Paper', { what: 'Paper' });
