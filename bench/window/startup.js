@@ -67,7 +67,11 @@ const median = (values) => {
                 `max ${fmt(Math.max(...list))}`);
   }
   const ratio = median(times.program) / median(times.floor);
-  console.log(`  program / floor (medians): ${ratio.toFixed(2)}x; target <= 1.2x -> ${ratio <= 1.2 ? 'met' : 'NOT met'}`);
+  // Each pair ran back to back, so its ratio is less swayed by load that
+  // comes and goes on the machine.
+  const paired = median(times.program.map((ms, i) => ms / times.floor[i]));
+  console.log(`  program / floor: ${ratio.toFixed(2)}x (medians), ${paired.toFixed(2)}x (median of pairs); ` +
+              `target <= 1.2x -> ${ratio <= 1.2 ? 'met' : 'NOT met'}`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
