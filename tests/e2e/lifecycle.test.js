@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { launch, makeHome, runProgram, waitFor } = require('./lib/app');
+const { launch, makeHome, processesOf, runProgram, waitFor } = require('./lib/app');
 
 // Another process holding an exclusive lock on the store file until release().
 async function holdExclusiveLock(dbPath) {
@@ -20,22 +20,6 @@ async function holdExclusiveLock(dbPath) {
         holder.stdin.end('ROLLBACK;\n');
       }),
   };
-}
-
-// Processes started with this home folder: the program and its web processes.
-function processesOf(home, except = []) {
-  const found = [];
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const environ = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (environ.includes(`HOME=${home.root}`) && !except.includes(Number(pid))) {
-        found.push(`${pid} ${fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ')}`);
-      }
-    } catch {
-      /* gone already, or not ours to read */
-    }
-  }
-  return found;
 }
 
 test('closing the window ends the program and a new start has the same data', async () => {

@@ -52,9 +52,28 @@ function makeHome(label = 'home') {
     dataDir,
     dbPath: path.join(dataDir, 'inventory.db'),
     remove() {
-      fs.rmSync(root, { recursive: true, force: true });
+      // A web process that is still ending may write into the cache folder
+      // while it is removed; rmSync retries on ENOTEMPTY and EBUSY.
+      fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
+}
+
+// Processes started with home (the program and its web processes), as
+// "pid command line" texts, leaving out the pids in except.
+function processesOf(home, except = []) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const environ = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (environ.includes(`HOME=${home.root}`) && !except.includes(Number(pid))) {
+        found.push(`${pid} ${fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ')}`);
+      }
+    } catch {
+      /* gone already, or not ours to read */
+    }
+  }
+  return found;
 }
 
 function freePort() {
@@ -178,11 +197,14 @@ class App {
     }, { what: 'the program window' });
   }
 
+  // Ends the session and the driver, then waits (a few seconds at most) for
+  // the program and its web processes to be gone, so the home folder is free.
   async quit() {
     try {
       await this.webdriver.quit();
     } finally {
       await this.driver.stop();
+      await waitFor(() => processesOf(this.home).length === 0, { timeout: 5000 }).catch(() => {});
     }
   }
 }
@@ -283,6 +305,7 @@ module.exports = {
   programBinary,
   makeHome,
   launch,
+  processesOf,
   runProgram,
   sleep,
   visibleWindows,
