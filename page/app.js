@@ -640,8 +640,7 @@ function showReport() {
   }
   html += '</div>';
 
-  const reorderCard = reorder.length ? 'form-card form-card--long-list' : 'form-card';
-  html += `<div class="${reorderCard}"><h3>Needs reordering (${reorder.length})</h3>`;
+  html += `<div class="form-card"><h3>Needs reordering (${reorder.length})</h3>`;
   html += reorder.length
     ? '<div id="reorderList"></div>'
     : '<div class="well-stocked">✓ Everything is well stocked.</div>';
