@@ -322,6 +322,7 @@ test('stored markup is shown as text and never runs', async (t) => {
   const [item] = await app.ok('list_items');
   await app.ok('adjust_stock', { id: item.id, change: 2, reason: attack('reason') });
   await app.ok('adjust_stock', { id: item.id, change: -2, reason: '"><script>window.__ran=1</script>' });
+  await app.ok('save_business', { business: { name: attack('business'), email: attack('email'), currency: 'USD' } });
   await page.reload();
 
   await t.test('in the sidebar row', async () => {
@@ -358,6 +359,13 @@ test('stored markup is shown as text and never runs', async (t) => {
     assert.equal(await page.text('#recvList .recv-row__name'), attack('name'));
     assert.equal(await page.text('#recvList .recv-row__meta'), `On hand: 0 · ${attack('sku')}`);
     await page.press('Cancel', 'receiveModal');
+  });
+
+  await t.test('in the business dialog', async () => {
+    await page.press('Business');
+    assert.equal(await page.value('bizName'), attack('business'));
+    assert.equal(await page.value('bizEmail'), attack('email'));
+    await page.press('Cancel', 'bizModal');
   });
 
   await t.test('no image element was made from stored text and no script ran', async () => {
