@@ -297,6 +297,7 @@ function runProgram({ home, timeout = 20000 }) {
 }
 
 module.exports = {
+  startDriver,
   APP_ID,
   ORIGIN,
   PAGE_DIR,
