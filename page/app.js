@@ -186,9 +186,8 @@ function drawVirtualRows(view) {
   if (!view.rowHeight) {
     view.rowHeight = measureRowHeight(view);
     if (!view.rowHeight) {
-      // Not laid out yet (the receive dialog draws its list just before it
-      // opens): draw a first screenful in flow and size the list properly
-      // once it is laid out.
+      // Not laid out (its container is hidden): draw a first screenful in
+      // flow and size the list properly once it is laid out.
       const last = Math.min(view.count, 50);
       view.win.replaceChildren(buildRows(view, 0, last));
       view.first = 0;
@@ -667,12 +666,14 @@ function reorderRowMarkup(it) {
 // ---------------------------------------------------------------------------
 // Receive stock dialog
 
+// Opened before the list is drawn, so that the list is laid out and sized
+// at once; both happen before the next paint, so nobody sees the order.
 function openReceiveModal() {
   recvDraft = new Map();
   $('recvRef').value = '';
   $('recvSearch').value = '';
-  renderReceiveList();
   $('receiveModal').classList.add('open');
+  renderReceiveList();
 }
 
 function closeReceiveModal() {

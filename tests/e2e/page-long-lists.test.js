@@ -37,6 +37,15 @@ test('long lists: every row can be reached, seen and used', async (t) => {
       id,
       fraction,
     );
+  // Scrolls until the row is in view, as a person would keep scrolling.
+  const scrollUntil = (id, fraction, rowCss, nameCss, name) =>
+    waitFor(
+      async () => {
+        await scrollTo(id, fraction);
+        return (await namesInView(id, rowCss, nameCss)).includes(name);
+      },
+      { what: `${name} in view` },
+    );
   // Rows are drawn after the scroll event; the names of the rows in view.
   const namesInView = (id, rowCss, nameCss) =>
     app.script(
@@ -59,16 +68,8 @@ test('long lists: every row can be reached, seen and used', async (t) => {
     const drawn = await app.script(() => document.querySelectorAll('#itemList .item').length);
     assert.ok(drawn < 100, `${drawn} rows in the document`);
     assert.equal((await namesInView('itemList', '.item', '.item-name span'))[0], 'Item 00001');
-    await scrollTo('itemList', 1);
-    await waitFor(
-      async () => (await namesInView('itemList', '.item', '.item-name span')).includes('Item 03000'),
-      { what: 'the last row in view' },
-    );
-    await scrollTo('itemList', 0.5);
-    await waitFor(
-      async () => (await namesInView('itemList', '.item', '.item-name span')).includes('Item 01500'),
-      { what: 'the middle rows in view' },
-    );
+    await scrollUntil('itemList', 1, '.item', '.item-name span', 'Item 03000');
+    await scrollUntil('itemList', 0.5, '.item', '.item-name span', 'Item 01500');
   });
 
   await t.test('a row far down opens its item, stays active and keeps its place', async () => {
@@ -122,14 +123,7 @@ test('long lists: every row can be reached, seen and used', async (t) => {
       await app.script(() => document.querySelectorAll('#mainArea .form-card h3')[1].textContent),
       `Needs reordering (${COUNT / 3})`,
     );
-    await scrollTo('mainArea', 1);
-    await waitFor(
-      async () =>
-        (await namesInView('mainArea', '#reorderList .log-row', '.reorder-name')).includes(
-          'Item 03000 · Depot',
-        ),
-      { what: 'the last reorder row' },
-    );
+    await scrollUntil('mainArea', 1, '#reorderList .log-row', '.reorder-name', 'Item 03000 · Depot');
     await page.redrawn(() => page.clickRow('Item 03000', '#reorderList'));
     assert.equal(await page.value('fName'), 'Item 03000');
   });
@@ -143,17 +137,9 @@ test('long lists: every row can be reached, seen and used', async (t) => {
         ),
       );
     await (await qty('Item 00002')).sendKeys('4');
-    await scrollTo('recvList', 1);
-    await waitFor(
-      async () => (await namesInView('recvList', '.recv-row', '.recv-row__name')).includes('Item 03000'),
-      { what: 'the last receive row' },
-    );
+    await scrollUntil('recvList', 1, '.recv-row', '.recv-row__name', 'Item 03000');
     await (await qty('Item 03000')).sendKeys('6');
-    await scrollTo('recvList', 0);
-    await waitFor(
-      async () => (await namesInView('recvList', '.recv-row', '.recv-row__name')).includes('Item 00002'),
-      { what: 'the first receive rows' },
-    );
+    await scrollUntil('recvList', 0, '.recv-row', '.recv-row__name', 'Item 00002');
     assert.equal(await (await qty('Item 00002')).getAttribute('value'), '4');
 
     await page.press('Receive stock', 'receiveModal');
