@@ -571,7 +571,6 @@ function showReport() {
   let cost = 0;
   let retail = 0;
   let units = 0;
-  let low = 0;
   const outs = [];
   const lows = [];
   const groups = new Map();
@@ -583,12 +582,8 @@ function showReport() {
     retail += r;
     units += q;
     const st = status(it);
-    if (st === 'low') {
-      low++;
-      lows.push(it);
-    } else if (st === 'out') {
-      outs.push(it);
-    }
+    if (st === 'low') lows.push(it);
+    else if (st === 'out') outs.push(it);
     const key = (it.category ?? '').toString().trim() || 'Uncategorized';
     let g = groups.get(key);
     if (!g) {
@@ -600,6 +595,7 @@ function showReport() {
     g.cost += c;
     g.retail += r;
   }
+  const low = lows.length;
   const out = outs.length;
   const reorder = outs.concat(lows);
 
