@@ -45,18 +45,8 @@ Result<std::string> list_items(Store& store) {
   return store.locked([](sql::Connection& db) -> Result<std::string> {
     auto statement = db.prepare(kListItems);
     if (!statement) return fail(statement.error());
-    JsonWriter out;
-    out.begin_array();
-    for (;;) {
-      auto has_row = statement->step();
-      if (!has_row) return fail(has_row.error());
-      if (!*has_row) break;
-      RowReader row(*statement);
-      write_item(out, row, false);
-      if (!row.ok()) return fail(row.error());
-    }
-    out.end_array();
-    return out.take();
+    return json_array_of_rows(*statement,
+                              [](JsonWriter& out, RowReader& row) { write_item(out, row, false); });
   });
 }
 

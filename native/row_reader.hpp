@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_writer.hpp"
 #include "sql.hpp"
 
 namespace corvantis {
@@ -44,5 +45,23 @@ class RowReader {
   const sql::Statement& m_row;
   std::optional<std::string> m_error;
 };
+
+// Steps through every row of statement and answers the JSON array of what
+// write_row(out, row) writes for each; the first failing row fails it whole.
+template <class WriteRow>
+Result<std::string> json_array_of_rows(sql::Statement& statement, WriteRow write_row) {
+  JsonWriter out;
+  out.begin_array();
+  for (;;) {
+    auto has_row = statement.step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(statement);
+    write_row(out, row);
+    if (!row.ok()) return fail(row.error());
+  }
+  out.end_array();
+  return out.take();
+}
 
 }  // namespace corvantis

@@ -111,22 +111,13 @@ Result<std::string> get_log(Store& store, std::int64_t id) {
         "LIMIT 15");
     if (!statement) return fail(statement.error());
     statement->bind(1, id);
-    JsonWriter out;
-    out.begin_array();
-    for (;;) {
-      auto has_row = statement->step();
-      if (!has_row) return fail(has_row.error());
-      if (!*has_row) break;
-      RowReader row(*statement);
+    return json_array_of_rows(*statement, [](JsonWriter& out, RowReader& row) {
       out.begin_object();
       out.key("change").value(row.number(0));
       out.key("reason").value(row.text(1));
       out.key("created_at").value(row.text(2));
       out.end_object();
-      if (!row.ok()) return fail(row.error());
-    }
-    out.end_array();
-    return out.take();
+    });
   });
 }
 

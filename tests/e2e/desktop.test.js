@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  launch, makeHome, sleep, visibleWindows, waitFor, waitForNewWindow, xdotool,
+  installTestBrowser, launch, makeHome, sleep, visibleWindows, waitFor, waitForNewWindow, xdotool,
 } = require('./lib/app');
 
 const HEADER = 'Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,Notes\r\n';
@@ -69,29 +69,6 @@ test('export through the GTK save dialog', async (t) => {
     assert.deepEqual(fs.readdirSync(outDir).sort(), before);
   });
 });
-
-// A stand-in browser for the session: a .desktop handler for https whose
-// command writes the address it was given to a file.
-function installTestBrowser(home) {
-  const handler = path.join(home.root, 'test-browser.sh');
-  const opened = path.join(home.root, 'opened-url');
-  fs.writeFileSync(handler, `#!/bin/sh\nprintf '%s' "$1" > '${opened}.tmp' && mv '${opened}.tmp' '${opened}'\n`);
-  fs.chmodSync(handler, 0o755);
-  const apps = path.join(home.env.XDG_DATA_HOME, 'applications');
-  fs.mkdirSync(apps, { recursive: true });
-  fs.writeFileSync(
-    path.join(apps, 'corvantis-test-browser.desktop'),
-    [
-      '[Desktop Entry]', 'Type=Application', 'Name=Test Browser', `Exec=${handler} %u`,
-      'MimeType=x-scheme-handler/https;', 'NoDisplay=true', '',
-    ].join('\n'),
-  );
-  fs.writeFileSync(
-    path.join(home.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=corvantis-test-browser.desktop\n',
-  );
-  return opened;
-}
 
 test('open_url hands the address to the default handler', async (t) => {
   const home = makeHome('url');

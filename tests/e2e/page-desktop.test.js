@@ -3,28 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, makeHome, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('./lib/app');
+const {
+  installTestBrowser, launch, makeHome, visibleWindows, waitFor, waitForNewWindow, xdotool,
+} = require('./lib/app');
 const { Page, lockStore } = require('./lib/page');
-
-// A stand-in default browser: a .desktop handler for https whose command
-// writes the address it was given to a file.
-function installTestBrowser(home) {
-  const opened = path.join(home.root, 'opened-url');
-  const handler = path.join(home.root, 'test-browser.sh');
-  fs.writeFileSync(handler, `#!/bin/sh\nprintf '%s' "$1" > '${opened}.tmp' && mv '${opened}.tmp' '${opened}'\n`);
-  fs.chmodSync(handler, 0o755);
-  const apps = path.join(home.env.XDG_DATA_HOME, 'applications');
-  fs.mkdirSync(apps, { recursive: true });
-  fs.writeFileSync(
-    path.join(apps, 'corvantis-page-test-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test Browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n`,
-  );
-  fs.writeFileSync(
-    path.join(home.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=corvantis-page-test-browser.desktop\n',
-  );
-  return opened;
-}
 
 test('export from the page and the footer link', async (t) => {
   const home = makeHome('page-desktop');
