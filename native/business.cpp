@@ -27,21 +27,16 @@ Result<std::string> get_business(Store& store) {
     auto statement =
         db.prepare("SELECT name,email,phone,address,logo,currency FROM business WHERE id=1");
     if (!statement) return fail(statement.error());
-    auto has_row = statement->step();
-    if (!has_row) return fail(has_row.error());
-    if (!*has_row) return fail("Query returned no rows");
-    RowReader row(*statement);
-    JsonWriter out;
-    out.begin_object();
-    out.key("name").value(row.text(0));
-    out.key("email").value(row.text(1));
-    out.key("phone").value(row.text(2));
-    out.key("address").value(row.text(3));
-    out.key("logo").value(row.text(4));
-    out.key("currency").value(row.optional_text(5).value_or("USD"));
-    out.end_object();
-    if (!row.ok()) return fail(row.error());
-    return out.take();
+    return json_of_first_row(*statement, [](JsonWriter& out, RowReader& row) {
+      out.begin_object();
+      out.key("name").value(row.text(0));
+      out.key("email").value(row.text(1));
+      out.key("phone").value(row.text(2));
+      out.key("address").value(row.text(3));
+      out.key("logo").value(row.text(4));
+      out.key("currency").value(row.optional_text(5).value_or("USD"));
+      out.end_object();
+    });
   });
 }
 

@@ -56,14 +56,8 @@ Result<std::string> get_item(Store& store, std::int64_t id) {
         db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory WHERE id=?1");
     if (!statement) return fail(statement.error());
     statement->bind(1, id);
-    auto has_row = statement->step();
-    if (!has_row) return fail(has_row.error());
-    if (!*has_row) return fail("Query returned no rows");
-    JsonWriter out;
-    RowReader row(*statement);
-    write_item(out, row, true);
-    if (!row.ok()) return fail(row.error());
-    return out.take();
+    return json_of_first_row(*statement,
+                             [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
   });
 }
 

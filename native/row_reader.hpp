@@ -64,4 +64,18 @@ Result<std::string> json_array_of_rows(sql::Statement& statement, WriteRow write
   return out.take();
 }
 
+// Answers the JSON of what write_row(out, row) writes for the first row of
+// statement, or "Query returned no rows" when there is none.
+template <class WriteRow>
+Result<std::string> json_of_first_row(sql::Statement& statement, WriteRow write_row) {
+  auto has_row = statement.step();
+  if (!has_row) return fail(has_row.error());
+  if (!*has_row) return fail("Query returned no rows");
+  JsonWriter out;
+  RowReader row(statement);
+  write_row(out, row);
+  if (!row.ok()) return fail(row.error());
+  return out.take();
+}
+
 }  // namespace corvantis
