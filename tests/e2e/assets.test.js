@@ -31,16 +31,19 @@ test('embedded page assets', async (t) => {
   const fetchAsset = (target) => app.asyncScript(pageFetch, target);
   const fileBytes = (name) => fs.readFileSync(path.join(PAGE_DIR, name));
 
+  // Every page file is served under its own name with its media type.
+  const MEDIA = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript' };
+  const pageFiles = fs.readdirSync(PAGE_DIR).filter((name) => path.extname(name) in MEDIA);
+  assert.ok(pageFiles.includes('main.js') && pageFiles.includes('db.js'), pageFiles.join(' '));
   const cases = [
-    ['/index.html', 'index.html', 'text/html'],
-    ['/styles.css', 'styles.css', 'text/css'],
-    ['/db.js', 'db.js', 'text/javascript'],
-    ['/app.js', 'app.js', 'text/javascript'],
+    ...pageFiles.map((name) => [`/${name}`, name, MEDIA[path.extname(name)]]),
     // Anything else, the bare origin included, is the page document.
     ['/', 'index.html', 'text/html'],
     ['corvantis://app', 'index.html', 'text/html'],
     ['/logo.png', 'index.html', 'text/html'],
-    ['/nested/dir/app.js', 'index.html', 'text/html'],
+    ['/nested/dir/main.js', 'index.html', 'text/html'],
+    ['/README.md', 'index.html', 'text/html'],
+    ['/package.json', 'index.html', 'text/html'],
     ['/index.html?x=1#top', 'index.html', 'text/html'],
   ];
   for (const [target, file, type] of cases) {
