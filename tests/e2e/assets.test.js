@@ -25,6 +25,50 @@ function pageFetch(target, done) {
     .catch((error) => done({ error: String(error) }));
 }
 
+const CSP =
+  "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +
+  "object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+// A one-pixel PNG as a data URL, the form the business logo takes.
+const PIXEL =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+// Runs in the page: tries each thing the policy must refuse or allow and
+// reports what happened, with the violations the page saw.
+function tryUnderPolicy(pixel, done) {
+  const seen = [];
+  document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+  window.__ran = [];
+  const box = document.createElement('div');
+  document.body.appendChild(box);
+
+  const inline = document.createElement('script');
+  inline.textContent = "window.__ran.push('inline script')";
+  box.appendChild(inline);
+
+  box.insertAdjacentHTML('beforeend', '<img src="corvantis://app/none.png" onerror="window.__ran.push(\'onerror\')">');
+  box.insertAdjacentHTML('beforeend', '<button id="cspButton" onclick="window.__ran.push(\'onclick\')">x</button>');
+  document.getElementById('cspButton').click();
+
+  let evalRan = false;
+  try {
+    evalRan = eval('true');
+  } catch (e) {
+    evalRan = false;
+  }
+  box.insertAdjacentHTML('beforeend', '<div id="cspStyled" style="width: 123px">x</div>');
+  const styledWidth = getComputedStyle(document.getElementById('cspStyled')).width;
+
+  const img = new Image();
+  img.onload = img.onerror = () =>
+    setTimeout(() => {
+      box.remove();
+      done({ ran: window.__ran, evalRan, styledWidth, dataImageWidth: img.naturalWidth, seen });
+    }, 200);
+  img.src = pixel;
+  box.appendChild(img);
+}
+
 test('embedded page assets', async (t) => {
   const app = await launch();
   t.after(() => app.quit());
@@ -52,10 +96,21 @@ test('embedded page assets', async (t) => {
       assert.equal(got.error, undefined);
       assert.equal(got.status, 200);
       assert.equal(got.type, type);
-      assert.equal(got.csp, null, 'no content-security policy is sent');
+      assert.equal(got.csp, CSP);
       assert.ok(Buffer.from(got.body, 'base64').equals(fileBytes(file)), `${target} differs`);
     });
   }
+
+  await t.test('the content-security policy refuses inline code and styles, allows data images', async () => {
+    const got = await app.asyncScript(tryUnderPolicy, PIXEL);
+    assert.deepEqual(got.ran, [], 'no inline script or handler ran');
+    assert.equal(got.evalRan, false, 'eval is refused');
+    assert.notEqual(got.styledWidth, '123px', 'a style attribute is refused');
+    assert.equal(got.dataImageWidth, 1, 'a data URL image loads');
+    for (const directive of ['script-src', 'style-src']) {
+      assert.ok(got.seen.some((d) => d.startsWith(directive)), `${directive} in ${got.seen}`);
+    }
+  });
 
   await t.test('the page itself ran from those assets', async () => {
     // db.js defines DB only when it found the bridge as it loaded, so the
