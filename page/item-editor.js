@@ -54,7 +54,7 @@ export function renderForm(it) {
   }
 
   html +=
-    '<div class="form-card"><h3>Item Details</h3>' +
+    '<div class="form-card"><h2>Item Details</h2>' +
     '<div class="grid2 form-gap-below">' +
     textField('Name', 'fName', it.name) +
     textField('SKU', 'fSku', it.sku) +
@@ -70,13 +70,13 @@ export function renderForm(it) {
 
   if (existing) {
     html +=
-      '<div class="form-card"><h3>Quick stock adjustment</h3><div class="adjust">' +
+      '<div class="form-card"><h2>Quick stock adjustment</h2><div class="adjust">' +
       '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="1">+ In</button>' +
       '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="-1">− Out</button>' +
       '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1">' +
       '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)">' +
       '</div></div>' +
-      '<div class="form-card"><h3>Recent movements</h3>' +
+      '<div class="form-card"><h2>Recent movements</h2>' +
       '<div id="logBox" class="log-box">Loading…</div></div>';
   }
 

@@ -34,7 +34,7 @@ export function showReport() {
     statCard(String(s.out), 'Out of stock', s.out > 0 ? 'alert' : '') +
     '</div>';
 
-  html += '<div class="form-card"><h3>Value by category</h3>';
+  html += '<div class="form-card"><h2>Value by category</h2>';
   if (s.products) {
     html +=
       '<table class="cat-table"><thead><tr>' +
@@ -53,7 +53,7 @@ export function showReport() {
   html += '</div>';
 
   const reorder = s.reorder;
-  html += `<div class="form-card"><h3>Needs reordering (${reorder.length})</h3>`;
+  html += `<div class="form-card"><h2>Needs reordering (${reorder.length})</h2>`;
   html += reorder.length
     ? '<div id="reorderList"></div>'
     : '<div class="well-stocked">✓ Everything is well stocked.</div>';
