@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "count.hpp"
 #include "schema.hpp"
 
 namespace corvantis {
@@ -18,6 +19,7 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
   // A failure below drops the connection, which closes it.
   if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
+  if (auto draft = count::create_draft_tables(*connection); !draft) return fail(draft.error());
   if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());
   return std::make_unique<Store>(std::move(*connection), std::move(file));
 }
