@@ -88,7 +88,7 @@ test('screenshots of a shop at 1280 x 720', async (t) => {
   await t.test('the report', async () => {
     await page.redrawn(() => page.press('Reports'));
     const headings = await app.script(() =>
-      [...document.querySelectorAll('#mainArea .form-card h3')].map((h) => h.textContent),
+      [...document.querySelectorAll('#mainArea .form-card h2')].map((h) => h.textContent),
     );
     assert.deepEqual(headings, ['Value by category', 'Needs reordering (4)']);
     await shoot('report');
