@@ -36,4 +36,11 @@ Result<std::string> remove_logo(Store& store);
 Result<std::string> export_csv(Store& store, Desktop& desktop);
 Result<std::string> open_url(Desktop& desktop, const std::string& url);
 
+// Backups.
+Result<std::string> list_backups(Store& store);
+Result<std::string> create_backup(Store& store);
+Result<std::string> restore_backup(Store& store, const std::string& name);
+Result<std::string> delete_backup(Store& store, const std::string& name);
+Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
+
 }  // namespace corvantis::commands

@@ -96,7 +96,7 @@ Result<std::string> export_csv(Store& store, Desktop& desktop) {
   });
   if (!prepared) return fail(prepared.error());
 
-  const std::optional<std::string> path = desktop.choose_save_path(prepared->name);
+  const std::optional<std::string> path = desktop.choose_save_path(kCsvFileType, prepared->name);
   if (!path) return std::string(kJsonNull);
   if (auto written = write_file(*path, prepared->text); !written) return fail(written.error());
   return json_string(*path);

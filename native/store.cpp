@@ -12,13 +12,17 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
 
-  auto connection = sql::Connection::open((data_dir / "inventory.db").string());
+  auto connection = sql::Connection::open((data_dir / kStoreFileName).string());
   if (!connection) return fail(connection.error());
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
   // A failure below drops the connection, which closes it.
-  if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
-  if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());
-  return std::make_unique<Store>(std::move(*connection));
+  if (auto prepared = prepare_tables(*connection); !prepared) return fail(prepared.error());
+  return std::make_unique<Store>(std::move(*connection), data_dir);
+}
+
+Result<void> prepare_tables(sql::Connection& db) {
+  if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
+  return db.exec(schema::kSeedBusiness);
 }
 
 }  // namespace corvantis

@@ -19,7 +19,8 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // the connection may have been left in any state.
 class Store {
  public:
-  explicit Store(sql::Connection connection) : m_connection(std::move(connection)) {}
+  Store(sql::Connection connection, std::filesystem::path data_dir)
+      : m_connection(std::move(connection)), m_data_dir(std::move(data_dir)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -34,6 +35,9 @@ class Store {
 
   bool poisoned() const { return m_poisoned; }
 
+  // The folder that holds inventory.db (and the backups folder).
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+
  private:
   struct PoisonOnUnwind {
     bool& poisoned;
@@ -46,7 +50,14 @@ class Store {
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
+  const std::filesystem::path m_data_dir;
 };
+
+inline constexpr const char* kStoreFileName = "inventory.db";
+
+// The statements that make an opened file a store: the tables when missing,
+// then the business row when missing. Run at every open and after a restore.
+Result<void> prepare_tables(sql::Connection& db);
 
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
 // tables if missing and seeds the business row. The error is the failing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "result.hpp"
+#include "sql.hpp"
+
+// Whether a file is a sound copy of an inventory store, checked before a
+// new backup counts and before anything is restored from one.
+namespace corvantis::backups {
+
+inline constexpr const char* kNotABackup = "This file is not an inventory backup";
+inline constexpr const char* kDamagedBackup = "This backup is damaged and cannot be used";
+
+struct Counts {
+  std::int64_t items = 0;
+  std::int64_t movements = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+// The number of items and of movements in db as it stands.
+Result<Counts> count_rows(sql::Connection& db);
+
+// A backup file opened read-only and found sound. The connection stays
+// inside the read transaction the check ran in, so the file is used in the
+// state that was checked; closing the connection ends it.
+struct CheckedBackup {
+  sql::Connection connection;
+  Counts counts;
+};
+
+// Opens path read-only and checks it: an SQLite file whose integrity_check
+// answers "ok", holding the inventory, stock_log and business tables with
+// every column the program uses, and no triggers or views (the program
+// never makes any, and a restored one would run inside the store).
+// Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
+Result<CheckedBackup> open_checked(const std::filesystem::path& path);
+
+}  // namespace corvantis::backups
