@@ -103,7 +103,7 @@ Result<Counts> count_rows(sql::Connection& db) {
   return Counts{*items, *movements};
 }
 
-Result<CheckedBackup> open_checked(const std::filesystem::path& path) {
+Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin) {
   // Only a plain file is opened: SQLite would wait forever on a FIFO.
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -111,6 +111,11 @@ Result<CheckedBackup> open_checked(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(status)) return fail(kNotABackup);
   auto db = sql::Connection::open_read_only(path.string());
   if (!db) return fail("Cannot read this file: " + db.error());
+  if (origin == FileOrigin::own) {
+    if (auto mapped = db->exec(kMapWholeFile); !mapped) {
+      return fail(unreadable(*db, mapped.error()));
+    }
+  }
   // Ended by closing the connection, see CheckedBackup.
   if (auto begun = db->exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
   if (auto schema = check_schema(*db); !schema) return fail(schema.error());

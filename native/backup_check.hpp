@@ -30,11 +30,20 @@ struct CheckedBackup {
   Counts counts;
 };
 
+// Whose file is checked. The program's own files are read through a memory
+// map, which is quicker; a file from elsewhere (a USB stick that may go
+// away) is read with plain reads, so losing it mid-read is an error rather
+// than a crash.
+enum class FileOrigin { own, outside };
+
+// Maps the whole file (SQLite maps no more than the file holds).
+inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
+
 // Opens path read-only and checks it: an SQLite file whose integrity_check
 // answers "ok", holding the inventory, stock_log and business tables with
 // every column the program uses, and no triggers or views (the program
 // never makes any, and a restored one would run inside the store).
 // Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
-Result<CheckedBackup> open_checked(const std::filesystem::path& path);
+Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin);
 
 }  // namespace corvantis::backups

@@ -20,9 +20,11 @@ void write_entry(JsonWriter& out, const backups::Entry& entry) {
 }
 
 // Restores file into the store; the page reloads everything afterwards.
-Result<std::string> restore_file(Store& store, const std::filesystem::path& file) {
+Result<std::string> restore_file(Store& store, const std::filesystem::path& file,
+                                 backups::FileOrigin origin) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
-    auto restored = backups::restore_into(db, store.data_dir(), file, backups::now_seconds());
+    auto restored =
+        backups::restore_into(db, store.data_dir(), file, origin, backups::now_seconds());
     if (!restored) return fail(restored.error());
     return std::string(kJsonNull);
   });
@@ -41,9 +43,10 @@ Result<std::string> list_backups(Store& store) {
 }
 
 Result<std::string> create_backup(Store& store) {
-  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+  // The lock keeps the program's own writes out while the copy is read.
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
     auto entry =
-        backups::make_backup(db, store.data_dir(), backups::Kind::manual, backups::now_seconds());
+        backups::make_backup(store.data_dir(), backups::Kind::manual, backups::now_seconds());
     if (!entry) return fail(entry.error());
     JsonWriter out;
     write_entry(out, *entry);
@@ -54,7 +57,7 @@ Result<std::string> create_backup(Store& store) {
 Result<std::string> restore_backup(Store& store, const std::string& name) {
   auto file = backups::find_backup(store.data_dir(), name);
   if (!file) return fail(file.error());
-  return restore_file(store, *file);
+  return restore_file(store, *file, backups::FileOrigin::own);
 }
 
 Result<std::string> delete_backup(Store& store, const std::string& name) {
@@ -68,7 +71,7 @@ Result<std::string> restore_backup_file(Store& store, Desktop& desktop) {
   // No lock while the user is choosing.
   const std::optional<std::string> path = desktop.choose_open_path(kBackupFileType);
   if (!path) return std::string(kJsonNull);
-  return restore_file(store, *path);
+  return restore_file(store, *path, backups::FileOrigin::outside);
 }
 
 }  // namespace corvantis::commands

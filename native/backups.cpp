@@ -58,9 +58,9 @@ std::string system_text(int error) {
   return std::generic_category().message(error);
 }
 
-// Flushes a file or a folder (the folder makes a rename in it lasting).
-Result<void> sync_path(const fs::path& path, int flags) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+// Flushes a folder, which makes a rename in it lasting.
+Result<void> sync_folder(const fs::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
   if (fd.get() < 0 || ::fsync(fd.get()) != 0) return fail(system_text(errno));
   return {};
 }
@@ -206,15 +206,26 @@ Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
   return entries;
 }
 
-Result<Counts> write_checked_copy(sql::Connection& db, const fs::path& part_path) {
+Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
+  auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
+  if (!db) return fail(db.error());
+  if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+  if (auto mapped = db->exec(kMapWholeFile); !mapped) return fail(mapped.error());
+  return db;
+}
+
+Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path) {
   Counts counts;
   {
-    // One read transaction: the counts and the copy see the same state.
-    auto snapshot = sql::Transaction::begin_read(db);
+    // One read transaction for the copy and the counts, so they see the same
+    // state; it is started by a first read here, as a copy begun outside a
+    // transaction would run in one of its own. Counting after the copy finds
+    // the file already mapped in.
+    auto snapshot = sql::Transaction::begin_read(source);
     if (!snapshot) return fail(snapshot.error());
-    auto source_counts = count_rows(db);
-    if (!source_counts) return fail(source_counts.error());
-    counts = *source_counts;
+    if (auto read = source.exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !read) {
+      return fail(read.error());
+    }
     auto target = sql::Connection::open(part_path.string());
     if (!target) return fail(target.error());
     // The file is not a backup until it is checked and renamed, and it is
@@ -222,21 +233,29 @@ Result<Counts> write_checked_copy(sql::Connection& db, const fs::path& part_path
     if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
       return fail(fast.error());
     }
-    if (auto copied = sql::copy_database(db, *target); !copied) return fail(copied.error());
+    if (auto copied = sql::copy_database(source, *target); !copied) return fail(copied.error());
+    auto source_counts = count_rows(source);
+    if (!source_counts) return fail(source_counts.error());
+    counts = *source_counts;
   }
-  if (auto synced = sync_path(part_path, 0); !synced) return fail(synced.error());
-  auto checked = open_checked(part_path);
+  const FileDescriptor part(::open(part_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (part.get() < 0) return fail(system_text(errno));
+  // The disk writes the copy out while the check reads it from memory.
+  ::sync_file_range(part.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  auto checked = open_checked(part_path, FileOrigin::own);
   if (!checked) return fail("the copy failed its check: " + checked.error());
   if (checked->counts != counts) {
     return fail("the copy holds " + std::to_string(checked->counts.items) + " items and " +
                 std::to_string(checked->counts.movements) + " movements where the store holds " +
                 std::to_string(counts.items) + " and " + std::to_string(counts.movements));
   }
+  if (::fsync(part.get()) != 0) return fail(system_text(errno));
   return counts;
 }
 
-Result<Entry> make_backup(sql::Connection& db, const fs::path& data_dir, Kind kind,
-                          std::int64_t now) {
+Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now) {
+  auto source = open_store_for_copy(data_dir);
+  if (!source) return fail("Backup failed: " + source.error());
   const std::lock_guard guard(folder_mutex());
   const fs::path folder = backup_folder(data_dir);
   auto made = new_part_file(folder, kind, now);
@@ -244,14 +263,14 @@ Result<Entry> make_backup(sql::Connection& db, const fs::path& data_dir, Kind ki
   const auto& [name, part_path] = *made;
   PartFile part(part_path);
 
-  auto counts = write_checked_copy(db, part.path());
+  auto counts = write_checked_copy(*source, part.path());
   if (!counts) return fail("Backup failed: " + counts.error());
   const fs::path path = folder / name.file_name();
   std::error_code error;
   fs::rename(part.path(), path, error);
   if (error) return fail("Backup failed: " + error.message());
   part.keep();
-  if (auto synced = sync_path(folder, O_DIRECTORY); !synced) {
+  if (auto synced = sync_folder(folder); !synced) {
     return fail("Backup failed: " + synced.error());
   }
 
@@ -285,13 +304,13 @@ Result<void> delete_backup(const fs::path& data_dir, std::string_view name) {
 }
 
 Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const fs::path& file,
-                          std::int64_t now) {
+                          FileOrigin origin, std::int64_t now) {
   std::error_code error;
   if (fs::equivalent(file, data_dir / kStoreFileName, error)) return fail(kStoreItself);
   // The file is held open in the state it was checked in until it is copied.
-  auto checked = open_checked(file);
+  auto checked = open_checked(file, origin);
   if (!checked) return fail(checked.error());
-  if (auto before = make_backup(db, data_dir, Kind::before_restore, now); !before) {
+  if (auto before = make_backup(data_dir, Kind::before_restore, now); !before) {
     return fail("Nothing was restored: " + before.error());
   }
   if (auto copied = sql::copy_database(checked->connection, db); !copied) {
@@ -330,13 +349,12 @@ Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t
     due = daily_due(names_of(*listed), now);
   }
   if (due) {
-    auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
+    auto db = open_store_for_copy(data_dir);
     if (!db) return fail(db.error());
-    if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
     auto counts = count_rows(*db);
     if (!counts) return fail(counts.error());
     if (*counts != Counts{}) {
-      auto entry = make_backup(*db, data_dir, Kind::daily, now);
+      auto entry = make_backup(data_dir, Kind::daily, now);
       if (!entry) return fail(entry.error());
       return std::optional<Entry>(std::move(*entry));
     }

@@ -39,18 +39,21 @@ std::int64_t now_seconds();
 // unfinished .part files included, are not listed.
 Result<std::vector<Entry>> list_backups(const std::filesystem::path& data_dir);
 
-// Backs up db's database as a backup of the given kind made at now, then
-// prunes by the retention rules. The caller keeps db from being written
-// through meanwhile (it holds the store lock); other processes may go on,
-// as the copy is read inside one transaction. A failure leaves nothing
-// behind and says why.
-Result<Entry> make_backup(sql::Connection& db, const std::filesystem::path& data_dir, Kind kind,
-                          std::int64_t now);
+// A read-only connection to the store in data_dir for copying it: memory
+// mapped (quicker than reads for a whole-file copy) and waiting for other
+// processes' writes like the store's own connection.
+Result<sql::Connection> open_store_for_copy(const std::filesystem::path& data_dir);
 
-// Writes a checked copy of db's database at part_path, an empty file the
-// caller made, and answers what it holds. The caller renames it into place
-// or removes it.
-Result<Counts> write_checked_copy(sql::Connection& db, const std::filesystem::path& part_path);
+// Backs up the store in data_dir as a backup of the given kind made at now,
+// then prunes by the retention rules. A caller that writes to the store
+// holds the store lock meanwhile; other processes may go on, as the copy is
+// read inside one transaction. A failure leaves nothing behind and says why.
+Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std::int64_t now);
+
+// Writes a checked copy of source's database at part_path, an empty file
+// the caller made, and answers what it holds. The caller renames it into
+// place or removes it.
+Result<Counts> write_checked_copy(sql::Connection& source, const std::filesystem::path& part_path);
 
 // The file of the listed backup called name; kNoSuchBackup for any other
 // name (a path, an empty name, a file the program did not name).
@@ -63,7 +66,7 @@ Result<void> delete_backup(const std::filesystem::path& data_dir, std::string_vi
 // content of db with file's in one transaction of db's, so an interruption
 // at any point leaves one or the other. The caller holds the store lock.
 Result<void> restore_into(sql::Connection& db, const std::filesystem::path& data_dir,
-                          const std::filesystem::path& file, std::int64_t now);
+                          const std::filesystem::path& file, FileOrigin origin, std::int64_t now);
 
 // Removes the backups the retention rules drop at now.
 Result<void> prune_backups(const std::filesystem::path& data_dir, std::int64_t now);
