@@ -103,7 +103,8 @@ Result<Counts> count_rows(sql::Connection& db) {
   return Counts{*items, *movements};
 }
 
-Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin) {
+Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin,
+                                   const std::stop_token& stop) {
   // Only a plain file is opened: SQLite would wait forever on a FIFO.
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -116,12 +117,17 @@ Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin
       return fail(unreadable(*db, mapped.error()));
     }
   }
-  // Ended by closing the connection, see CheckedBackup.
-  if (auto begun = db->exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
-  if (auto schema = check_schema(*db); !schema) return fail(schema.error());
-  if (auto integrity = check_integrity(*db); !integrity) return fail(integrity.error());
-  auto counts = count_rows(*db);
-  if (!counts) return fail(unreadable(*db, counts.error()));
+  Result<Counts> counts;
+  {
+    // Called on the thread that requests the stop, while the connection is open.
+    const std::stop_callback interrupt(stop, [raw = db->raw()] { sqlite3_interrupt(raw); });
+    // Ended by closing the connection, see CheckedBackup.
+    if (auto begun = db->exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
+    if (auto schema = check_schema(*db); !schema) return fail(schema.error());
+    if (auto integrity = check_integrity(*db); !integrity) return fail(integrity.error());
+    counts = count_rows(*db);
+    if (!counts) return fail(unreadable(*db, counts.error()));
+  }
   return CheckedBackup{std::move(*db), *counts};
 }
 

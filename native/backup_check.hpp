@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 
 #include "result.hpp"
 #include "sql.hpp"
@@ -44,6 +45,8 @@ inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
 // every column the program uses, and no triggers or views (the program
 // never makes any, and a restored one would run inside the store).
 // Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
-Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin);
+// A stop request interrupts the check, which then fails.
+Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin,
+                                   const std::stop_token& stop = {});
 
 }  // namespace corvantis::backups

@@ -214,7 +214,8 @@ Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
   return db;
 }
 
-Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path) {
+Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path,
+                                  const std::stop_token& stop) {
   Counts counts;
   {
     // One read transaction for the copy and the counts, so they see the same
@@ -233,7 +234,9 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
     if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
       return fail(fast.error());
     }
-    if (auto copied = sql::copy_database(source, *target); !copied) return fail(copied.error());
+    if (auto copied = sql::copy_database(source, *target, stop); !copied) {
+      return fail(copied.error());
+    }
     auto source_counts = count_rows(source);
     if (!source_counts) return fail(source_counts.error());
     counts = *source_counts;
@@ -242,7 +245,7 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
   if (part.get() < 0) return fail(system_text(errno));
   // The disk writes the copy out while the check reads it from memory.
   ::sync_file_range(part.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  auto checked = open_checked(part_path, FileOrigin::own);
+  auto checked = open_checked(part_path, FileOrigin::own, stop);
   if (!checked) return fail("the copy failed its check: " + checked.error());
   if (checked->counts != counts) {
     return fail("the copy holds " + std::to_string(checked->counts.items) + " items and " +
@@ -253,7 +256,8 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
   return counts;
 }
 
-Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now) {
+Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
+                          const std::stop_token& stop) {
   auto source = open_store_for_copy(data_dir);
   if (!source) return fail("Backup failed: " + source.error());
   const std::lock_guard guard(folder_mutex());
@@ -263,7 +267,7 @@ Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now)
   const auto& [name, part_path] = *made;
   PartFile part(part_path);
 
-  auto counts = write_checked_copy(*source, part.path());
+  auto counts = write_checked_copy(*source, part.path(), stop);
   if (!counts) return fail("Backup failed: " + counts.error());
   const fs::path path = folder / name.file_name();
   std::error_code error;
@@ -339,7 +343,8 @@ void remove_leftovers(const fs::path& data_dir) {
   for (const fs::path& path : leftovers) fs::remove(path, error);
 }
 
-Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t now) {
+Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t now,
+                                          const std::stop_token& stop) {
   remove_leftovers(data_dir);
   bool due = false;
   {
@@ -349,12 +354,18 @@ Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t
     due = daily_due(names_of(*listed), now);
   }
   if (due) {
-    auto db = open_store_for_copy(data_dir);
+    auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
     if (!db) return fail(db.error());
-    auto counts = count_rows(*db);
-    if (!counts) return fail(counts.error());
-    if (*counts != Counts{}) {
-      auto entry = make_backup(data_dir, Kind::daily, now);
+    if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+    auto empty = db->prepare(
+        "SELECT NOT EXISTS (SELECT 1 FROM inventory) AND NOT EXISTS (SELECT 1 FROM stock_log)");
+    if (!empty) return fail(empty.error());
+    auto has_row = empty->step();
+    if (!has_row) return fail(has_row.error());
+    auto is_empty = empty->integer(0);
+    if (!is_empty) return fail(is_empty.error());
+    if (*is_empty == 0) {
+      auto entry = make_backup(data_dir, Kind::daily, now, stop);
       if (!entry) return fail(entry.error());
       return std::optional<Entry>(std::move(*entry));
     }

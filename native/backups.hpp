@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,15 @@ Result<sql::Connection> open_store_for_copy(const std::filesystem::path& data_di
 // then prunes by the retention rules. A caller that writes to the store
 // holds the store lock meanwhile; other processes may go on, as the copy is
 // read inside one transaction. A failure leaves nothing behind and says why.
-Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std::int64_t now);
+// A stop request abandons the backup.
+Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std::int64_t now,
+                          const std::stop_token& stop = {});
 
 // Writes a checked copy of source's database at part_path, an empty file
 // the caller made, and answers what it holds. The caller renames it into
 // place or removes it.
-Result<Counts> write_checked_copy(sql::Connection& source, const std::filesystem::path& part_path);
+Result<Counts> write_checked_copy(sql::Connection& source, const std::filesystem::path& part_path,
+                                  const std::stop_token& stop = {});
 
 // The file of the listed backup called name; kNoSuchBackup for any other
 // name (a path, an empty name, a file the program did not name).
@@ -77,7 +81,9 @@ void remove_leftovers(const std::filesystem::path& data_dir);
 // What the program does once at start, beside the window: removes
 // leftovers, makes the daily backup when one is due and the store holds
 // anything, and prunes. Reads the store through a read-only connection of
-// its own. Answers the daily backup it made, if any.
-Result<std::optional<Entry>> start_of_day(const std::filesystem::path& data_dir, std::int64_t now);
+// its own. Answers the daily backup it made, if any. A stop request (the
+// program closing) abandons the backup, to be made at the next start.
+Result<std::optional<Entry>> start_of_day(const std::filesystem::path& data_dir, std::int64_t now,
+                                          const std::stop_token& stop = {});
 
 }  // namespace corvantis::backups

@@ -149,11 +149,19 @@ Result<std::optional<std::string_view>> Statement::optional_text(int column) con
   return std::string_view(text, size);
 }
 
-Result<void> copy_database(Connection& source, Connection& destination) {
+Result<void> copy_database(Connection& source, Connection& destination,
+                           const std::stop_token& stop) {
+  // 16 MB of 4 KB pages a step: few enough steps to cost nothing, small
+  // enough for a stop request to be seen soon.
+  constexpr int kPagesPerStep = 4096;
   Handle<sqlite3_backup*, sqlite3_backup_finish> backup(
       sqlite3_backup_init(destination.raw(), "main", source.raw(), "main"));
   if (!backup) return fail(destination.error_text());
-  const int rc = sqlite3_backup_step(backup.get(), -1);
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK) {
+    if (stop.stop_requested()) return fail("stopped");  // finishing rolls the copy back
+    rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
+  }
   // Finishing leaves the outcome in the destination's error state.
   backup.reset();
   if (rc != SQLITE_DONE) return fail(destination.error_text());

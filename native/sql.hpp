@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -67,10 +68,12 @@ class Statement {
 };
 
 // Copies every page of source's main database into destination's with
-// SQLite's online backup, in one step: the destination is written in one
-// transaction of its own, so it ends up with all of source or none of it.
-// Reads from source inside its open transaction when it has one.
-Result<void> copy_database(Connection& source, Connection& destination);
+// SQLite's online backup: the destination is written in one transaction of
+// its own, so it ends up with all of source or none of it. Reads from
+// source inside its open transaction when it has one. A stop request
+// (looked at between blocks of pages) abandons the copy.
+Result<void> copy_database(Connection& source, Connection& destination,
+                           const std::stop_token& stop = {});
 
 // Rolls back on destruction unless committed.
 class Transaction {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backups.hpp"
@@ -417,6 +419,31 @@ TEST_F(BackupTest, DailyAtStartOnlyWhenDueAndTheStoreHoldsSomething) {
   ASSERT_TRUE(made && *made);
   EXPECT_EQ(list().size(), 2u);
   EXPECT_EQ(list()[0]["kind"], "daily");
+}
+
+TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNextTime) {
+  fill(*db, 4000, 20000);
+  std::stop_source closing;
+  closing.request_stop();
+  auto made = backups::start_of_day(data_dir(), backups::now_seconds(), closing.get_token());
+  EXPECT_FALSE(made);
+  EXPECT_THAT(folder_files(), IsEmpty());
+
+  // Stopped from another thread while it works: whatever point it reached,
+  // no part file stays behind.
+  std::stop_source later;
+  Result<std::optional<backups::Entry>> result;
+  std::thread worker([&] {
+    result = backups::start_of_day(data_dir(), backups::now_seconds(), later.get_token());
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  later.request_stop();
+  worker.join();
+  for (const std::string& file : folder_files()) EXPECT_FALSE(file.ends_with(".part")) << file;
+
+  made = backups::start_of_day(data_dir(), backups::now_seconds());
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(listed_names().size(), 1u);
 }
 
 TEST_F(BackupTest, StartWithAStoreOfOnlyMovementsStillBacksUp) {
