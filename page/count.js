@@ -318,14 +318,28 @@ function drawChoices(items) {
       : '');
 }
 
+// The scanned line is drawn at once; the list of the rest, which loses the
+// item, after that frame is painted, once for a burst of scans.
 function countOneMore(id) {
   draft.hitId = id;
   const wasCounted = draft.counted.has(id);
   setLine(id, (draft.counted.get(id) || 0) + 1);
   const { byId: items } = lookups();
   drawLines(items);
-  if (!wasCounted) drawRest();
   drawTotals(items);
+  if (!wasCounted) drawRestLater();
+}
+
+let restPending = false;
+function drawRestLater() {
+  if (restPending) return;
+  restPending = true;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      restPending = false;
+      if (countShown()) drawRest();
+    }),
+  );
 }
 
 // A short low beep for a code that finds nothing. Sound is a help, never a

@@ -67,6 +67,11 @@ function diffColours(app) {
   );
 }
 
+// The list of items not counted yet follows a scan a frame later.
+function restTitle(page, text) {
+  return waitFor(async () => (await page.text('#countRestTitle')) === text, { what: text });
+}
+
 function focusedId(app) {
   return app.script(() => document.activeElement && document.activeElement.id);
 }
@@ -167,7 +172,7 @@ test('a stock count with a barcode scanner', async (t) => {
       'the page shows what the store holds',
     );
     assert.equal(await page.text('#countLinesTitle'), 'Counted (5)');
-    assert.equal(await page.text('#countRestTitle'), 'Not counted yet (2)');
+    await restTitle(page, 'Not counted yet (2)');
     assert.equal(await focusedId(app), 'countScan');
     assert.equal(await page.value('countScan'), '');
     await page.screenshot('count-scanned');
@@ -256,7 +261,7 @@ test('a stock count with a barcode scanner', async (t) => {
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {
-    assert.equal(await page.text('#countRestTitle'), 'Not counted yet (1)');
+    await restTitle(page, 'Not counted yet (1)');
     const select = await page.find('#countCategory');
     await select.findElement(By.css('option[value="Tools"]')).click();
     assert.equal(await page.text('#countRestTitle'), 'Not counted yet (0)');
