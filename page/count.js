@@ -62,6 +62,11 @@ export function countShown() {
   return $('countView') !== null;
 }
 
+// Draws the view again from the item list as last loaded, when it is shown.
+export function redrawCount() {
+  if (countShown() && draft.loaded) drawAll();
+}
+
 // ---------------------------------------------------------------------------
 // The store
 

@@ -328,8 +328,23 @@ test('a stock count with a barcode scanner', async (t) => {
   await t.test('discarding asks, then drops the draft and changes nothing else', async () => {
     await page.press('Count');
     await waitFor(() => page.exists('#countLines .count-empty'), { what: 'the count view' });
-    await scanBursts(app, ['CH-2', 'CH-2']);
-    await waitFor(async () => (await draft(app)).lines.length === 1, { what: 'the new draft' });
+    await scanBursts(app, ['CH-2', 'FL-1', 'CH-2']);
+    await waitFor(async () => (await draft(app)).lines.length === 2, { what: 'the new draft' });
+    await page.find(`#countLines .count-row[data-line="${id.Flute}"] button`).click();
+    await waitFor(async () => (await draft(app)).lines.length === 1, { what: 'the line removed' });
+    assert.deepEqual((await draft(app)).lines, [[id.Chisel, 2]]);
+    assert.deepEqual((await drawnLines(app)).map((l) => l[0]), [id.Chisel]);
+    assert.equal(await focusedId(app), 'countScan');
+
+    // A delivery received meanwhile shows in the count's on-hand figures.
+    await page.press('Receive');
+    await page.type('recvSearch', 'Chisel');
+    await page.find('#recvList input[data-field="qty"]').then((f) => f.sendKeys('4'));
+    await page.press('Receive stock', 'receiveModal');
+    await page.toast('Received stock for 1 item');
+    await waitFor(async () => (await drawnLines(app))[0][2] === '9', { what: 'Chisel on hand 9' });
+    assert.deepEqual((await drawnLines(app))[0].slice(2, 6), ['9', '2', '-7', 'neg']);
+
     const stock = await app.ok('list_items');
     await page.press('Discard count');
     await page.dialog('Discard this count? Every counted line is dropped; no stock changes.', false);
