@@ -4,6 +4,7 @@
 #include "csv.hpp"
 #include "file_replace.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
 
 namespace corvantis {
@@ -37,9 +38,16 @@ Result<std::string> build_csv(sql::Connection& db) {
     }
     const double quantity = row.number(3);
     const double unit_cost = row.number(4);
-    for (double number : {quantity, unit_cost, row.number(5), row.number(6),
-                          csv::stock_value(quantity, unit_cost)}) {
-      csv::append_number(line, number);
+    const std::pair<double, const char*> numbers[] = {
+        {quantity, "quantity"},
+        {unit_cost, "unit cost"},
+        {row.number(5), "unit price"},
+        {row.number(6), "low stock"},
+        {csv::stock_value(quantity, unit_cost), "stock value"}};
+    for (const auto& [number, what] : numbers) {
+      // A number field holds a number: an infinity another program stored
+      // fails the export rather than write something no one can read back.
+      if (!csv::append_number(line, number)) return fail(check_in_range(number, what).error());
       line += ',';
     }
     csv::append_text(line, row.text(7));

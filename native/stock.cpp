@@ -2,6 +2,7 @@
 
 #include "commands.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
 #include "stock_log.hpp"
 #include "text.hpp"
@@ -40,16 +41,20 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
     if (!insert) return fail(insert.error());
     insert->bind(1, id).bind(2, change).bind(3, stored_reason);
     if (auto done = insert->run(); !done) return fail(done.error());
-    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
 
-    // The answer is informative only: any trouble reading it back gives 0.
+    // Read back before the commit, so that a quantity (or stock value) that
+    // left the finite range is undone together with its movement. Otherwise
+    // the answer is informative only: any trouble reading it gives 0.
     double quantity = 0;
-    if (auto select = db.prepare("SELECT quantity FROM inventory WHERE id=?1")) {
+    if (auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1")) {
       select->bind(1, id);
       if (auto has_row = select->step(); has_row && *has_row) {
         quantity = select->optional_number(0).value_or(std::nullopt).value_or(0.0);
+        const double cost = select->optional_number(1).value_or(std::nullopt).value_or(0.0);
+        if (auto range = check_stock_numbers(quantity, cost); !range) return fail(range.error());
       }
     }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return json_number(quantity);
   });
 }
@@ -83,8 +88,12 @@ Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& 
       const double cost = current.number(1);
       if (!current.ok()) return fail(current.error());
 
+      const double new_cost = averaged_cost(quantity, cost, line.qty, line.cost);
+      if (auto range = check_stock_numbers(quantity + line.qty, new_cost); !range) {
+        return fail(range.error());
+      }
       update->reset();
-      update->bind(1, line.qty).bind(2, averaged_cost(quantity, cost, line.qty, line.cost));
+      update->bind(1, line.qty).bind(2, new_cost);
       if (auto done = update->bind(3, line.id).run(); !done) return fail(done.error());
       insert->reset();
       insert->bind(1, line.id).bind(2, line.qty).bind(3, reason);

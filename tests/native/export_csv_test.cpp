@@ -213,16 +213,6 @@ TEST_F(ExportTest, WriteFailureAnswersTheSystemsText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 
-// The names in folder, sorted, so a leftover temporary file shows.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(ExportTest, DiskFullLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   add_item({{"name", "Bolt"}, {"notes", std::string(256 * 1024, 'n')}});
   const SmallDisk disk(dir / "small", 64 * 1024);
