@@ -51,16 +51,18 @@ export function difference(counted, it) {
 // counted: Map item id -> counted value; byId: Map item id -> item.
 // Lines of items deleted since they were counted are lines, but have no
 // difference and no value.
+// (forEach: the web view runs it several times faster than for…of with
+// destructuring, and this runs at every scan.)
 export function countTotals(counted, byId) {
   let differing = 0;
   let value = 0;
-  for (const [id, n] of counted) {
+  counted.forEach((n, id) => {
     const it = byId.get(id);
     const diff = difference(n, it);
-    if (!diff) continue;
+    if (!diff) return;
     differing++;
     value += diff * (Number(it.unit_cost) || 0);
-  }
+  });
   return { lines: counted.size, differing, value };
 }
 

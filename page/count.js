@@ -26,6 +26,9 @@ import {
 
 // Shown to pick from when a scan matches names; more is a sign to type more.
 const MAX_CHOICES = 30;
+// Rows drawn beyond the view of each list: the counted lines are drawn
+// again at every scan.
+const OVERSCAN = 6;
 
 const draft = {
   loaded: false,
@@ -206,9 +209,10 @@ function drawLines(items) {
     box.innerHTML = '<div class="count-empty">Nothing counted yet. Scan an item to count it.</div>';
     return;
   }
-  box.scrollTop = 0;
+  // The scanned line is on top: show the top.
+  if (box.scrollTop) box.scrollTop = 0;
   const order = draft.order;
-  mountVirtualList(box, box, order.length, (i) => lineMarkup(order[i], items.get(order[i])));
+  mountVirtualList(box, box, order.length, (i) => lineMarkup(order[i], items.get(order[i])), OVERSCAN);
 }
 
 function diffMarkup(diff) {
@@ -245,7 +249,7 @@ function drawRest() {
     box.innerHTML = '<div class="count-empty">Every item here has been counted.</div>';
     return;
   }
-  mountVirtualList(box, box, list.length, (i) => restMarkup(list[i]));
+  mountVirtualList(box, box, list.length, (i) => restMarkup(list[i]), OVERSCAN);
 }
 
 function restMarkup(it) {
