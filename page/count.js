@@ -267,28 +267,44 @@ function restMarkup(it) {
   );
 }
 
+// The cards are made once; a scan changes only the figures that changed.
 function drawTotals(items) {
   const t = countTotals(draft.counted, items);
-  $('countTotals').innerHTML =
-    statCard(String(t.lines), 'Lines counted') +
-    statCard(String(t.differing), 'Lines with a difference') +
-    statCard(money(t.value, cur()), 'Difference at cost');
+  const box = $('countTotals');
+  const figures = [String(t.lines), String(t.differing), money(t.value, cur())];
+  if (!box.firstElementChild) {
+    box.innerHTML =
+      statCard(esc(figures[0]), 'Lines counted') +
+      statCard(esc(figures[1]), 'Lines with a difference') +
+      statCard(esc(figures[2]), 'Difference at cost');
+    return;
+  }
+  box.querySelectorAll('.stat__n').forEach((el, i) => {
+    if (el.textContent !== figures[i]) el.textContent = figures[i];
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Scanning
 
+// Each leaves the page alone when nothing changes: a scan comes every few
+// tens of milliseconds and every change costs a repaint.
 function say(text, warn) {
   const box = $('countMessage');
-  box.textContent = text;
+  if (box.textContent !== text) box.textContent = text;
   box.classList.toggle('count-message--warn', Boolean(warn));
+}
+
+function clearChoices() {
+  const box = $('countChoices');
+  if (box.firstChild) box.replaceChildren();
 }
 
 export function scan(text) {
   if (!countShown()) return;
   const found = lookUp(lookups().index, state.items, text);
   const field = $('countScan');
-  $('countChoices').innerHTML = '';
+  clearChoices();
   if (found.kind === 'empty') {
     say('');
     return;
@@ -330,13 +346,33 @@ function drawChoices(items) {
 // The scanned line is drawn at once; the list of the rest, which loses the
 // item, after that frame is painted, once for a burst of scans.
 function countOneMore(id) {
+  const again = draft.hitId === id && draft.order[0] === id;
   draft.hitId = id;
   const wasCounted = draft.counted.has(id);
-  setLine(id, (draft.counted.get(id) || 0) + 1);
+  const value = (draft.counted.get(id) || 0) + 1;
+  setLine(id, value);
   const { byId: items } = lookups();
-  drawLines(items);
+  // The same item scanned again is already the top line: only its figures
+  // change.
+  if (again && updateLineFigures(id, value, items)) {
+    const box = $('countLines');
+    if (box.scrollTop) box.scrollTop = 0;
+  } else {
+    drawLines(items);
+  }
   drawTotals(items);
   if (!wasCounted) drawRestLater();
+}
+
+// Writes a drawn line's counted value and difference; false when the line
+// is not drawn.
+function updateLineFigures(id, value, items) {
+  const row = document.querySelector(`#countLines .count-row[data-line="${id}"]`);
+  if (!row) return false;
+  const field = row.querySelector('input');
+  if (document.activeElement !== field) field.value = plain(value);
+  row.querySelector('.count-diff').outerHTML = diffMarkup(difference(value, items.get(id)));
+  return true;
 }
 
 let restPending = false;
@@ -375,7 +411,7 @@ function warningTone() {
 // Lines
 
 function pickCountItem(id) {
-  $('countChoices').innerHTML = '';
+  clearChoices();
   say('');
   $('countScan').value = '';
   countOneMore(id);
@@ -393,8 +429,7 @@ function setCountLine(el) {
   el.removeAttribute('aria-invalid');
   setLine(id, value, { toTop: false });
   const { byId: items } = lookups();
-  const row = el.closest('.count-row');
-  row.querySelector('.count-diff').outerHTML = diffMarkup(difference(value, items.get(id)));
+  updateLineFigures(id, value, items);
   drawTotals(items);
 }
 
@@ -459,7 +494,7 @@ async function afterDraftEmptied() {
   if (countShown()) {
     $('countRef').value = '';
     say('');
-    $('countChoices').innerHTML = '';
+    clearChoices();
     drawAll();
     $('countScan').focus();
   } else if (state.currentId !== null) {
