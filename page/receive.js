@@ -8,6 +8,7 @@ import { mountVirtualList, unmountVirtualList } from './virtual-list.js';
 import { loadList } from './item-list.js';
 import { loadItem } from './item-editor.js';
 import { showReport } from './report.js';
+import { redrawCount } from './count.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
@@ -99,6 +100,7 @@ export async function submitReceive() {
   await loadList();
   if (state.onReport) showReport();
   else if (state.currentId !== null) await loadItem(state.currentId);
+  else redrawCount();
 }
 
 export const actions = {

@@ -10,7 +10,9 @@ const virtualViews = new Map();
 // Draws rows 0..count-1 of renderRow(i) into host, which scrolls inside
 // scroller (the same element for the sidebar; the main area for the reorder
 // list). Calling it again on the same host redraws with the new rows.
-export function mountVirtualList(scroller, host, count, renderRow) {
+// overscan is the number of rows drawn beyond each edge of the view; a list
+// redrawn at every keystroke (the stock count's) draws fewer.
+export function mountVirtualList(scroller, host, count, renderRow, overscan = OVERSCAN_ROWS) {
   let view = virtualViews.get(scroller);
   if (!view || view.host !== host || !view.spacer.isConnected || view.spacer.parentNode !== host) {
     const spacer = document.createElement('div');
@@ -25,6 +27,7 @@ export function mountVirtualList(scroller, host, count, renderRow) {
   }
   view.count = count;
   view.renderRow = renderRow;
+  view.overscan = overscan;
   view.first = 0;
   view.last = 0;
   view.win.replaceChildren();
@@ -109,8 +112,8 @@ function drawVirtualRows(view) {
   const spacerTop = view.spacer.getBoundingClientRect().top;
   const visibleTop = viewport.top - spacerTop;
   const visibleBottom = visibleTop + view.scroller.clientHeight;
-  const first = Math.max(0, Math.floor(visibleTop / h) - OVERSCAN_ROWS);
-  const last = Math.min(view.count, Math.max(first, Math.ceil(visibleBottom / h) + OVERSCAN_ROWS));
+  const first = Math.max(0, Math.floor(visibleTop / h) - view.overscan);
+  const last = Math.min(view.count, Math.max(first, Math.ceil(visibleBottom / h) + view.overscan));
   const win = view.win;
   win.style.top = first * h + 'px';
   if (first === view.first && last === view.last) return;
