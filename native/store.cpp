@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "count.hpp"
 #include "schema.hpp"
 
 namespace corvantis {
@@ -12,13 +13,23 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
 
-  auto connection = sql::Connection::open((data_dir / "inventory.db").string());
+  std::filesystem::path file = data_dir / "inventory.db";
+  auto connection = sql::Connection::open(file.string());
   if (!connection) return fail(connection.error());
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
   // A failure below drops the connection, which closes it.
   if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
+  if (auto draft = count::create_draft_tables(*connection); !draft) return fail(draft.error());
   if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());
-  return std::make_unique<Store>(std::move(*connection));
+  return std::make_unique<Store>(std::move(*connection), std::move(file));
+}
+
+std::vector<std::filesystem::path> Store::own_files() const {
+  std::vector<std::filesystem::path> files{m_file};
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    files.emplace_back(m_file.string() + suffix);
+  }
+  return files;
 }
 
 }  // namespace corvantis

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "result.hpp"
 #include "sql.hpp"
@@ -19,7 +20,8 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // the connection may have been left in any state.
 class Store {
  public:
-  explicit Store(sql::Connection connection) : m_connection(std::move(connection)) {}
+  Store(sql::Connection connection, std::filesystem::path file)
+      : m_connection(std::move(connection)), m_file(std::move(file)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -34,6 +36,11 @@ class Store {
 
   bool poisoned() const { return m_poisoned; }
 
+  // inventory.db and the companions SQLite keeps beside it (-journal, -wal,
+  // -shm), whether or not they exist right now. Nothing may write over them
+  // but SQLite itself.
+  std::vector<std::filesystem::path> own_files() const;
+
  private:
   struct PoisonOnUnwind {
     bool& poisoned;
@@ -46,6 +53,7 @@ class Store {
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
+  std::filesystem::path m_file;
 };
 
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
