@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,11 @@ struct Reply {
 // args_json is the JSON text of the argument object; empty text or "null"
 // counts as an empty object. Every call is answered; nothing escapes.
 Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json);
+
+// The same with the argument object already parsed, for callers that read it
+// out of a larger document (the command tool): it is used as it is, never
+// written out and read again.
+Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,
+                    const nlohmann::json& args);
 
 }  // namespace corvantis

@@ -19,7 +19,9 @@ class Statement;
 
 class Connection {
  public:
-  // Read-write, create, URI names, no SQLite mutex, extended result codes.
+  // Read-write, create, no SQLite mutex, extended result codes. The path is
+  // a plain file path; pass it absolute, since SQLite builds with URIs on for
+  // every open (Debian's) read a name that starts with "file:" as a URI.
   static Result<Connection> open(const std::string& path);
 
   Result<void> exec(const char* batch);

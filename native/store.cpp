@@ -12,7 +12,10 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
 
-  std::filesystem::path file = data_dir / "inventory.db";
+  // Absolute, so that a folder named "file:..." is a folder: SQLite would
+  // read such a name as a URI, an in-memory store among others.
+  std::filesystem::path file = std::filesystem::absolute(data_dir / "inventory.db", ec);
+  if (ec) return fail(ec.message());
   auto connection = sql::Connection::open(file.string());
   if (!connection) return fail(connection.error());
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
