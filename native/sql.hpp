@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,13 +28,23 @@ class Connection {
 
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
-  Result<void> set_busy_timeout(int ms);
+  // A statement that meets a file another process has locked retries for up
+  // to this long, then fails with "database is locked".
+  Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
   std::int64_t last_insert_rowid() const;
   std::string error_text() const;
   sqlite3* raw() const { return m_db.get(); }
 
  private:
-  explicit Connection(sqlite3* db) : m_db(db) {}
+  struct BusyWait {
+    std::chrono::milliseconds timeout{0};
+    std::chrono::steady_clock::time_point started;
+  };
+  static int on_busy(void* wait, int count);
+
+  explicit Connection(sqlite3* db);
+  // Before m_db, so that it outlives the connection whose handler uses it.
+  std::unique_ptr<BusyWait> m_busy;
   Handle<sqlite3*, sqlite3_close_v2> m_db;
 };
 
@@ -67,6 +79,10 @@ class Statement {
 // Rolls back on destruction unless committed.
 class Transaction {
  public:
+  // Every transaction of ours writes, so it takes the write lock at once
+  // (BEGIN IMMEDIATE) and waits for it like any statement. A deferred one
+  // that read first could not wait: when another process held the write
+  // lock, SQLite answered "database is locked" at once, busy timeout or not.
   static Result<Transaction> begin(Connection& connection);
   Result<void> commit();
   Transaction(Transaction&& other) noexcept;

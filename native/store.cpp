@@ -7,7 +7,8 @@
 
 namespace corvantis {
 
-Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir) {
+Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
+                                          std::chrono::milliseconds busy_timeout) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
@@ -18,7 +19,9 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   if (ec) return fail(ec.message());
   auto connection = sql::Connection::open(file.string());
   if (!connection) return fail(connection.error());
-  if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+  if (auto timeout = connection->set_busy_timeout(busy_timeout); !timeout) {
+    return fail(timeout.error());
+  }
   // A failure below drops the connection, which closes it.
   if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
   if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -60,9 +61,15 @@ class Store {
   std::filesystem::path m_file;
 };
 
+// How long a statement waits for a file another process has locked before
+// it fails with "database is locked".
+inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
 // tables if missing and seeds the business row. The error is the failing
-// step's text.
-Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir);
+// step's text. The program always waits kBusyTimeout; tests of the waiting
+// give a shorter time.
+Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
+                                          std::chrono::milliseconds busy_timeout = kBusyTimeout);
 
 }  // namespace corvantis

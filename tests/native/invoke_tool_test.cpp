@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/invoke_tool.hpp"
 #include "support/raw_db.hpp"
@@ -73,6 +75,40 @@ TEST(InvokeTool, AnswerTooLargeForMemoryIsAnErrorAndTheToolGoesOn) {
 
   EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << "\n" << run.errors;
   EXPECT_THAT(run.lines, ElementsAre(StartsWith(R"({"error":")"), R"({"ok":[]})"));
+}
+
+// Two processes on one item at once, one adjusting and one receiving: every
+// call waits its turn, none is refused, and the sum is exact.
+TEST(InvokeTool, TwoToolsAtOnceLoseNothing) {
+  TempDir dir;
+  ASSERT_EQ(
+      run_invoke_tool(dir / "data", R"({"command":"save_item","args":{"item":{"name":"Bolt"}}})"
+                                    "\n")
+          .lines,
+      std::vector<std::string>{R"({"ok":1})"});
+  constexpr int kCalls = 300;
+  const auto repeat = [](std::string line) {
+    return [line = std::move(line) + "\n"](int fd) {
+      for (int i = 0; i < kCalls; ++i) write_all(fd, line);
+    };
+  };
+  InvokeTool adjusting(
+      dir / "data", repeat(R"({"command":"adjust_stock","args":{"id":1,"change":1,"reason":""}})"));
+  InvokeTool receiving(
+      dir / "data",
+      repeat(R"({"command":"receive_stock","args":{"lines":[{"id":1,"qty":2}],"reference":""}})"));
+  const ToolRun adjusted = adjusting.finish();
+  const ToolRun received = receiving.finish();
+
+  EXPECT_EQ(adjusted.exit_status, 0) << adjusted.errors;
+  EXPECT_EQ(received.exit_status, 0) << received.errors;
+  EXPECT_EQ(std::count_if(adjusted.lines.begin(), adjusted.lines.end(),
+                          [](const std::string& line) { return line.starts_with(R"({"ok":)"); }),
+            kCalls);
+  EXPECT_EQ(std::count(received.lines.begin(), received.lines.end(), R"({"ok":1})"), kCalls);
+  RawDb db(dir / "data" / "inventory.db");
+  EXPECT_EQ(db.text("SELECT quantity FROM inventory"), std::to_string(kCalls * 3));
+  EXPECT_EQ(db.text("SELECT count(*) FROM stock_log"), std::to_string(kCalls * 2));
 }
 
 }  // namespace
