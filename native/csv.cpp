@@ -18,7 +18,8 @@ void append_text(std::string& line, std::string_view text) {
   line += '"';
 }
 
-void append_number(std::string& line, double number) {
+bool append_number(std::string& line, double number) {
+  if (!std::isfinite(number)) return false;
   // The shortest digits that read back as the same double come from the
   // scientific form; they are then laid out positionally. (Fixed notation
   // from to_chars would print the exact binary value of large numbers.)
@@ -55,6 +56,7 @@ void append_number(std::string& line, double number) {
     line += '.';
     line += digits.substr(static_cast<std::size_t>(point));
   }
+  return true;
 }
 
 double stock_value(double quantity, double unit_cost) {

@@ -10,8 +10,10 @@ namespace corvantis::csv {
 void append_text(std::string& line, std::string_view text);
 
 // Appends the shortest text that reads back as the same double, in plain
-// positional notation (never an exponent); negative zero is "-0".
-void append_number(std::string& line, double number);
+// positional notation (never an exponent); negative zero is "-0". An
+// infinity or NaN has no such text: nothing is appended and the answer is
+// false.
+[[nodiscard]] bool append_number(std::string& line, double number);
 
 // quantity × unit cost kept to cents, halves away from zero, on the doubles
 // as computed.

@@ -86,6 +86,28 @@ constexpr Command kCommands[] = {
            [&](const std::string& url) { return commands::open_url(c.desktop, url); });
      }},
 
+    // Stock count.
+    {"get_count", [](const Call& c) { return commands::get_count(c.store); }},
+    {"set_count",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.number("counted").and_then(
+             [&](double counted) { return commands::set_count(c.store, id, counted); });
+       });
+     }},
+    {"remove_count_line",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::remove_count_line(c.store, id); });
+     }},
+    {"discard_count", [](const Call& c) { return commands::discard_count(c.store); }},
+    {"apply_count",
+     [](const Call& c) {
+       return c.args.text("reference").and_then([&](const std::string& reference) {
+         return commands::apply_count(c.store, reference);
+       });
+     }},
+
     // Backups.
     {"list_backups", [](const Call& c) { return commands::list_backups(c.store); }},
     {"create_backup", [](const Call& c) { return commands::create_backup(c.store); }},

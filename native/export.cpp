@@ -1,39 +1,13 @@
 #include "export.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "commands.hpp"
 #include "csv.hpp"
+#include "file_replace.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
 
 namespace corvantis {
-
-namespace {
-
-// Replaces the whole content of the file at path with text, in one write.
-Result<void> write_file(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(std::strerror(errno));
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(std::strerror(error));
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(fd) != 0) return fail(std::strerror(errno));
-  return {};
-}
-
-}  // namespace
 
 std::string default_export_name(sql::Connection& db) {
   auto statement = db.prepare("SELECT 'inventory_' || date('now','localtime') || '.csv'");
@@ -64,9 +38,16 @@ Result<std::string> build_csv(sql::Connection& db) {
     }
     const double quantity = row.number(3);
     const double unit_cost = row.number(4);
-    for (double number : {quantity, unit_cost, row.number(5), row.number(6),
-                          csv::stock_value(quantity, unit_cost)}) {
-      csv::append_number(line, number);
+    const std::pair<double, const char*> numbers[] = {
+        {quantity, "quantity"},
+        {unit_cost, "unit cost"},
+        {row.number(5), "unit price"},
+        {row.number(6), "low stock"},
+        {csv::stock_value(quantity, unit_cost), "stock value"}};
+    for (const auto& [number, what] : numbers) {
+      // A number field holds a number: an infinity another program stored
+      // fails the export rather than write something no one can read back.
+      if (!csv::append_number(line, number)) return fail(check_in_range(number, what).error());
       line += ',';
     }
     csv::append_text(line, row.text(7));
@@ -98,7 +79,12 @@ Result<std::string> export_csv(Store& store, Desktop& desktop) {
 
   const std::optional<std::string> path = desktop.choose_save_path(kCsvFileType, prepared->name);
   if (!path) return std::string(kJsonNull);
-  if (auto written = write_file(*path, prepared->text); !written) return fail(written.error());
+  // Written beside the chosen file and renamed over it: a failed export
+  // leaves the old file as it was, and the store's own files are refused.
+  const auto own_files = store.own_files();
+  if (auto written = replace_file(*path, prepared->text, own_files, "the export"); !written) {
+    return fail(written.error());
+  }
   return json_string(*path);
 }
 

@@ -1,5 +1,6 @@
 #include "commands.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
 #include "text.hpp"
 
@@ -63,6 +64,12 @@ Result<std::string> get_item(Store& store, std::int64_t id) {
 
 Result<std::string> save_item(Store& store, const ItemInput& item) {
   if (is_blank(item.name)) return fail("name required");
+  if (auto range = check_stock_numbers(item.quantity, item.unit_cost)
+                       .and_then([&] { return check_in_range(item.unit_price, "unit price"); })
+                       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
+      !range) {
+    return fail(range.error());
+  }
   return store.locked([&item](sql::Connection& db) -> Result<std::string> {
     const bool is_new = item.id <= 0;
     auto statement = db.prepare(is_new ? kInsertItem : kUpdateItem);

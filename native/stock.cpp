@@ -2,15 +2,14 @@
 
 #include "commands.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
+#include "stock_log.hpp"
 #include "text.hpp"
 
 namespace corvantis::commands {
 
 namespace {
-
-constexpr const char* kInsertMovement =
-    "INSERT INTO stock_log (item_id,change,reason) VALUES (?1,?2,?3)";
 
 // Unit cost after receiving qty at line_cost onto quantity at cost, kept to
 // four places with halves away from zero. A negative line cost is ignored.
@@ -20,12 +19,6 @@ double averaged_cost(double quantity, double cost, double qty, std::optional<dou
   if (total <= 0) return *line_cost;
   const double average = (*line_cost * qty + cost * quantity) / total;
   return std::round(average * 10000) / 10000;
-}
-
-std::string delivery_reason(const std::string& reference) {
-  const std::string_view trimmed = trim_white_space(reference);
-  if (trimmed.empty()) return "Received";
-  return "Received \u00B7 " + std::string(trimmed);
 }
 
 }  // namespace
@@ -48,16 +41,20 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
     if (!insert) return fail(insert.error());
     insert->bind(1, id).bind(2, change).bind(3, stored_reason);
     if (auto done = insert->run(); !done) return fail(done.error());
-    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
 
-    // The answer is informative only: any trouble reading it back gives 0.
+    // Read back before the commit, so that a quantity (or stock value) that
+    // left the finite range is undone together with its movement. Otherwise
+    // the answer is informative only: any trouble reading it gives 0.
     double quantity = 0;
-    if (auto select = db.prepare("SELECT quantity FROM inventory WHERE id=?1")) {
+    if (auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1")) {
       select->bind(1, id);
       if (auto has_row = select->step(); has_row && *has_row) {
         quantity = select->optional_number(0).value_or(std::nullopt).value_or(0.0);
+        const double cost = select->optional_number(1).value_or(std::nullopt).value_or(0.0);
+        if (auto range = check_stock_numbers(quantity, cost); !range) return fail(range.error());
       }
     }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return json_number(quantity);
   });
 }
@@ -65,7 +62,7 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
 Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& lines,
                                   const std::string& reference) {
   if (lines.empty()) return fail("nothing to receive");
-  const std::string reason = delivery_reason(reference);
+  const std::string reason = reason_with_reference("Received", reference);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
@@ -91,8 +88,12 @@ Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& 
       const double cost = current.number(1);
       if (!current.ok()) return fail(current.error());
 
+      const double new_cost = averaged_cost(quantity, cost, line.qty, line.cost);
+      if (auto range = check_stock_numbers(quantity + line.qty, new_cost); !range) {
+        return fail(range.error());
+      }
       update->reset();
-      update->bind(1, line.qty).bind(2, averaged_cost(quantity, cost, line.qty, line.cost));
+      update->bind(1, line.qty).bind(2, new_cost);
       if (auto done = update->bind(3, line.id).run(); !done) return fail(done.error());
       insert->reset();
       insert->bind(1, line.id).bind(2, line.qty).bind(3, reason);

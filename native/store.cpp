@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "count.hpp"
 #include "schema.hpp"
 
 namespace corvantis {
@@ -12,16 +13,26 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
 
-  auto connection = sql::Connection::open((data_dir / kStoreFileName).string());
+  std::filesystem::path file = data_dir / kStoreFileName;
+  auto connection = sql::Connection::open(file.string());
   if (!connection) return fail(connection.error());
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
   // A failure below drops the connection, which closes it.
   if (auto prepared = prepare_tables(*connection); !prepared) return fail(prepared.error());
-  return std::make_unique<Store>(std::move(*connection), data_dir);
+  return std::make_unique<Store>(std::move(*connection), std::move(file));
+}
+
+std::vector<std::filesystem::path> Store::own_files() const {
+  std::vector<std::filesystem::path> files{m_file};
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    files.emplace_back(m_file.string() + suffix);
+  }
+  return files;
 }
 
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
+  if (auto draft = count::create_draft_tables(db); !draft) return fail(draft.error());
   return db.exec(schema::kSeedBusiness);
 }
 

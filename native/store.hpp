@@ -6,6 +6,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "result.hpp"
 #include "sql.hpp"
@@ -19,8 +20,8 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // the connection may have been left in any state.
 class Store {
  public:
-  Store(sql::Connection connection, std::filesystem::path data_dir)
-      : m_connection(std::move(connection)), m_data_dir(std::move(data_dir)) {}
+  Store(sql::Connection connection, std::filesystem::path file)
+      : m_connection(std::move(connection)), m_file(std::move(file)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -35,8 +36,13 @@ class Store {
 
   bool poisoned() const { return m_poisoned; }
 
+  // inventory.db and the companions SQLite keeps beside it (-journal, -wal,
+  // -shm), whether or not they exist right now. Nothing may write over them
+  // but SQLite itself.
+  std::vector<std::filesystem::path> own_files() const;
+
   // The folder that holds inventory.db (and the backups folder).
-  const std::filesystem::path& data_dir() const { return m_data_dir; }
+  std::filesystem::path data_dir() const { return m_file.parent_path(); }
 
  private:
   struct PoisonOnUnwind {
@@ -50,7 +56,7 @@ class Store {
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
-  const std::filesystem::path m_data_dir;
+  std::filesystem::path m_file;
 };
 
 inline constexpr const char* kStoreFileName = "inventory.db";

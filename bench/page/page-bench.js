@@ -9,7 +9,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
-const { launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+const { ORIGIN, launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
 
 const REPEATS = Number(process.env.REPEATS || 7);
 const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
@@ -110,21 +110,29 @@ async function measure(count) {
       receive_dialog_open: [],
       sidebar_scroll: [],
     };
+    // The page's functions live in its modules; gather the ones timed here
+    // before any timing, so no step includes loading a module.
+    await app.asyncScript(
+      `const done = arguments[0];
+       Promise.all(['item-list.js', 'item-editor.js', 'report.js', 'receive.js']
+         .map((f) => import('${ORIGIN}/' + f)))
+         .then((ms) => { window.__page = Object.assign({}, ...ms); done(); });`,
+    );
     const field = await app.webdriver.findElement({ id: 'searchInput' });
     const midId = Math.ceil(count / 2);
     for (let r = 0; r < REPEATS; r++) {
       steps.list_items_call.push(await inPage(app, 'async () => DB.listItems()'));
-      steps.list_reload.push(await inPage(app, 'async () => loadList()'));
-      steps.sidebar_render.push(await inPage(app, 'async () => renderList(filtered())'));
+      steps.list_reload.push(await inPage(app, 'async () => __page.loadList()'));
+      steps.sidebar_render.push(await inPage(app, 'async () => __page.renderList(__page.filtered())'));
       // "item 0" narrows step by step; the Backspaces widen it again.
       for (const key of ['i', 't', 'e', 'm', ' ', '0']) {
         steps.search_keystroke.push(await keystroke(app, field, key));
       }
       for (let i = 0; i < 6; i++) steps.search_keystroke.push(await keystroke(app, field, Key.BACK_SPACE));
-      steps.open_item.push(await inPage(app, 'async (id) => loadItem(id)', midId + r));
-      steps.report.push(await inPage(app, 'async () => showReport()'));
-      steps.receive_dialog_open.push(await inPage(app, 'async () => openReceiveModal()'));
-      await app.script(() => closeReceiveModal());
+      steps.open_item.push(await inPage(app, 'async (id) => __page.loadItem(id)', midId + r));
+      steps.report.push(await inPage(app, 'async () => __page.showReport()'));
+      steps.receive_dialog_open.push(await inPage(app, 'async () => __page.openReceiveModal()'));
+      await app.script(() => window.__page.closeReceiveModal());
       steps.sidebar_scroll.push(
         await inPage(
           app,

@@ -210,9 +210,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
         if (box) window.__seen.push([document.getElementById('fName').value, box.textContent]);
       }).observe(document.getElementById('mainArea'), { childList: true, subtree: true });
     });
-    await app.script((a, b) => {
-      loadItem(a);
-      loadItem(b);
+    await app.inPage('item-editor.js', (editor, a, b) => {
+      editor.loadItem(a);
+      editor.loadItem(b);
     }, cable.id, drill.id);
     await waitFor(async () => (await page.movements()).length === 1, { what: 'the movements' });
     await sleep(300);
@@ -284,9 +284,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     );
     await sleep(2500); // timers of earlier toasts that were taken over are still running
     await page.watchClasses('toast');
-    await app.script(() => {
-      showToast('first');
-      setTimeout(() => showToast('second'), 1000);
+    await app.inPage('ui.js', (ui) => {
+      ui.showToast('first');
+      setTimeout(() => ui.showToast('second'), 1000);
     });
     await sleep(3000);
     const log = await page.classLog();

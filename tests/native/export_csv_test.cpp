@@ -1,11 +1,16 @@
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "support/small_disk.hpp"
 #include "support/store_fixture.hpp"
 
 namespace corvantis::testing {
@@ -13,6 +18,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 
 constexpr const char* kHeader =
     "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
@@ -206,6 +212,62 @@ TEST_F(ExportTest, WriteFailureAnswersTheSystemsText) {
     EXPECT_THAT(error("export_csv"), HasSubstr(c.text)) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+TEST_F(ExportTest, DiskFullLeavesTheOldFileAsItWasAndNoTemporaryFile) {
+  add_item({{"name", "Bolt"}, {"notes", std::string(256 * 1024, 'n')}});
+  const SmallDisk disk(dir / "small", 64 * 1024);
+  const fs::path target = dir / "small" / "stock.csv";
+  std::string old_export = kHeader;
+  for (int i = 0; i < 100; ++i) old_export += "Old row " + std::to_string(i) + ",,,1,2,3,4,2,,\r\n";
+  write_file(target, old_export);
+  desktop.save_path = target.string();
+
+  EXPECT_EQ(error("export_csv"), disk.full_text());
+  EXPECT_EQ(read_file(target), old_export);
+  EXPECT_THAT(names_in(dir / "small"), ElementsAre("stock.csv"));
+}
+
+// Every spelling of the store's own files, existing or not, is refused, and
+// the store reads and writes as before.
+TEST_F(ExportTest, TheStoresOwnFilesAreRefused) {
+  add_item({{"name", "Bolt"}, {"quantity", 4}});
+  fs::create_hard_link(db_file(), dir / "hard-link.csv");
+  fs::create_symlink(db_file(), dir / "symlink.csv");
+  fs::create_directory_symlink(data_dir(), dir / "alias");
+  const std::string stored = read_file(db_file());
+  const std::vector<std::string> data_files = names_in(data_dir());
+
+  for (const fs::path& target :
+       {db_file(), data_dir() / "inventory.db-journal", data_dir() / "inventory.db-wal",
+        data_dir() / "inventory.db-shm", data_dir() / "." / "inventory.db",
+        dir / "data" / ".." / "data" / "inventory.db", dir / "hard-link.csv", dir / "symlink.csv",
+        dir / "alias" / "inventory.db", dir / "alias" / "inventory.db-journal"}) {
+    desktop.save_path = target.string();
+    EXPECT_EQ(error("export_csv"), "The inventory's own data file cannot be used for the export")
+        << target;
+  }
+
+  EXPECT_EQ(read_file(db_file()), stored);
+  EXPECT_EQ(names_in(data_dir()), data_files);
+  EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":1,"reason":""})"), "5");
+  // A name beside the store that SQLite does not use is an ordinary target.
+  EXPECT_EQ(export_file("data/inventory.db.csv"), std::string(kHeader) + "Bolt,,,5,0,0,0,0,,\r\n");
+}
+
+TEST_F(ExportTest, ATargetThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const fs::path fifo = dir / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Nobody reads the FIFO: opening it for writing would wait for ever.
+  for (const fs::path& target : {fifo, fs::path("/dev/null")}) {
+    desktop.save_path = target.string();
+    EXPECT_EQ(error("export_csv"),
+              "The chosen file is not a regular file and cannot be used for the export")
+        << target;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_THAT(names_in(dir.path()), ElementsAre("data", "pipe.csv"));
 }
 
 TEST_F(ExportTest, WrongStorageClassFailsBeforeTheDialog) {

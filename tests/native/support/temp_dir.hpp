@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace corvantis::testing {
 
@@ -25,5 +27,8 @@ class TempDir {
 // The whole content of a file, or "<missing>" when there is none.
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// The names in folder, sorted, so that a stray file (a leftover temporary
+// one, say) shows in a comparison.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace corvantis::testing

@@ -1,0 +1,79 @@
+// The page's entry point: starts the page and routes every DOM event to the
+// views. How the page is put together, and how to add a view, is in
+// page/README.md. In short: a view module exports `actions`, a table from
+// action name to handler(element, event); markup names them in data-action
+// (click), data-input (input) or data-change (change) attributes; list the
+// module's actions below.
+
+import { state } from './state.js';
+import { openDialogCancel, toggleSidebar } from './ui.js';
+import { loadList, actions as itemListActions } from './item-list.js';
+import { actions as itemEditorActions } from './item-editor.js';
+import { actions as reportActions } from './report.js';
+import { actions as receiveActions } from './receive.js';
+import { prefillBiz, actions as businessActions } from './business.js';
+import { actions as shellActions } from './shell.js';
+
+const viewActions = [
+  { toggleSidebar },
+  shellActions,
+  itemListActions,
+  itemEditorActions,
+  reportActions,
+  receiveActions,
+  businessActions,
+];
+
+function actionTable(tables) {
+  const all = new Map();
+  for (const table of tables) {
+    for (const [name, handler] of Object.entries(table)) {
+      if (all.has(name)) throw new Error(`two handlers for the action ${name}`);
+      all.set(name, handler);
+    }
+  }
+  return all;
+}
+
+const actions = actionTable(viewActions);
+
+// One listener per event type on the document: the nearest element with the
+// attribute names the action, which gets that element and the event.
+function route(type, attribute) {
+  document.addEventListener(type, (event) => {
+    const el = event.target instanceof Element ? event.target.closest(`[${attribute}]`) : null;
+    if (!el) return;
+    const handler = actions.get(el.getAttribute(attribute));
+    if (!handler) {
+      console.error(`no handler for ${attribute}="${el.getAttribute(attribute)}"`);
+      return;
+    }
+    handler(el, event);
+  });
+}
+
+route('click', 'data-action');
+route('input', 'data-input');
+route('change', 'data-change');
+
+// Escape closes the open dialog as its Cancel button does.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Escape' || event.defaultPrevented) return;
+  const cancel = openDialogCancel();
+  if (!cancel) return;
+  event.preventDefault();
+  cancel.click();
+});
+
+async function init() {
+  try {
+    const b = await DB.getBusiness();
+    if (b) state.bizData = b;
+  } catch (e) {
+    console.error('get_business failed:', e);
+  }
+  prefillBiz();
+  await loadList();
+}
+
+init();

@@ -1,0 +1,130 @@
+// Virtual lists: the web view spends about 0.15 ms laying out each row, so a
+// long list keeps only the rows near the viewport in the document, inside a
+// spacer as tall as all rows together. Rows are plain markup from renderRow
+// and all of one height, measured from a drawn row. Knows nothing of the
+// application: a list is a scroller, a host element, a count and renderRow.
+
+const OVERSCAN_ROWS = 20;
+const virtualViews = new Map();
+
+// Draws rows 0..count-1 of renderRow(i) into host, which scrolls inside
+// scroller (the same element for the sidebar; the main area for the reorder
+// list). Calling it again on the same host redraws with the new rows.
+export function mountVirtualList(scroller, host, count, renderRow) {
+  let view = virtualViews.get(scroller);
+  if (!view || view.host !== host || !view.spacer.isConnected || view.spacer.parentNode !== host) {
+    const spacer = document.createElement('div');
+    spacer.className = 'vlist';
+    const win = document.createElement('div');
+    win.className = 'vlist-window';
+    spacer.appendChild(win);
+    host.replaceChildren(spacer);
+    view = { scroller, host, spacer, win, rowHeight: 0, first: 0, last: 0 };
+    virtualViews.set(scroller, view);
+    watchScroller(scroller);
+  }
+  view.count = count;
+  view.renderRow = renderRow;
+  view.first = 0;
+  view.last = 0;
+  view.win.replaceChildren();
+  drawVirtualRows(view);
+}
+
+// Forgets the list of scroller, before its host is given other content.
+export function unmountVirtualList(scroller) {
+  virtualViews.delete(scroller);
+}
+
+const watchedScrollers = new WeakSet();
+
+function watchScroller(scroller) {
+  if (watchedScrollers.has(scroller)) return;
+  watchedScrollers.add(scroller);
+  const redraw = () => {
+    const view = virtualViews.get(scroller);
+    if (!view) return;
+    if (!view.spacer.isConnected) {
+      virtualViews.delete(scroller);
+      return;
+    }
+    drawVirtualRows(view);
+  };
+  scroller.addEventListener('scroll', redraw, { passive: true });
+  // A resize can change the row height too (the narrow layout enlarges
+  // inputs), and fires when a closed dialog's list first becomes visible.
+  new ResizeObserver(() => {
+    const view = virtualViews.get(scroller);
+    if (view) view.rowHeight = 0;
+    redraw();
+  }).observe(scroller);
+}
+
+function rowsFromMarkup(html) {
+  const t = document.createElement('template');
+  t.innerHTML = html;
+  return t.content;
+}
+
+function buildRows(view, from, to) {
+  let html = '';
+  for (let i = from; i < to; i++) html += view.renderRow(i);
+  return rowsFromMarkup(html);
+}
+
+function measureRowHeight(view) {
+  if (view.count === 0) return 0;
+  if (view.last <= view.first) {
+    view.win.replaceChildren(buildRows(view, 0, 1));
+    view.first = 0;
+    view.last = 1;
+  }
+  const row = view.win.firstElementChild;
+  return row ? row.getBoundingClientRect().height : 0;
+}
+
+function drawVirtualRows(view) {
+  if (!view.rowHeight) {
+    view.rowHeight = measureRowHeight(view);
+    if (!view.rowHeight) {
+      // Not laid out (its container is hidden): draw a first screenful in
+      // flow and size the list properly once it is laid out.
+      const last = Math.min(view.count, 50);
+      view.win.replaceChildren(buildRows(view, 0, last));
+      view.first = 0;
+      view.last = last;
+      view.spacer.style.height = '';
+      view.win.style.position = 'static';
+      requestAnimationFrame(() => {
+        if (virtualViews.get(view.scroller) === view && !view.rowHeight) drawVirtualRows(view);
+      });
+      return;
+    }
+  }
+  const h = view.rowHeight;
+  view.spacer.style.height = view.count * h + 'px';
+  view.win.style.position = '';
+
+  const viewport = view.scroller.getBoundingClientRect();
+  const spacerTop = view.spacer.getBoundingClientRect().top;
+  const visibleTop = viewport.top - spacerTop;
+  const visibleBottom = visibleTop + view.scroller.clientHeight;
+  const first = Math.max(0, Math.floor(visibleTop / h) - OVERSCAN_ROWS);
+  const last = Math.min(view.count, Math.max(first, Math.ceil(visibleBottom / h) + OVERSCAN_ROWS));
+  const win = view.win;
+  win.style.top = first * h + 'px';
+  if (first === view.first && last === view.last) return;
+
+  // Keep the rows that stay in range so that a focused field survives
+  // scrolling; only the edges are added or removed.
+  if (last <= view.first || first >= view.last) {
+    win.replaceChildren(buildRows(view, first, last));
+  } else {
+    for (let i = view.first; i < first; i++) win.firstElementChild.remove();
+    for (let i = last; i < view.last; i++) win.lastElementChild.remove();
+    if (first < view.first) win.prepend(buildRows(view, first, view.first));
+    if (last > view.last) win.append(buildRows(view, view.last, last));
+  }
+  view.first = first;
+  view.last = last;
+}
