@@ -1,3 +1,5 @@
+#include <ctime>
+
 #include "backups.hpp"
 #include "commands.hpp"
 #include "json_writer.hpp"
@@ -65,6 +67,24 @@ Result<std::string> delete_backup(Store& store, const std::string& name) {
     return fail(deleted.error());
   }
   return std::string(kJsonNull);
+}
+
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop) {
+  // The local date, as the user reads it on the file.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "inventory-backup-%Y-%m-%d.db", &local);
+
+  // No lock while the user is choosing.
+  const std::optional<std::string> path = desktop.choose_save_path(kBackupFileType, name);
+  if (!path) return std::string(kJsonNull);
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    auto saved = backups::save_copy(store.data_dir(), *path, store.own_files());
+    if (!saved) return fail(saved.error());
+    return json_string(*path);
+  });
 }
 
 Result<std::string> restore_backup_file(Store& store, Desktop& desktop) {
