@@ -40,5 +40,13 @@
     removeLogo: () => call('remove_logo'),
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),
+
+    // Backups.
+    listBackups: () => call('list_backups'),
+    createBackup: () => call('create_backup'),
+    restoreBackup: (name) => call('restore_backup', { name }),
+    deleteBackup: (name) => call('delete_backup', { name }),
+    saveBackupCopy: () => call('save_backup_copy'),
+    restoreBackupFile: () => call('restore_backup_file'),
   });
 })();

@@ -13,6 +13,7 @@ import { actions as reportActions } from './report.js';
 import { actions as receiveActions } from './receive.js';
 import { prefillBiz, actions as businessActions } from './business.js';
 import { actions as shellActions } from './shell.js';
+import { actions as backupActions } from './backups.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -22,6 +23,7 @@ const viewActions = [
   reportActions,
   receiveActions,
   businessActions,
+  backupActions,
 ];
 
 function actionTable(tables) {

@@ -351,7 +351,7 @@ TEST_F(BackupTest, RestoreFromFileOffersTheBackupTypeAndRestores) {
   add_item({{"name", "later"}});
   desktop.open_path = usb.string();
 
-  EXPECT_EQ(ok("restore_backup_file"), "null");
+  EXPECT_EQ(ok("restore_backup_file"), json(usb.string()).dump());
 
   EXPECT_THAT(desktop.offered_types, ElementsAre("Inventory backup (*.db)"));
   EXPECT_EQ(db->snapshot(), backed_up);
