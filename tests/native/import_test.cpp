@@ -1,11 +1,25 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "invoke.hpp"
+#include "store.hpp"
+#include "support/raw_db.hpp"
+#include "support/scripted_desktop.hpp"
+#include "support/temp_dir.hpp"
 
 #include "support/store_fixture.hpp"
 #include "support/tmpfs.hpp"
@@ -401,6 +415,104 @@ TEST_F(ImportTest, ArgumentsAreTextAndFileName) {
               HasSubstr("invalid args `file_name` for command `import_csv`"));
   EXPECT_THAT(error("preview_import", R"({"text":5,"file_name":""})"),
               HasSubstr("invalid args `text` for command `preview_import`"));
+}
+
+}  // namespace
+}  // namespace corvantis::testing
+
+namespace corvantis::testing {
+namespace {
+
+// Imports text into the store in data, in a child process as the program
+// would, and answers the child's id.
+pid_t start_import(const fs::path& data, const std::string& text) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int status = 3;
+    if (auto store = open_store(data)) {
+      ScriptedDesktop desktop;
+      const Reply reply = invoke(**store, desktop, "import_csv",
+                                 json{{"text", text}, {"file_name", "big.csv"}}.dump());
+      status = reply.ok ? 0 : 4;
+    }
+    ::_exit(status);
+  }
+  return child;
+}
+
+TEST(ImportKilled, AnywhereImportsAllOrNothingAndTheStoreChecksOk) {
+  TempDir dir;
+  const fs::path data = dir / "data";
+  const fs::path store_file = data / "inventory.db";
+  {
+    auto store = open_store(data);
+    ASSERT_TRUE(store) << store.error();
+    RawDb db(store_file);
+    db.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+        "INSERT INTO inventory (name,sku,quantity) SELECT 'Old '||i, 'S-'||i, 1 FROM n");
+  }
+  // 1,000 updates of those items' quantities and 40,000 new items.
+  std::string text = "Name,SKU,Qty,Notes\n";
+  for (int i = 1; i <= 41000; ++i) {
+    text += (i <= 1000 ? "Old " : "New ") + std::to_string(i) + ",S-" + std::to_string(i) +
+            ",2,\"note " + std::to_string(i) + "\"\n";
+  }
+  std::string before;
+  {
+    RawDb db(store_file);
+    before = db.snapshot();
+  }
+  const std::string bytes = read_file(store_file);
+  const auto reset = [&] {
+    write_file(store_file, bytes);
+    std::error_code ignored;
+    fs::remove(data / "inventory.db-journal", ignored);
+    fs::remove_all(data / "backups", ignored);
+  };
+
+  reset();
+  int status = 0;
+  const auto started = std::chrono::steady_clock::now();
+  ::waitpid(start_import(data, text), &status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the import itself fails";
+
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> jitter(0.0, 1.0);
+  int nothing = 0;
+  int all = 0;
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    reset();
+    const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+        whole * 1.2 * ((round + jitter(random)) / kRounds));
+    const pid_t child = start_import(data, text);
+    std::this_thread::sleep_for(wait);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+
+    auto reopened = open_store(data);
+    ASSERT_TRUE(reopened) << reopened.error();
+    RawDb db(store_file);
+    const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
+    EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok") << where;
+    const std::string items = db.text("SELECT count(*) FROM inventory");
+    if (items == "1000") {
+      EXPECT_EQ(db.snapshot(), before) << where;
+      ++nothing;
+    } else {
+      EXPECT_EQ(items, "41000") << where;
+      EXPECT_EQ(db.text("SELECT count(*) FROM stock_log WHERE reason='Import · big.csv'"), "1000")
+          << where;
+      EXPECT_EQ(db.text("SELECT sum(quantity) FROM inventory"), "82000") << where;
+      ++all;
+    }
+  }
+  std::cout << "import of " << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()
+            << " ms killed " << kRounds << " times: nothing imported " << nothing
+            << ", all imported " << all << " (seed " << seed << ")\n";
 }
 
 }  // namespace
