@@ -121,12 +121,33 @@ constexpr Command kCommands[] = {
        return c.args.text("name").and_then(
            [&](const std::string& name) { return commands::delete_backup(c.store, name); });
      }},
+    {"save_backup_copy",
+     [](const Call& c) { return commands::save_backup_copy(c.store, c.desktop); }},
     {"restore_backup_file",
      [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); }},
+
+    // Import from CSV.
+    {"preview_import",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::preview_import(c.store, text, file_name);
+         });
+       });
+     }},
+    {"import_csv",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::import_csv(c.store, text, file_name);
+         });
+       });
+     }},
 };
 
 // Commands that show a dialog and wait for the user.
-constexpr std::string_view kWaitingForUser[] = {"export_csv", "restore_backup_file"};
+constexpr std::string_view kWaitingForUser[] = {"export_csv", "save_backup_copy",
+                                                "restore_backup_file"};
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
