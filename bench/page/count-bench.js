@@ -5,8 +5,9 @@
 // paint at the same moment, since the machine's load moves every figure.
 //   node count-bench.js ITEMS [ITEMS...]
 // Run through bench/page/run with BENCH=count, which supplies Xvfb, a session
-// bus and the build. Each size is timed twice: with no line counted yet, and
-// in the middle of a count with half the items counted. Half the scans are
+// bus and the build. Each size is timed with no line counted yet and in the
+// middle of a count with half the items counted, and each of those with the
+// keys of a scan arriving in two ways (see timeScans). Half the scans are
 // of items not counted yet (their line is new and the not-counted list
 // shrinks), half of items already counted.
 
@@ -17,7 +18,7 @@ const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
 const { launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
 const { median, seed } = require('./seed');
 
-const SCANS = Number(process.env.SCANS || 60);
+const SCANS = Number(process.env.SCANS || 40);
 const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
 
 // Half the items counted already, written straight into the draft.
@@ -83,7 +84,12 @@ function timeTrivialChange(done) {
 
 const summary = (xs) => ({ median: median(xs), max: Math.max(...xs) });
 
-async function timeScans(app, count) {
+// Two ways a scan's keys arrive. "keyed": the code's characters, then,
+// once the page has painted them, Enter, so the time is the scan's own.
+// "burst": characters and Enter in one go, as a scanner sends them; then
+// the frames that draw the typed characters are still on their way when
+// Enter comes, and they are counted too.
+async function timeScans(app, count, mode) {
   const field = await app.webdriver.findElement({ id: 'countScan' });
   const samples = [];
   const trivial = [];
@@ -93,7 +99,15 @@ async function timeScans(app, count) {
     const id = i % 2 === 0 ? 2 * i + 1 : 2 * ((i % 5) + 1) + 1;
     const sku = `SKU-${String(Math.min(id, count)).padStart(6, '0')}`;
     await app.script(armTiming);
-    await field.sendKeys(sku, Key.ENTER);
+    if (mode === 'burst') {
+      await field.sendKeys(sku, Key.ENTER);
+    } else {
+      await field.sendKeys(sku);
+      await app.asyncScript((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done))),
+      );
+      await field.sendKeys(Key.ENTER);
+    }
     const t = await waitFor(() => app.script(() => window.__scanTime), { what: 'the scan timing' });
     if (t.error || typeof t.painted !== 'number') throw new Error(`scan of ${sku}: ${JSON.stringify(t)}`);
     samples.push(t);
@@ -136,7 +150,9 @@ async function measure(count) {
         });
         await openCount(app);
         const linesBefore = (await app.ok('get_count')).lines.length;
-        results[name] = { ...(await timeScans(app, count)), lines_before: linesBefore };
+        for (const mode of ['keyed', 'burst']) {
+          results[`${name}_${mode}`] = { ...(await timeScans(app, count, mode)), lines_before: linesBefore };
+        }
       } finally {
         await app.quit();
       }
@@ -154,14 +170,18 @@ async function measure(count) {
   for (const count of sizes) {
     const r = await measure(count);
     console.log(`\n${count} items: from a scan's Enter, median / max in ms`);
-    console.log('  draft          handler         line painted     rest followed    (any change painted)');
+    console.log(
+      '  draft, keys            handler         line painted     rest followed    (any change painted)',
+    );
     const f = (x) => `${x.median.toFixed(1).padStart(6)} / ${x.max.toFixed(1).padStart(6)}`;
     for (const name of ['empty_draft', 'half_counted']) {
-      const s = r[name];
-      console.log(
-        `  ${name.padEnd(13)} ${f(s.handled_ms)}  ${f(s.painted_ms)}  ${f(s.settled_ms)}  ` +
-          `(${f(s.trivial_change_painted_ms)})   ${s.scans} scans, ${s.lines_before} lines before`,
-      );
+      for (const mode of ['keyed', 'burst']) {
+        const s = r[`${name}_${mode}`];
+        console.log(
+          `  ${(name + ', ' + mode).padEnd(20)} ${f(s.handled_ms)}  ${f(s.painted_ms)}  ${f(s.settled_ms)}  ` +
+            `(${f(s.trivial_change_painted_ms)})   ${s.scans} scans, ${s.lines_before} lines before`,
+        );
+      }
     }
     all.push(r);
   }
