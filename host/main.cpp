@@ -13,9 +13,11 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "assets.hpp"
 #include "bridge.hpp"
+#include "daily_backup.hpp"
 #include "gtk_desktop.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
@@ -41,6 +43,8 @@ struct App {
   bool automation = false;
   bool store_requested = false;
   int exit_status = 0;
+  // Last, so it is joined first: the daily backup ends before anything else goes.
+  std::jthread daily_backup;
 };
 
 std::filesystem::path data_directory() {
@@ -60,6 +64,7 @@ gboolean open_store_step(gpointer data) {
   }
   app.store = std::move(*opened);
   app.bridge.set_store(*app.store);
+  app.daily_backup = start_daily_backup(data_directory());
   return G_SOURCE_REMOVE;
 }
 

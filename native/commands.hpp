@@ -43,4 +43,11 @@ Result<std::string> remove_count_line(Store& store, std::int64_t id);
 Result<std::string> discard_count(Store& store);
 Result<std::string> apply_count(Store& store, const std::string& reference);
 
+// Backups.
+Result<std::string> list_backups(Store& store);
+Result<std::string> create_backup(Store& store);
+Result<std::string> restore_backup(Store& store, const std::string& name);
+Result<std::string> delete_backup(Store& store, const std::string& name);
+Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
+
 }  // namespace corvantis::commands

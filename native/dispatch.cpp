@@ -107,7 +107,26 @@ constexpr Command kCommands[] = {
          return commands::apply_count(c.store, reference);
        });
      }},
+
+    // Backups.
+    {"list_backups", [](const Call& c) { return commands::list_backups(c.store); }},
+    {"create_backup", [](const Call& c) { return commands::create_backup(c.store); }},
+    {"restore_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::restore_backup(c.store, name); });
+     }},
+    {"delete_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::delete_backup(c.store, name); });
+     }},
+    {"restore_backup_file",
+     [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); }},
 };
+
+// Commands that show a dialog and wait for the user.
+constexpr std::string_view kWaitingForUser[] = {"export_csv", "restore_backup_file"};
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
@@ -122,6 +141,13 @@ Reply answer(Result<std::string> result) {
 }
 
 }  // namespace
+
+bool waits_for_user(std::string_view command) {
+  for (std::string_view name : kWaitingForUser) {
+    if (name == command) return true;
+  }
+  return false;
+}
 
 Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
   // Nothing may escape: the page is owed an answer for every call. An

@@ -20,4 +20,8 @@ struct Reply {
 // counts as an empty object. Every call is answered; nothing escapes.
 Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json);
 
+// Whether the command shows a dialog and waits for the user before it
+// answers, so that the caller can serve other calls meanwhile.
+bool waits_for_user(std::string_view command);
+
 }  // namespace corvantis

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class Connection {
  public:
   // Read-write, create, URI names, no SQLite mutex, extended result codes.
   static Result<Connection> open(const std::string& path);
+  // Read-only, never creates, no SQLite mutex, extended result codes; for
+  // files that came from elsewhere, so defensive mode is on and schema
+  // functions are not trusted.
+  static Result<Connection> open_read_only(const std::string& path);
 
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
@@ -62,10 +67,21 @@ class Statement {
   Handle<sqlite3_stmt*, sqlite3_finalize> m_stmt;
 };
 
+// Copies every page of source's main database into destination's with
+// SQLite's online backup: the destination is written in one transaction of
+// its own, so it ends up with all of source or none of it. Reads from
+// source inside its open transaction when it has one. A stop request
+// (looked at between blocks of pages) abandons the copy.
+Result<void> copy_database(Connection& source, Connection& destination,
+                           const std::stop_token& stop = {});
+
 // Rolls back on destruction unless committed.
 class Transaction {
  public:
   static Result<Transaction> begin(Connection& connection);
+  // A transaction that only reads: BEGIN DEFERRED, so it takes no lock
+  // until its first read and then sees one state of the file throughout.
+  static Result<Transaction> begin_read(Connection& connection);
   Result<void> commit();
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;

@@ -13,21 +13,25 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir)
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return fail(ec.message());
 
-  std::filesystem::path file = data_dir / "inventory.db";
-  auto connection = sql::Connection::open(file.string());
+  auto connection = sql::Connection::open((data_dir / kStoreFileName).string());
   if (!connection) return fail(connection.error());
   if (auto timeout = connection->set_busy_timeout(5000); !timeout) return fail(timeout.error());
   // A failure below drops the connection, which closes it.
-  if (auto tables = connection->exec(schema::kTables); !tables) return fail(tables.error());
-  if (auto draft = count::create_draft_tables(*connection); !draft) return fail(draft.error());
-  if (auto seed = connection->exec(schema::kSeedBusiness); !seed) return fail(seed.error());
-  return std::make_unique<Store>(std::move(*connection), std::move(file));
+  if (auto prepared = prepare_tables(*connection); !prepared) return fail(prepared.error());
+  return std::make_unique<Store>(std::move(*connection), data_dir);
+}
+
+Result<void> prepare_tables(sql::Connection& db) {
+  if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
+  if (auto draft = count::create_draft_tables(db); !draft) return fail(draft.error());
+  return db.exec(schema::kSeedBusiness);
 }
 
 std::vector<std::filesystem::path> Store::own_files() const {
-  std::vector<std::filesystem::path> files{m_file};
+  const std::filesystem::path file = m_data_dir / kStoreFileName;
+  std::vector<std::filesystem::path> files{file};
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    files.emplace_back(m_file.string() + suffix);
+    files.emplace_back(file.string() + suffix);
   }
   return files;
 }

@@ -20,8 +20,8 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // the connection may have been left in any state.
 class Store {
  public:
-  Store(sql::Connection connection, std::filesystem::path file)
-      : m_connection(std::move(connection)), m_file(std::move(file)) {}
+  Store(sql::Connection connection, std::filesystem::path data_dir)
+      : m_connection(std::move(connection)), m_data_dir(std::move(data_dir)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -41,6 +41,9 @@ class Store {
   // but SQLite itself.
   std::vector<std::filesystem::path> own_files() const;
 
+  // The folder that holds inventory.db (and the backups folder).
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+
  private:
   struct PoisonOnUnwind {
     bool& poisoned;
@@ -53,8 +56,14 @@ class Store {
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
-  std::filesystem::path m_file;
+  const std::filesystem::path m_data_dir;
 };
+
+inline constexpr const char* kStoreFileName = "inventory.db";
+
+// The statements that make an opened file a store: the tables when missing,
+// then the business row when missing. Run at every open and after a restore.
+Result<void> prepare_tables(sql::Connection& db);
 
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
 // tables if missing and seeds the business row. The error is the failing

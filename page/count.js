@@ -14,7 +14,7 @@ import { esc, money, plain, readNumber } from './format.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from './ui.js';
 import { mountVirtualList, moveRowToTop, unmountVirtualList } from './virtual-list.js';
 import { filtered, loadList, renderList } from './item-list.js';
-import { loadItem } from './item-editor.js';
+import { loadItem, mayLeaveEditor } from './item-editor.js';
 import {
   categoriesOf,
   countTotals,
@@ -511,13 +511,13 @@ async function afterDraftEmptied() {
     clearChoices();
     drawAll();
     $('countScan').focus();
-  } else if (state.currentId !== null) {
+  } else if (state.currentId !== null && mayLeaveEditor()) {
     await loadItem(state.currentId);
   }
 }
 
 export const actions = {
-  showCount,
+  showCount: () => mayLeaveEditor() && showCount(),
   pickCountItem: (el) => pickCountItem(Number(el.dataset.id)),
   setCountLine,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),

@@ -40,7 +40,11 @@ constexpr std::array<std::string_view, 5> kCountCommands = {
 // A desktop where the user always cancels and no address ever opens.
 class RefusingDesktop final : public corvantis::Desktop {
  public:
-  std::optional<std::string> choose_save_path(const std::string&) override { return {}; }
+  std::optional<std::string> choose_save_path(const corvantis::FileType&,
+                                              const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> choose_open_path(const corvantis::FileType&) override { return {}; }
   corvantis::Result<void> open_url(const std::string&) override {
     return corvantis::fail("refused by the fuzzing desktop");
   }
