@@ -12,7 +12,7 @@
 import { cur, state } from './state.js';
 import { esc, money, plain, readNumber } from './format.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from './ui.js';
-import { mountVirtualList, unmountVirtualList } from './virtual-list.js';
+import { mountVirtualList, moveRowToTop, unmountVirtualList } from './virtual-list.js';
 import { filtered, loadList, renderList } from './item-list.js';
 import { loadItem, mayLeaveEditor } from './item-editor.js';
 import {
@@ -347,18 +347,32 @@ function drawChoices(items) {
 // item, after that frame is painted, once for a burst of scans.
 function countOneMore(id) {
   const again = draft.hitId === id && draft.order[0] === id;
-  draft.hitId = id;
+  const from = draft.counted.has(id) ? draft.order.indexOf(id) : draft.order.length;
   const wasCounted = draft.counted.has(id);
   const value = (draft.counted.get(id) || 0) + 1;
+  draft.hitId = id;
   setLine(id, value);
   const { byId: items } = lookups();
-  // The same item scanned again is already the top line: only its figures
-  // change.
-  if (again && updateLineFigures(id, value, items)) {
-    const box = $('countLines');
-    if (box.scrollTop) box.scrollTop = 0;
-  } else {
+  const box = $('countLines');
+  if (box.scrollTop) {
     drawLines(items);
+  } else if (again) {
+    // Already the top line: only its figures change.
+    if (!updateLineFigures(id, value, items)) drawLines(items);
+  } else {
+    // Only the moved line is drawn anew; the other drawn lines stay.
+    const order = draft.order;
+    const moved = moveRowToTop(box, from, order.length, (i) =>
+      lineMarkup(order[i], items.get(order[i])),
+    );
+    if (moved) {
+      for (const row of box.querySelectorAll('.count-row--hit')) {
+        if (row.dataset.line !== String(id)) row.classList.remove('count-row--hit');
+      }
+      $('countLinesTitle').textContent = `Counted (${order.length})`;
+    } else {
+      drawLines(items);
+    }
   }
   drawTotals(items);
   if (!wasCounted) drawRestLater();

@@ -37,6 +37,27 @@ export function mountVirtualList(scroller, host, count, renderRow, overscan = OV
   drawVirtualRows(view);
 }
 
+// The list of scroller now has count rows, of which row 0 is the one that
+// was row `from` (or a new row, when from is the old count): rows before it
+// moved down by one. Only row 0 is built; the other drawn rows keep their
+// elements. Answers false, changing nothing, unless the list is drawn from
+// its first row; then mount it again instead.
+export function moveRowToTop(scroller, from, count, renderRow) {
+  const view = virtualViews.get(scroller);
+  if (!view || !view.spacer.isConnected || !view.rowHeight || view.first !== 0) return false;
+  view.renderRow = renderRow;
+  if (from < view.last) {
+    // Rows after `from` keep their places; the ones before shift down.
+    view.win.children[from].remove();
+  } else {
+    view.last += 1;
+  }
+  view.win.prepend(buildRows(view, 0, 1));
+  view.count = count;
+  drawVirtualRows(view);
+  return true;
+}
+
 // Forgets the list of scroller, before its host is given other content.
 export function unmountVirtualList(scroller) {
   virtualViews.delete(scroller);

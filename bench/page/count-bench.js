@@ -1,11 +1,13 @@
 'use strict';
 // Times a scan in the stock count view of the real program window: from the
-// Enter of a scan to the next painted frame with the scanned item's line on
-// top of the counted lines.
+// Enter of a scan to the first painted frame with the scanned item's line on
+// top of the counted lines. Beside it, what a change of one text costs to
+// paint at the same moment, since the machine's load moves every figure.
 //   node count-bench.js ITEMS [ITEMS...]
 // Run through bench/page/run with BENCH=count, which supplies Xvfb, a session
-// bus and the build. Each size is timed twice: with no line counted yet, and
-// in the middle of a count with half the items counted. Half the scans are
+// bus and the build. Each size is timed with no line counted yet and in the
+// middle of a count with half the items counted, and each of those with the
+// keys of a scan arriving in two ways (see timeScans). Half the scans are
 // of items not counted yet (their line is new and the not-counted list
 // shrinks), half of items already counted.
 
@@ -30,55 +32,92 @@ function halfCounted(dbPath, count) {
   ]);
 }
 
-// In the page: the time from the Enter keydown of the next scan to the
-// second animation frame after it, taken once the item's line is drawn on
-// top. The listener runs before the view's own, in the capture phase.
+// In the page, from the Enter keydown of the next scan: the end of the
+// view's handler; the first painted frame, when the item's line must be on
+// top (an animation frame, then a task, which runs once that frame is
+// painted); and the second frame, by which the list of the rest has
+// followed too. The listener runs before the view's own, in the capture
+// phase; the one on the document runs after it.
 function armTiming() {
   const field = document.getElementById('countScan');
   window.__scanTime = null;
   const onKey = (e) => {
-      if (e.key !== 'Enter') return;
-      field.removeEventListener('keydown', onKey, true);
-      const t0 = performance.now();
-      const sku = field.value.trim();
-      // The view's own handler sits on the field; this one, on the document,
-      // runs after it.
-      let handled = 0;
-      document.addEventListener('keydown', () => (handled = performance.now() - t0), { once: true });
-      const check = () => {
+    if (e.key !== 'Enter') return;
+    field.removeEventListener('keydown', onKey, true);
+    const t0 = performance.now();
+    const sku = field.value.trim();
+    const times = {};
+    document.addEventListener('keydown', () => (times.handled = performance.now() - t0), {
+      once: true,
+    });
+    requestAnimationFrame(() => {
+      setTimeout(() => {
         const top = document.querySelector('#countLines .count-row');
         const meta = top && top.querySelector('.count-row__meta');
-        if (meta && meta.textContent === sku && top.classList.contains('count-row--hit')) {
-          window.__scanTime = [performance.now() - t0, handled];
-        } else {
-          window.__scanTime = ['not drawn', meta ? meta.textContent : null];
+        if (!meta || meta.textContent !== sku || !top.classList.contains('count-row--hit')) {
+          window.__scanTime = { error: `not drawn: ${meta ? meta.textContent : null}` };
+          return;
         }
-      };
-      requestAnimationFrame(() => requestAnimationFrame(check));
+        times.painted = performance.now() - t0;
+      });
+      requestAnimationFrame(() => {
+        times.settled = performance.now() - t0;
+        if (!window.__scanTime) window.__scanTime = times;
+      });
+    });
   };
   field.addEventListener('keydown', onKey, true);
 }
 
-async function timeScans(app, count) {
+// The same clock for a change of one figure's text: what any change costs
+// to paint on this machine at this moment.
+function timeTrivialChange(done) {
+  const figure = document.querySelector('#countTotals .stat__l');
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      const t0 = performance.now();
+      figure.textContent = figure.textContent === 'Lines counted' ? 'Lines counted ' : 'Lines counted';
+      requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0)));
+    }),
+  );
+}
+
+const summary = (xs) => ({ median: median(xs), max: Math.max(...xs) });
+
+// Two ways a scan's keys arrive. "keyed": the code's characters, then,
+// once the page has painted them, Enter, so the time is the scan's own.
+// "burst": characters and Enter in one go, as a scanner sends them; then
+// the frames that draw the typed characters are still on their way when
+// Enter comes, and they are counted too.
+async function timeScans(app, count, mode) {
   const field = await app.webdriver.findElement({ id: 'countScan' });
   const samples = [];
+  const trivial = [];
   for (let i = 0; i < SCANS; i++) {
     // Odd ids: not counted yet in the half-counted draft; the same few again
     // and again: already counted.
     const id = i % 2 === 0 ? 2 * i + 1 : 2 * ((i % 5) + 1) + 1;
     const sku = `SKU-${String(Math.min(id, count)).padStart(6, '0')}`;
     await app.script(armTiming);
-    await field.sendKeys(sku, Key.ENTER);
+    if (mode === 'burst') {
+      await field.sendKeys(sku, Key.ENTER);
+    } else {
+      await field.sendKeys(sku);
+      await app.asyncScript((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done))),
+      );
+      await field.sendKeys(Key.ENTER);
+    }
     const t = await waitFor(() => app.script(() => window.__scanTime), { what: 'the scan timing' });
-    if (typeof t[0] !== 'number') throw new Error(`scan of ${sku}: ${JSON.stringify(t)}`);
+    if (t.error || typeof t.painted !== 'number') throw new Error(`scan of ${sku}: ${JSON.stringify(t)}`);
     samples.push(t);
+    trivial.push(await app.asyncScript(timeTrivialChange));
   }
-  const drawn = samples.map((t) => t[0]);
-  const handled = samples.map((t) => t[1]);
   return {
-    median_ms: median(drawn),
-    max_ms: Math.max(...drawn),
-    handler_median_ms: median(handled),
+    handled_ms: summary(samples.map((t) => t.handled)),
+    painted_ms: summary(samples.map((t) => t.painted)),
+    settled_ms: summary(samples.map((t) => t.settled)),
+    trivial_change_painted_ms: summary(trivial),
     scans: samples.length,
   };
 }
@@ -111,7 +150,9 @@ async function measure(count) {
         });
         await openCount(app);
         const linesBefore = (await app.ok('get_count')).lines.length;
-        results[name] = { ...(await timeScans(app, count)), lines_before: linesBefore };
+        for (const mode of ['keyed', 'burst']) {
+          results[`${name}_${mode}`] = { ...(await timeScans(app, count, mode)), lines_before: linesBefore };
+        }
       } finally {
         await app.quit();
       }
@@ -128,15 +169,19 @@ async function measure(count) {
   const all = [];
   for (const count of sizes) {
     const r = await measure(count);
-    console.log(`\n${count} items: scan (Enter) to its line drawn on top, next painted frame`);
+    console.log(`\n${count} items: from a scan's Enter, median / max in ms`);
+    console.log(
+      '  draft, keys            handler         line painted     rest followed    (any change painted)',
+    );
+    const f = (x) => `${x.median.toFixed(1).padStart(6)} / ${x.max.toFixed(1).padStart(6)}`;
     for (const name of ['empty_draft', 'half_counted']) {
-      const s = r[name];
-      console.log(
-        `  ${name.padEnd(13)} median ${s.median_ms.toFixed(1).padStart(6)} ms   ` +
-          `max ${s.max_ms.toFixed(1).padStart(6)} ms   handler median ${s.handler_median_ms
-            .toFixed(1)
-            .padStart(5)} ms   (${s.scans} scans, ${s.lines_before} lines before)`,
-      );
+      for (const mode of ['keyed', 'burst']) {
+        const s = r[`${name}_${mode}`];
+        console.log(
+          `  ${(name + ', ' + mode).padEnd(20)} ${f(s.handled_ms)}  ${f(s.painted_ms)}  ${f(s.settled_ms)}  ` +
+            `(${f(s.trivial_change_painted_ms)})   ${s.scans} scans, ${s.lines_before} lines before`,
+        );
+      }
     }
     all.push(r);
   }

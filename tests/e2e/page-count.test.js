@@ -357,3 +357,61 @@ test('a stock count with a barcode scanner', async (t) => {
     assert.equal(await page.text('#countLines'), 'Nothing counted yet. Scan an item to count it.');
   });
 });
+
+// A count longer than the rows drawn at once: lines move to the top as they
+// are scanned while the rest of the drawn lines keep their elements, and the
+// whole list, scrolled through, stays in order.
+test('a long count keeps its lines in order as scans move them to the top', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const items = [];
+  for (let i = 1; i <= 60; i++) items.push({ name: `Part ${String(i).padStart(2, '0')}`, sku: `P-${i}` });
+  const ids = await page.seed(items);
+  await page.press('Count');
+  await waitFor(() => page.exists('#countLines .count-empty'), { what: 'the count view' });
+
+  // New lines, lines far down the list, the top line again, lines just drawn.
+  const plan = [];
+  for (let i = 1; i <= 60; i++) plan.push(i);
+  plan.push(1, 2, 60, 60, 30, 59, 1, 45, 44, 45, 10, 3, 3, 58);
+  const order = [];
+  const counted = new Map();
+  for (const n of plan) {
+    const itemId = ids[n - 1];
+    if (order.includes(itemId)) order.splice(order.indexOf(itemId), 1);
+    order.unshift(itemId);
+    counted.set(itemId, (counted.get(itemId) || 0) + 1);
+  }
+  await scanAsKeyboard(app, plan.map((n) => `P-${n}`));
+  await waitFor(
+    async () => (await draft(app)).lines.reduce((sum, [, n]) => sum + n, 0) === plan.length,
+    { timeout: 30000, what: 'every scan in the store' },
+  );
+
+  const drawn = await drawnLines(app);
+  assert.ok(drawn.length < order.length, 'only part of the list is drawn');
+  assert.deepEqual(
+    drawn.map((l) => [l[0], Number(l[3])]),
+    order.slice(0, drawn.length).map((itemId) => [itemId, counted.get(itemId)]),
+  );
+  assert.deepEqual(drawn.filter((l) => l[6]).map((l) => l[0]), [order[0]], 'one line highlighted');
+
+  // Scrolled to its end, the list shows the first lines scanned, in order.
+  await app.script(() => {
+    const box = document.getElementById('countLines');
+    box.scrollTop = box.scrollHeight;
+  });
+  await waitFor(
+    async () => {
+      const rows = await drawnLines(app);
+      return rows.length > 0 && rows[rows.length - 1][0] === order[order.length - 1];
+    },
+    { what: 'the last line drawn' },
+  );
+  const tail = await drawnLines(app);
+  assert.deepEqual(
+    tail.map((l) => l[0]),
+    order.slice(order.length - tail.length),
+  );
+});
