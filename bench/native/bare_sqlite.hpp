@@ -17,6 +17,14 @@
 // the ratio to it says what the command's own work costs.
 namespace corvantis::bench {
 
+// The statements the list and the export read, as the commands send them.
+inline constexpr const char* kListItemsQuery =
+    "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier FROM inventory "
+    "ORDER BY name ASC";
+inline constexpr const char* kExportQuery =
+    "SELECT name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes FROM "
+    "inventory ORDER BY name ASC";
+
 struct StatementDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };

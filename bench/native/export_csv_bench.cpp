@@ -11,10 +11,6 @@
 namespace corvantis::bench {
 namespace {
 
-constexpr const char* kExportQuery =
-    "SELECT name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes FROM "
-    "inventory ORDER BY name ASC";
-
 // The seeded notes hold bare LFs but never CR LF, so every CR LF ends a line.
 std::string check_text(const std::string& csv_text, std::size_t items) {
   static std::set<std::size_t> checked;

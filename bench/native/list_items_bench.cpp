@@ -11,10 +11,6 @@
 namespace corvantis::bench {
 namespace {
 
-constexpr const char* kListItemsQuery =
-    "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier FROM inventory "
-    "ORDER BY name ASC";
-
 // A fast wrong answer is no result: the first answer at each size must hold
 // every item, without notes.
 std::string check_answer(const std::string& json_text, std::size_t items) {

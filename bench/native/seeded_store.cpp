@@ -216,23 +216,33 @@ Result<std::unique_ptr<SeededStore>> SeededStore::create(std::size_t items) {
   return seeded;
 }
 
+Result<std::vector<std::int64_t>> fill_store(Store& store, std::size_t items) {
+  // One transaction: committing per row would make seeding 100,000 items
+  // take minutes on a real disk.
+  return store.locked([&](sql::Connection& connection) -> Result<std::vector<std::int64_t>> {
+    sqlite3* db = connection.raw();
+    Rng rng(0xC0AA'0000 + items);
+    std::vector<std::int64_t> ids;
+    if (auto begun = connection.exec("BEGIN"); !begun) return fail(begun.error());
+    if (auto filled = insert_items(db, rng, items, ids); !filled) return fail(filled.error());
+    if (auto logged = insert_movements(db, rng, ids, ids[ids.size() / 2]); !logged) {
+      return fail(logged.error());
+    }
+    if (auto committed = connection.exec("COMMIT"); !committed) return fail(committed.error());
+    return ids;
+  });
+}
+
 Result<void> SeededStore::fill(std::size_t items) {
   auto opened = open_store(m_dir);
   if (!opened) return fail(opened.error());
   m_store = std::move(*opened);
   m_items = items;
-
-  // One transaction: committing per row would make seeding 100,000 items
-  // take minutes on a real disk.
-  return m_store->locked([&](sql::Connection& connection) -> Result<void> {
-    sqlite3* db = connection.raw();
-    Rng rng(0xC0AA'0000 + items);
-    if (auto begun = connection.exec("BEGIN"); !begun) return begun;
-    if (auto filled = insert_items(db, rng, items, m_item_ids); !filled) return filled;
-    m_log_item_id = m_item_ids[m_item_ids.size() / 2];
-    if (auto logged = insert_movements(db, rng, m_item_ids, m_log_item_id); !logged) return logged;
-    return connection.exec("COMMIT");
-  });
+  auto ids = fill_store(*m_store, items);
+  if (!ids) return fail(ids.error());
+  m_item_ids = std::move(*ids);
+  m_log_item_id = m_item_ids[m_item_ids.size() / 2];
+  return {};
 }
 
 SeededStore::~SeededStore() {

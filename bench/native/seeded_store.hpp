@@ -45,6 +45,10 @@ class SeededStore {
   std::vector<std::int64_t> m_item_ids;
 };
 
+// Fills an open, empty store the way SeededStore is filled, in one
+// transaction. Answers every item id, in insertion order.
+Result<std::vector<std::int64_t>> fill_store(Store& store, std::size_t items);
+
 // One store per size, built on first use and kept for the whole run. Read
 // benchmarks share these; they leave them as they found them.
 Result<SeededStore*> read_store(std::size_t items);
