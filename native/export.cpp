@@ -4,8 +4,10 @@
 #include "csv.hpp"
 #include "file_replace.hpp"
 #include "json_writer.hpp"
+#include "large_buffer.hpp"
 #include "number_range.hpp"
 #include "row_reader.hpp"
+#include "size_hint.hpp"
 
 namespace corvantis {
 
@@ -20,21 +22,23 @@ std::string default_export_name(sql::Connection& db) {
 }
 
 Result<std::string> build_csv(sql::Connection& db) {
+  const std::size_t items = item_count_hint(db);
   auto statement = db.prepare(
       "SELECT name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes "
       "FROM inventory ORDER BY name ASC");
   if (!statement) return fail(statement.error());
+  // Each line is written straight into the file text, which gets its room
+  // once, after the first few lines.
   std::string text = kCsvHeader;
-  std::string line;
+  std::size_t rows = 0;
   for (;;) {
     auto has_row = statement->step();
     if (!has_row) return fail(has_row.error());
     if (!*has_row) break;
     RowReader row(*statement);
-    line.clear();
     for (int column : {0, 1, 2}) {
-      csv::append_text(line, row.text(column));
-      line += ',';
+      csv::append_text(text, row.text(column));
+      text += ',';
     }
     const double quantity = row.number(3);
     const double unit_cost = row.number(4);
@@ -47,15 +51,17 @@ Result<std::string> build_csv(sql::Connection& db) {
     for (const auto& [number, what] : numbers) {
       // A number field holds a number: an infinity another program stored
       // fails the export rather than write something no one can read back.
-      if (!csv::append_number(line, number)) return fail(check_in_range(number, what).error());
-      line += ',';
+      if (!csv::append_number(text, number)) return fail(check_in_range(number, what).error());
+      text += ',';
     }
-    csv::append_text(line, row.text(7));
-    line += ',';
-    csv::append_text(line, row.text(8));
+    csv::append_text(text, row.text(7));
+    text += ',';
+    csv::append_text(text, row.text(8));
     if (!row.ok()) return fail(row.error());
-    text += line;
     text += "\r\n";
+    if (++rows == kSizingRows && items > rows) {
+      reserve_large(text, estimated_size(text.size(), rows, items));
+    }
   }
   return text;
 }

@@ -33,10 +33,11 @@ void write_item(JsonWriter& out, RowReader& row, bool with_notes) {
 
 Result<std::string> list_items(Store& store) {
   return store.locked([](sql::Connection& db) -> Result<std::string> {
+    const std::size_t items = item_count_hint(db);
     auto statement = db.prepare(kListItems);
     if (!statement) return fail(statement.error());
-    return json_array_of_rows(*statement,
-                              [](JsonWriter& out, RowReader& row) { write_item(out, row, false); });
+    return json_array_of_rows(
+        *statement, [](JsonWriter& out, RowReader& row) { write_item(out, row, false); }, items);
   });
 }
 

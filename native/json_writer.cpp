@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "large_buffer.hpp"
+
 namespace corvantis {
 
 namespace {
@@ -98,6 +100,10 @@ void append_number(std::string& out, double number) {
 }
 
 }  // namespace
+
+void JsonWriter::reserve(std::size_t bytes) {
+  reserve_large(m_out, bytes);
+}
 
 void JsonWriter::separate() {
   if (m_after_value) m_out += ',';

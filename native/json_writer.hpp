@@ -23,6 +23,11 @@ class JsonWriter {
   JsonWriter& value(std::int64_t number);
   JsonWriter& null();
 
+  // The text written so far, and room for it to grow to `bytes` without
+  // being moved (see reserve_large).
+  std::size_t size() const { return m_out.size(); }
+  void reserve(std::size_t bytes);
+
   std::string take() { return std::move(m_out); }
 
  private:

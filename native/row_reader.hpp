@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json_writer.hpp"
+#include "size_hint.hpp"
 #include "sql.hpp"
 
 namespace corvantis {
@@ -48,10 +49,15 @@ class RowReader {
 
 // Steps through every row of statement and answers the JSON array of what
 // write_row(out, row) writes for each; the first failing row fails it whole.
+// When the caller knows about how many rows there are (expected_rows), the
+// text is given its room once, after the first few rows, rather than grown
+// and copied step by step.
 template <class WriteRow>
-Result<std::string> json_array_of_rows(sql::Statement& statement, WriteRow write_row) {
+Result<std::string> json_array_of_rows(sql::Statement& statement, WriteRow write_row,
+                                       std::size_t expected_rows = 0) {
   JsonWriter out;
   out.begin_array();
+  std::size_t rows = 0;
   for (;;) {
     auto has_row = statement.step();
     if (!has_row) return fail(has_row.error());
@@ -59,6 +65,9 @@ Result<std::string> json_array_of_rows(sql::Statement& statement, WriteRow write
     RowReader row(statement);
     write_row(out, row);
     if (!row.ok()) return fail(row.error());
+    if (++rows == kSizingRows && expected_rows > rows) {
+      out.reserve(estimated_size(out.size(), rows, expected_rows));
+    }
   }
   out.end_array();
   return out.take();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,112 @@ TEST(InvokeTool, AnswerTooLargeForMemoryIsAnErrorAndTheToolGoesOn) {
 
   EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << "\n" << run.errors;
   EXPECT_THAT(run.lines, ElementsAre(StartsWith(R"({"error":")"), R"({"ok":[]})"));
+}
+
+// Items whose list and export are long enough to be given their room from a
+// size estimate (more than the first rows the estimate is taken from), with
+// texts the writers must escape or quote.
+struct ListedItem {
+  int id;
+  std::string name_json;  // as JSON text
+  std::string name_csv;   // as a CSV field
+  int quantity;
+};
+
+std::vector<ListedItem> save_items(std::string& input, int count) {
+  std::vector<ListedItem> items;
+  // Saved in the opposite order to their names, so ids and list order differ.
+  for (int n = count - 1; n >= 0; --n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", n);
+    const std::string base = std::string("Item ") + number;
+    const int id = count - n;
+    if (n % 3 == 0) {
+      input += R"({"command":"save_item","args":{"item":{"name":")" + base +
+               R"( \"pro\", 6 mm","sku":"S)" + number + R"(","quantity":)" + std::to_string(n) +
+               R"(,"unit_cost":1.25,"notes":"a\nb"}}})" + "\n";
+      items.push_back(
+          {id, "\"" + base + R"( \"pro\", 6 mm")", "\"" + base + R"( ""pro"", 6 mm")", n});
+    } else {
+      input += R"({"command":"save_item","args":{"item":{"name":")" + base + R"( Ø 12","sku":"S)" +
+               number + R"(","quantity":)" + std::to_string(n) +
+               R"(,"unit_cost":1.25,"notes":"a\nb"}}})" + "\n";
+      items.push_back({id, "\"" + base + " Ø 12\"", base + " Ø 12", n});
+    }
+  }
+  std::reverse(items.begin(), items.end());
+  return items;
+}
+
+std::string stock_value(int quantity) {
+  std::ostringstream text;
+  text << quantity * 1.25;
+  return text.str();
+}
+
+// What the envelope and the answers inside it are, byte for byte: each
+// answer whole on one line, in its envelope, the list and export as long
+// as the estimate of their size makes them.
+TEST(InvokeTool, AnswersAreWrittenWholeInTheirEnvelopes) {
+  TempDir dir;
+  constexpr int kItems = 150;
+  std::string input;
+  const std::vector<ListedItem> items = save_items(input, kItems);
+  const std::string csv_path = (dir / "stock.csv").string();
+
+  std::vector<std::string> expected;
+  for (int id = 1; id <= kItems; ++id) expected.push_back(R"({"ok":)" + std::to_string(id) + "}");
+
+  std::string list = R"({"ok":[)";
+  std::string csv =
+      "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
+      "Notes\r\n";
+  for (const ListedItem& item : items) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", item.quantity);
+    if (item.id != items.front().id) list += ',';
+    list += R"({"id":)" + std::to_string(item.id) + R"(,"name":)" + item.name_json +
+            R"(,"sku":"S)" + number + R"(","category":"","quantity":)" +
+            std::to_string(item.quantity) +
+            R"(,"unit_cost":1.25,"unit_price":0,"low_stock":0,"supplier":""})";
+    csv += item.name_csv + ",S" + number + ",," + std::to_string(item.quantity) + ",1.25,0,0," +
+           stock_value(item.quantity) + ",,\"a\nb\"\r\n";
+  }
+  list += "]}";
+
+  const struct {
+    std::string line;
+    std::string answer;
+  } calls[] = {
+      {R"({"command":"list_items"})", list},
+      {R"({"command":"export_csv"})", R"({"ok":")" + csv_path + R"("})"},
+      {R"({"command":"get_item","args":{"id":150}})",
+       R"({"ok":{"id":150,"name":"Item 000 \"pro\", 6 mm","sku":"S000","category":"",)"
+       R"("quantity":0,"unit_cost":1.25,"unit_price":0,"low_stock":0,"supplier":"",)"
+       R"("notes":"a\nb"}})"},
+      {R"({"command":"delete_item","args":{"id":999}})", R"({"ok":null})"},
+      {R"({"command":"get_item","args":{"id":999}})", R"({"error":"Query returned no rows"})"},
+      {R"({"command":"no \"such\" command"})",
+       R"({"error":"Command no \"such\" command not found"})"},
+      {"[]", R"({"error":"input line is not a JSON object"})"},
+  };
+  for (const auto& call : calls) {
+    input += call.line + "\n";
+    expected.push_back(call.answer);
+  }
+
+  ToolOptions options;
+  options.extra_args = {"--save-to", csv_path};
+  const ToolRun run = run_invoke_tool(dir / "data", input, options);
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  ASSERT_EQ(run.lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(run.lines[i], expected[i]) << "answer " << i;
+  }
+  std::ifstream file(csv_path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, csv);
 }
 
 // Two processes on one item at once, one adjusting and one receiving: every
