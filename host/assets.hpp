@@ -16,6 +16,13 @@ inline constexpr const char* kScheme = "corvantis";
 inline constexpr std::string_view kOrigin = "corvantis://app";
 inline constexpr const char* kStartPage = "corvantis://app/index.html";
 
+// Sent with every asset. The page holds no inline script, handler or style
+// attribute and loads nothing from elsewhere; images may be data URLs (the
+// business logo, the selector's arrow).
+inline constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 // True when uri belongs to the program's origin (scheme and host match exactly).
 bool is_app_uri(std::string_view uri);
 

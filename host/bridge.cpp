@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kHandlerName = "corvantis";
 constexpr const char* kRefused = "call refused";
-// The one command that waits for the user (its save dialog).
-constexpr std::string_view kWaitsForUser = "export_csv";
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -173,19 +171,18 @@ void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* re
     m_waiting.push_back(std::move(call));
     return;
   }
-  if (call->command == kWaitsForUser) {
+  if (waits_for_user(call->command)) {
     schedule(std::move(call));
     return;
   }
   call->answer(invoke(*m_store, m_desktop, call->command, call->args));
 }
 
-// export_csv waits in a nested main loop while its save dialog is open. It
-// runs from an idle source of its own, so that loop never sits inside
-// WebKit's message signal (and so inside WebKit's own message dispatch) for
-// as long as a person takes over the dialog; other calls, each answered in
-// their own signal, are served meanwhile. Calls that waited for the store go
-// the same way.
+// A command with a dialog (export_csv and the like) waits in a nested main
+// loop while the dialog is open. It runs from an idle source of its own, so that loop never sits
+// inside WebKit's message signal (and so inside WebKit's own message dispatch) for as long as a
+// person takes over the dialog; other calls, each answered in their own signal, are served
+// meanwhile. Calls that waited for the store go the same way.
 //
 // The source owns the call: it is deleted when the source goes, whether it
 // ran or was removed unrun.

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "glib_handles.hpp"
 
@@ -30,44 +33,66 @@ bool confirm_replace(const std::filesystem::path& file) {
   return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT;
 }
 
+// Where a chooser starts; each part is the toolkit's default when empty.
+struct Start {
+  std::optional<std::filesystem::path> folder;
+  std::optional<std::string> name;
+};
+
+// Runs a file chooser for one file type and answers the chosen file name.
+// No title and no owner window: the program's window stays usable
+// meanwhile.
+std::optional<std::string> run_chooser(GtkFileChooserAction action, const FileType& type,
+                                       const Start& start) {
+  const GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  // GTK 3 replaces an existing file without a word unless told to ask.
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, action == GTK_FILE_CHOOSER_ACTION_SAVE);
+
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, type.label.c_str());
+  gtk_file_filter_add_pattern(filter, ("*." + type.extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  if (start.folder) gtk_file_chooser_set_current_folder(chooser, start.folder->c_str());
+  if (start.name) gtk_file_chooser_set_current_name(chooser, start.name->c_str());
+
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) != GTK_RESPONSE_ACCEPT) {
+    return std::nullopt;
+  }
+  const GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
+  if (!chosen) return std::nullopt;
+  return std::string(chosen.get());
+}
+
 }  // namespace
 
-std::optional<std::string> GtkDesktop::choose_save_path(const std::string& default_name) {
-  std::string name = default_name;
-  std::optional<std::filesystem::path> folder;
+std::optional<std::string> GtkDesktop::choose_save_path(const FileType& type,
+                                                        const std::string& default_name) {
+  Start start{std::nullopt, default_name};
   for (;;) {
-    // No title and no owner window: the program's window stays usable
-    // meanwhile.
-    const GObjectPtr<GtkFileChooserNative> dialog(gtk_file_chooser_native_new(
-        nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
-    // GTK 3 replaces an existing file without a word unless told to ask.
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, "CSV");
-    gtk_file_filter_add_pattern(filter, "*.csv");
-    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
-    if (folder) gtk_file_chooser_set_current_folder(chooser, folder->c_str());
-    gtk_file_chooser_set_current_name(chooser, name.c_str());
-
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) != GTK_RESPONSE_ACCEPT) {
-      return std::nullopt;
-    }
-    const GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
+    const std::optional<std::string> chosen =
+        run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, type, start);
     if (!chosen) return std::nullopt;
-    std::filesystem::path path(chosen.get());
+    std::filesystem::path path(*chosen);
     // A name with an extension is the file the dialog asked about.
     if (path.has_extension()) return path.string();
 
     // GTK has no default extension of its own; a name typed without one
     // gets the filter's, and the file that names is asked about here.
-    path += ".csv";
-    if (!std::filesystem::exists(path) || confirm_replace(path)) return path.string();
+    path += "." + type.extension;
+    std::error_code unknown;  // a file that cannot be looked at fails when written
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, unknown)) ||
+        confirm_replace(path)) {
+      return path.string();
+    }
     // Not to be replaced: back to the dialog, with the name as it would be.
-    folder = path.parent_path();
-    name = path.filename().string();
+    start = Start{path.parent_path(), path.filename().string()};
   }
+}
+
+std::optional<std::string> GtkDesktop::choose_open_path(const FileType& type) {
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, type, Start{});
 }
 
 Result<void> GtkDesktop::open_url(const std::string& url) {

@@ -3,7 +3,11 @@
 namespace corvantis::host {
 
 inline constexpr const char* kProductName = "Corvantis Inventory";
-inline constexpr const char* kVersion = "0.1.0";
+// From the top-level CMake project(), through the build.
+inline constexpr const char* kVersion = CORVANTIS_VERSION;
+inline constexpr unsigned kVersionMajor = CORVANTIS_VERSION_MAJOR;
+inline constexpr unsigned kVersionMinor = CORVANTIS_VERSION_MINOR;
+inline constexpr unsigned kVersionPatch = CORVANTIS_VERSION_PATCH;
 // Also the GApplication id, the icon name and the data directory's name.
 inline constexpr const char* kApplicationId = "com.corvantis.inventory";
 

@@ -13,9 +13,11 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "assets.hpp"
 #include "bridge.hpp"
+#include "daily_backup.hpp"
 #include "glib_handles.hpp"
 #include "gtk_desktop.hpp"
 #include "identity.hpp"
@@ -42,6 +44,8 @@ struct App {
   bool automation = false;
   bool store_requested = false;
   int exit_status = 0;
+  // Last, so it is joined first: the daily backup ends before anything else goes.
+  std::jthread daily_backup;
 };
 
 std::filesystem::path data_directory() {
@@ -66,6 +70,7 @@ gboolean open_store_step(gpointer data) {
   }
   app.store = std::move(*opened);
   app.bridge.set_store(*app.store);
+  app.daily_backup = start_daily_backup(data_directory());
   return G_SOURCE_REMOVE;
 }
 
@@ -113,7 +118,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   const Handle<WebKitApplicationInfo*, webkit_application_info_unref> info(
       webkit_application_info_new());
   webkit_application_info_set_name(info.get(), CORVANTIS_PROGRAM_NAME);
-  webkit_application_info_set_version(info.get(), 0, 1, 0);
+  webkit_application_info_set_version(info.get(), kVersionMajor, kVersionMinor, kVersionPatch);
   webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }

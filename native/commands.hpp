@@ -36,4 +36,24 @@ Result<std::string> remove_logo(Store& store);
 Result<std::string> export_csv(Store& store, Desktop& desktop);
 Result<std::string> open_url(Desktop& desktop, const std::string& url);
 
+// Stock count (count.cpp): the draft and its apply.
+Result<std::string> get_count(Store& store);
+Result<std::string> set_count(Store& store, std::int64_t id, double counted);
+Result<std::string> remove_count_line(Store& store, std::int64_t id);
+Result<std::string> discard_count(Store& store);
+Result<std::string> apply_count(Store& store, const std::string& reference);
+
+// Backups.
+Result<std::string> list_backups(Store& store);
+Result<std::string> create_backup(Store& store);
+Result<std::string> restore_backup(Store& store, const std::string& name);
+Result<std::string> delete_backup(Store& store, const std::string& name);
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop);
+Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
+
+// Import from CSV (import_commands.cpp).
+Result<std::string> preview_import(Store& store, const std::string& text,
+                                   const std::string& file_name);
+Result<std::string> import_csv(Store& store, const std::string& text, const std::string& file_name);
+
 }  // namespace corvantis::commands

@@ -85,7 +85,69 @@ constexpr Command kCommands[] = {
        return c.args.text("url").and_then(
            [&](const std::string& url) { return commands::open_url(c.desktop, url); });
      }},
+
+    // Stock count.
+    {"get_count", [](const Call& c) { return commands::get_count(c.store); }},
+    {"set_count",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.number("counted").and_then(
+             [&](double counted) { return commands::set_count(c.store, id, counted); });
+       });
+     }},
+    {"remove_count_line",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::remove_count_line(c.store, id); });
+     }},
+    {"discard_count", [](const Call& c) { return commands::discard_count(c.store); }},
+    {"apply_count",
+     [](const Call& c) {
+       return c.args.text("reference").and_then([&](const std::string& reference) {
+         return commands::apply_count(c.store, reference);
+       });
+     }},
+
+    // Backups.
+    {"list_backups", [](const Call& c) { return commands::list_backups(c.store); }},
+    {"create_backup", [](const Call& c) { return commands::create_backup(c.store); }},
+    {"restore_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::restore_backup(c.store, name); });
+     }},
+    {"delete_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::delete_backup(c.store, name); });
+     }},
+    {"save_backup_copy",
+     [](const Call& c) { return commands::save_backup_copy(c.store, c.desktop); }},
+    {"restore_backup_file",
+     [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); }},
+
+    // Import from CSV.
+    {"preview_import",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::preview_import(c.store, text, file_name);
+         });
+       });
+     }},
+    {"import_csv",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::import_csv(c.store, text, file_name);
+         });
+       });
+     }},
 };
+
+// Commands that show a dialog and wait for the user.
+constexpr std::string_view kWaitingForUser[] = {"export_csv", "save_backup_copy",
+                                                "restore_backup_file"};
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
@@ -117,6 +179,13 @@ Reply answer_whatever_happens(Work work) {
 }
 
 }  // namespace
+
+bool waits_for_user(std::string_view command) {
+  for (std::string_view name : kWaitingForUser) {
+    if (name == command) return true;
+  }
+  return false;
+}
 
 Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,
                     const nlohmann::json& args) {

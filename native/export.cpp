@@ -77,7 +77,7 @@ Result<std::string> export_csv(Store& store, Desktop& desktop) {
   });
   if (!prepared) return fail(prepared.error());
 
-  const std::optional<std::string> path = desktop.choose_save_path(prepared->name);
+  const std::optional<std::string> path = desktop.choose_save_path(kCsvFileType, prepared->name);
   if (!path) return std::string(kJsonNull);
   // Written beside the chosen file and renamed over it: a failed export
   // leaves the old file as it was, and the store's own files are refused.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop.hpp"
 #include "result.hpp"
 #include "sql.hpp"
 
@@ -10,6 +11,8 @@ namespace corvantis {
 inline constexpr const char* kCsvHeader =
     "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
     "Notes\r\n";
+
+inline const FileType kCsvFileType{"CSV", "csv"};
 
 // "inventory_" + the store's local date + ".csv", or "inventory.csv" when the
 // store cannot tell the date.

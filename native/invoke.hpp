@@ -22,6 +22,10 @@ struct Reply {
 // counts as an empty object. Every call is answered; nothing escapes.
 Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json);
 
+// Whether the command shows a dialog and waits for the user before it
+// answers, so that the caller can serve other calls meanwhile.
+bool waits_for_user(std::string_view command);
+
 // The same with the argument object already parsed, for callers that read it
 // out of a larger document (the command tool): it is used as it is, never
 // written out and read again.

@@ -37,6 +37,20 @@ Result<Connection> Connection::open(const std::string& path) {
   return connection;
 }
 
+Result<Connection> Connection::open_read_only(const std::string& path) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  Connection connection(db);
+  if (rc != SQLITE_OK) {
+    return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  return connection;
+}
+
 Result<void> Connection::exec(const char* batch) {
   if (sqlite3_exec(m_db.get(), batch, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(error_text());
@@ -160,6 +174,30 @@ Result<std::optional<std::string_view>> Statement::optional_text(int column) con
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column));
   return std::string_view(text, size);
+}
+
+Result<void> copy_database(Connection& source, Connection& destination,
+                           const std::stop_token& stop) {
+  // 16 MB of 4 KB pages a step: few enough steps to cost nothing, small
+  // enough for a stop request to be seen soon.
+  constexpr int kPagesPerStep = 4096;
+  Handle<sqlite3_backup*, sqlite3_backup_finish> backup(
+      sqlite3_backup_init(destination.raw(), "main", source.raw(), "main"));
+  if (!backup) return fail(destination.error_text());
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK) {
+    if (stop.stop_requested()) return fail("stopped");  // finishing rolls the copy back
+    rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
+  }
+  // Finishing leaves the outcome in the destination's error state.
+  backup.reset();
+  if (rc != SQLITE_DONE) return fail(destination.error_text());
+  return {};
+}
+
+Result<Transaction> Transaction::begin_read(Connection& connection) {
+  if (auto begun = connection.exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
+  return Transaction(connection);
 }
 
 Result<Transaction> Transaction::begin(Connection& connection) {

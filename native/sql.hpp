@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ class Connection {
   // a plain file path; pass it absolute, since SQLite builds with URIs on for
   // every open (Debian's) read a name that starts with "file:" as a URI.
   static Result<Connection> open(const std::string& path);
+  // Read-only, never creates, no SQLite mutex, extended result codes; for
+  // files that came from elsewhere, so defensive mode is on and schema
+  // functions are not trusted.
+  static Result<Connection> open_read_only(const std::string& path);
 
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
@@ -82,6 +87,14 @@ class Statement {
   std::optional<std::string> m_error;  // the first failed bind or reset
 };
 
+// Copies every page of source's main database into destination's with
+// SQLite's online backup: the destination is written in one transaction of
+// its own, so it ends up with all of source or none of it. Reads from
+// source inside its open transaction when it has one. A stop request
+// (looked at between blocks of pages) abandons the copy.
+Result<void> copy_database(Connection& source, Connection& destination,
+                           const std::stop_token& stop = {});
+
 // Rolls back on destruction unless committed.
 class Transaction {
  public:
@@ -90,6 +103,9 @@ class Transaction {
   // that read first could not wait: when another process held the write
   // lock, SQLite answered "database is locked" at once, busy timeout or not.
   static Result<Transaction> begin(Connection& connection);
+  // A transaction that only reads: BEGIN DEFERRED, so it takes no lock
+  // until its first read and then sees one state of the file throughout.
+  static Result<Transaction> begin_read(Connection& connection);
   Result<void> commit();
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;

@@ -4,14 +4,12 @@
 #include "json_writer.hpp"
 #include "number_range.hpp"
 #include "row_reader.hpp"
+#include "stock_log.hpp"
 #include "text.hpp"
 
 namespace corvantis::commands {
 
 namespace {
-
-constexpr const char* kInsertMovement =
-    "INSERT INTO stock_log (item_id,change,reason) VALUES (?1,?2,?3)";
 
 // Unit cost after receiving qty at line_cost onto quantity at cost, kept to
 // four places with halves away from zero. A negative line cost is ignored.
@@ -21,12 +19,6 @@ double averaged_cost(double quantity, double cost, double qty, std::optional<dou
   if (total <= 0) return *line_cost;
   const double average = (*line_cost * qty + cost * quantity) / total;
   return std::round(average * 10000) / 10000;
-}
-
-std::string delivery_reason(const std::string& reference) {
-  const std::string_view trimmed = trim_white_space(reference);
-  if (trimmed.empty()) return "Received";
-  return "Received \u00B7 " + std::string(trimmed);
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
 Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& lines,
                                   const std::string& reference) {
   if (lines.empty()) return fail("nothing to receive");
-  const std::string reason = delivery_reason(reference);
+  const std::string reason = reason_with_reference("Received", reference);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());

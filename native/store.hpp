@@ -23,8 +23,8 @@ inline constexpr const char* kOutOfMemory = "out of memory";
 // in any state.
 class Store {
  public:
-  Store(sql::Connection connection, std::filesystem::path file)
-      : m_connection(std::move(connection)), m_file(std::move(file)) {}
+  Store(sql::Connection connection, std::filesystem::path data_dir)
+      : m_connection(std::move(connection)), m_data_dir(std::move(data_dir)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -54,12 +54,21 @@ class Store {
   // but SQLite itself.
   std::vector<std::filesystem::path> own_files() const;
 
+  // The folder that holds inventory.db (and the backups folder).
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+
  private:
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
-  std::filesystem::path m_file;
+  const std::filesystem::path m_data_dir;
 };
+
+inline constexpr const char* kStoreFileName = "inventory.db";
+
+// The statements that make an opened file a store: the tables when missing,
+// then the business row when missing. Run at every open and after a restore.
+Result<void> prepare_tables(sql::Connection& db);
 
 // How long a statement waits for a file another process has locked before
 // it fails with "database is locked".

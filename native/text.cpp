@@ -60,4 +60,11 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
+std::string reason_with_reference(std::string_view base, std::string_view reference) {
+  const std::string_view trimmed = trim_white_space(reference);
+  std::string reason(base);
+  if (!trimmed.empty()) reason.append(" \u00B7 ").append(trimmed);
+  return reason;
+}
+
 }  // namespace corvantis

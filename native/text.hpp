@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace corvantis {
@@ -10,5 +11,9 @@ std::string_view trim_white_space(std::string_view text);
 inline bool is_blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
+
+// The reason of a movement booked against a reference: base alone when the
+// reference is blank, else base, " · " and the trimmed reference.
+std::string reason_with_reference(std::string_view base, std::string_view reference);
 
 }  // namespace corvantis

@@ -1,4 +1,4 @@
-// corvantis-invoke DATA_DIR [--save-to PATH]
+// corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH]
 //
 // Opens the store in DATA_DIR exactly as the program does, then answers one
 // command per input line, {"command": NAME, "args": OBJECT}, with one output
@@ -27,15 +27,20 @@
 
 namespace {
 
-class ScriptedDesktop final : public corvantis::Desktop {
- public:
-  explicit ScriptedDesktop(std::optional<std::string> save_to) : m_save_to(std::move(save_to)) {}
+// The save dialog answers --save-to and the open dialog --open-from; each
+// cancels when its option is not given.
+struct ScriptedDesktop final : public corvantis::Desktop {
+  std::optional<std::string> save_to;
+  std::optional<std::string> open_from;
 
-  std::optional<std::string> choose_save_path(const std::string&) override { return m_save_to; }
+  std::optional<std::string> choose_save_path(const corvantis::FileType&,
+                                              const std::string&) override {
+    return save_to;
+  }
+  std::optional<std::string> choose_open_path(const corvantis::FileType&) override {
+    return open_from;
+  }
   corvantis::Result<void> open_url(const std::string&) override { return {}; }
-
- private:
-  std::optional<std::string> m_save_to;
 };
 
 // Standard input one line at a time, through a buffer of its own: a line
@@ -149,11 +154,20 @@ bool answer_line(corvantis::Store& store, corvantis::Desktop& desktop, const std
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> save_to;
-  if (argc == 4 && std::string(argv[2]) == "--save-to") {
-    save_to = argv[3];
-  } else if (argc != 2) {
-    std::cerr << "usage: corvantis-invoke DATA_DIR [--save-to PATH]\n";
+  ScriptedDesktop desktop;
+  bool usage_ok = argc >= 2 && argc % 2 == 0;
+  for (int i = 2; usage_ok && i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--save-to") {
+      desktop.save_to = argv[i + 1];
+    } else if (option == "--open-from") {
+      desktop.open_from = argv[i + 1];
+    } else {
+      usage_ok = false;
+    }
+  }
+  if (!usage_ok) {
+    std::cerr << "usage: corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH]\n";
     return 2;
   }
 
@@ -162,7 +176,6 @@ int main(int argc, char** argv) {
     std::cerr << "corvantis-invoke: could not open the store: " << store.error() << "\n";
     return 1;
   }
-  ScriptedDesktop desktop(save_to);
   LineReader input;
   std::string line;
   bool written = true;

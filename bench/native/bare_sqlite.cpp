@@ -119,4 +119,61 @@ Result<std::size_t> receive_bare(sqlite3* db, const std::vector<ReceiveLine>& li
   return booked;
 }
 
+Result<std::size_t> apply_count_bare(sqlite3* db, const std::string& reason) {
+  auto select = prepare(db,
+                        "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity FROM "
+                        "count_draft_line l LEFT JOIN inventory i ON i.id = l.item_id ORDER BY "
+                        "l.seq");
+  auto update =
+      prepare(db, "UPDATE inventory SET quantity=?1, updated_at=datetime('now') WHERE id=?2");
+  auto insert = prepare(db, "INSERT INTO stock_log (item_id,change,reason) VALUES (?1,?2,?3)");
+  if (!select) return fail(select.error());
+  if (!update) return fail(update.error());
+  if (!insert) return fail(insert.error());
+
+  if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(db));
+  }
+  auto abandon = [db]() -> Result<std::size_t> {
+    std::string error = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(std::move(error));
+  };
+
+  struct Line {
+    std::int64_t id;
+    double counted;
+    double on_hand;
+  };
+  std::vector<Line> differing;
+  int rc;
+  while ((rc = sqlite3_step(select->get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = select->get();
+    if (sqlite3_column_int64(row, 2) == 0) continue;
+    const Line line{sqlite3_column_int64(row, 0), number_or_zero(row, 1), number_or_zero(row, 3)};
+    if (line.counted != line.on_hand) differing.push_back(line);
+  }
+  if (rc != SQLITE_DONE) return abandon();
+
+  for (const Line& line : differing) {
+    sqlite3_stmt* write = update->get();
+    sqlite3_bind_double(write, 1, line.counted);
+    sqlite3_bind_int64(write, 2, line.id);
+    if (sqlite3_step(write) != SQLITE_DONE) return abandon();
+    sqlite3_reset(write);
+
+    sqlite3_stmt* log = insert->get();
+    sqlite3_bind_int64(log, 1, line.id);
+    sqlite3_bind_double(log, 2, line.counted - line.on_hand);
+    sqlite3_bind_text64(log, 3, reason.data(), reason.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (sqlite3_step(log) != SQLITE_DONE) return abandon();
+    sqlite3_reset(log);
+  }
+  if (sqlite3_exec(db, "DELETE FROM count_draft_line; DELETE FROM count_draft; COMMIT", nullptr,
+                   nullptr, nullptr) != SQLITE_OK) {
+    return abandon();
+  }
+  return differing.size();
+}
+
 }  // namespace corvantis::bench

@@ -35,4 +35,9 @@ Result<std::size_t> read_every_row(sqlite3* db, const char* text,
 Result<std::size_t> receive_bare(sqlite3* db, const std::vector<ReceiveLine>& lines,
                                  const std::string& reason);
 
+// The statements of a stock count's apply in one bare transaction: the draft
+// read beside the stock, per differing line the quantity UPDATE and the
+// movement INSERT, then the draft emptied. Answers the number of items changed.
+Result<std::size_t> apply_count_bare(sqlite3* db, const std::string& reason);
+
 }  // namespace corvantis::bench

@@ -56,7 +56,10 @@ Result<SeededStore*> write_store(std::size_t items);
 // These benchmarks never open a dialog or a link; a call would be a fault.
 class NoDesktop final : public Desktop {
  public:
-  std::optional<std::string> choose_save_path(const std::string&) override { return {}; }
+  std::optional<std::string> choose_save_path(const FileType&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> choose_open_path(const FileType&) override { return {}; }
   Result<void> open_url(const std::string&) override { return fail("no desktop in benchmarks"); }
 };
 

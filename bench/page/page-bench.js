@@ -5,38 +5,19 @@
 // The store is filled directly with the sqlite3 tool before the timed start,
 // so only the page and the commands it calls are measured.
 
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
-const { launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+const { ORIGIN, launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+const { median, seed } = require('./seed');
 
 const REPEATS = Number(process.env.REPEATS || 7);
 const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
-
-function seed(dbPath, count) {
-  const sql = `
-    DELETE FROM inventory; DELETE FROM stock_log;
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-    INSERT INTO inventory (name, sku, category, quantity, unit_cost, unit_price, low_stock, supplier, notes)
-    SELECT printf('Item %06d', i), printf('SKU-%06d', i), printf('Category %02d', i % 40),
-           (i * 7) % 50, 1 + (i % 13) * 0.25, 2 + (i % 17) * 0.5, 5,
-           printf('Supplier %02d', i % 25), 'notes for item ' || i
-    FROM n;
-    INSERT INTO stock_log (item_id, change, reason)
-    SELECT ${Math.ceil(count / 2)}, i, 'movement ' || i FROM (SELECT 1 AS i UNION SELECT 2 UNION SELECT 3);`;
-  execFileSync('sqlite3', [dbPath, sql]);
-}
 
 // Forces style and layout of the whole page, so a timing includes them.
 function layoutNow() {
   return document.body.getBoundingClientRect().height + document.getElementById('itemList').scrollHeight;
 }
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
 
 // Each step runs in the page and answers [ms to script end with layout, ms to the next painted frame].
 function inPage(app, body, ...args) {
@@ -110,21 +91,29 @@ async function measure(count) {
       receive_dialog_open: [],
       sidebar_scroll: [],
     };
+    // The page's functions live in its modules; gather the ones timed here
+    // before any timing, so no step includes loading a module.
+    await app.asyncScript(
+      `const done = arguments[0];
+       Promise.all(['item-list.js', 'item-editor.js', 'report.js', 'receive.js']
+         .map((f) => import('${ORIGIN}/' + f)))
+         .then((ms) => { window.__page = Object.assign({}, ...ms); done(); });`,
+    );
     const field = await app.webdriver.findElement({ id: 'searchInput' });
     const midId = Math.ceil(count / 2);
     for (let r = 0; r < REPEATS; r++) {
       steps.list_items_call.push(await inPage(app, 'async () => DB.listItems()'));
-      steps.list_reload.push(await inPage(app, 'async () => loadList()'));
-      steps.sidebar_render.push(await inPage(app, 'async () => renderList(filtered())'));
+      steps.list_reload.push(await inPage(app, 'async () => __page.loadList()'));
+      steps.sidebar_render.push(await inPage(app, 'async () => __page.renderList(__page.filtered())'));
       // "item 0" narrows step by step; the Backspaces widen it again.
       for (const key of ['i', 't', 'e', 'm', ' ', '0']) {
         steps.search_keystroke.push(await keystroke(app, field, key));
       }
       for (let i = 0; i < 6; i++) steps.search_keystroke.push(await keystroke(app, field, Key.BACK_SPACE));
-      steps.open_item.push(await inPage(app, 'async (id) => loadItem(id)', midId + r));
-      steps.report.push(await inPage(app, 'async () => showReport()'));
-      steps.receive_dialog_open.push(await inPage(app, 'async () => openReceiveModal()'));
-      await app.script(() => closeReceiveModal());
+      steps.open_item.push(await inPage(app, 'async (id) => __page.loadItem(id)', midId + r));
+      steps.report.push(await inPage(app, 'async () => __page.showReport()'));
+      steps.receive_dialog_open.push(await inPage(app, 'async () => __page.openReceiveModal()'));
+      await app.script(() => window.__page.closeReceiveModal());
       steps.sidebar_scroll.push(
         await inPage(
           app,

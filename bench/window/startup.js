@@ -7,9 +7,14 @@
 // program build used is corvantis-inventory-startup-probe: the program as
 // users run it, plus a line on stdout with the CLOCK_MONOTONIC time of its
 // first answered call, after which it ends. Node's hrtime reads the same clock.
+//
+// With CORVANTIS_BENCH_STORE set to a store file, every start of the program
+// finds a copy of it in its fresh home, so the start includes opening that
+// store (and the daily backup that a store without backups is due).
 const { spawn } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
-const { makeHome } = require('../../tests/e2e/lib/app');
+const { makeHome, processesOf, waitFor } = require('../../tests/e2e/lib/app');
 
 const RUNS = Number(process.argv[2] || 10);
 const buildDir = path.resolve(process.env.CORVANTIS_BUILD_DIR);
@@ -18,8 +23,14 @@ const programs = {
   program: path.join(buildDir, 'host', 'corvantis-inventory-startup-probe'),
 };
 
+const seedStore = process.env.CORVANTIS_BENCH_STORE;
+
 function startOnce(binary) {
   const home = makeHome('start');
+  if (seedStore && binary === programs.program) {
+    fs.mkdirSync(home.dataDir, { recursive: true });
+    fs.copyFileSync(seedStore, home.dbPath);
+  }
   return new Promise((resolve, reject) => {
     const started = process.hrtime.bigint();
     const child = spawn(binary, [], { env: { ...process.env, ...home.env }, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -28,8 +39,12 @@ function startOnce(binary) {
     child.stdout.on('data', (c) => (stdout += c));
     child.stderr.on('data', (c) => (stderr += c));
     const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
-    child.on('exit', (code) => {
+    child.on('exit', async (code) => {
       clearTimeout(timer);
+      // Its web processes end a little after it and write into the home
+      // until they do.
+      await waitFor(() => processesOf(home).length === 0, { timeout: 20000, what: 'the web processes to end' })
+        .catch(() => {});
       home.remove();
       const match = stdout.match(/first-answer-ns (\d+)/);
       if (!match) {
@@ -60,7 +75,8 @@ const median = (values) => {
     }
   }
   const fmt = (ms) => `${ms.toFixed(1)} ms`;
-  console.log(`cold start to the first answered bridge call, ${RUNS} starts each`);
+  console.log(`cold start to the first answered bridge call, ${RUNS} starts each` +
+              (seedStore ? `, the program on a copy of ${seedStore}` : ''));
   for (const name of ['floor', 'program']) {
     const list = times[name];
     console.log(`  ${name.padEnd(7)} median ${fmt(median(list))}  min ${fmt(Math.min(...list))}  ` +

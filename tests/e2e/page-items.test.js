@@ -29,6 +29,8 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     await page.press('Save Item');
     await page.toast('Enter an item name');
     assert.deepEqual(await app.ok('list_items'), [], 'nothing was sent');
+    // Nothing left unsaved, so the next "+ New item" asks nothing.
+    await page.type('fName', '');
   });
 
   let hammerId;
@@ -210,9 +212,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
         if (box) window.__seen.push([document.getElementById('fName').value, box.textContent]);
       }).observe(document.getElementById('mainArea'), { childList: true, subtree: true });
     });
-    await app.script((a, b) => {
-      loadItem(a);
-      loadItem(b);
+    await app.inPage('item-editor.js', (editor, a, b) => {
+      editor.loadItem(a);
+      editor.loadItem(b);
     }, cable.id, drill.id);
     await waitFor(async () => (await page.movements()).length === 1, { what: 'the movements' });
     await sleep(300);
@@ -227,6 +229,7 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
   await t.test('a save the store refuses shows the store’s own words and keeps the typing', async () => {
     await page.redrawn(() => page.clickRow('Cable'));
     await waitFor(async () => (await page.value('fName')) === 'Cable', { what: 'Cable' });
+    const notesBefore = await page.value('fNotes');
     await page.type('fNotes', 'typed but not stored');
     const lock = await lockStore(app.home.dbPath);
     try {
@@ -237,6 +240,8 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     }
     assert.equal(await page.value('fNotes'), 'typed but not stored');
     assert.equal(await page.value('fName'), 'Cable');
+    // Back to what is stored, so leaving the editor asks nothing below.
+    await page.type('fNotes', notesBefore);
   });
 
   await t.test('while another program locks the store, opening, adjusting and deleting fail plainly', async () => {
@@ -284,9 +289,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     );
     await sleep(2500); // timers of earlier toasts that were taken over are still running
     await page.watchClasses('toast');
-    await app.script(() => {
-      showToast('first');
-      setTimeout(() => showToast('second'), 1000);
+    await app.inPage('ui.js', (ui) => {
+      ui.showToast('first');
+      setTimeout(() => ui.showToast('second'), 1000);
     });
     await sleep(3000);
     const log = await page.classLog();

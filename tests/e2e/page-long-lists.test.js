@@ -120,7 +120,7 @@ test('long lists: every row can be reached, seen and used', async (t) => {
   await t.test('the reorder list reaches its last entry, which opens its item', async () => {
     await page.press('Reports');
     assert.equal(
-      await app.script(() => document.querySelectorAll('#mainArea .form-card h3')[1].textContent),
+      await app.script(() => document.querySelectorAll('#mainArea .form-card h2')[1].textContent),
       `Needs reordering (${COUNT / 3})`,
     );
     await scrollUntil('mainArea', 1, '#reorderList .log-row', '.reorder-name', 'Item 03000 · Depot');

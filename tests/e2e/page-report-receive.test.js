@@ -25,7 +25,7 @@ function reorderRows(app) {
 
 function cardHeadings(app) {
   return app.script(() =>
-    [...document.querySelectorAll('#mainArea .form-card h3')].map((h) => h.textContent),
+    [...document.querySelectorAll('#mainArea .form-card h2')].map((h) => h.textContent),
   );
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary command names and argument texts to invoke on one
 // throw-away store. Input: the first byte picks one of the thirteen commands
-// (or, for a few values, takes the name from the input up to a NUL byte);
+// or the stock count's five (or, for a few values, takes the name from the
+// input up to a NUL byte);
 // the rest is the argument text.
 //
 // Beyond the sanitizers, every answer is checked: a success must be JSON,
@@ -32,10 +33,18 @@ constexpr std::array<std::string_view, 13> kCommands = {
     "receive_stock", "get_log",    "get_business", "save_business", "save_logo",
     "remove_logo",   "export_csv", "open_url"};
 
+// The stock count's commands.
+constexpr std::array<std::string_view, 5> kCountCommands = {
+    "get_count", "set_count", "remove_count_line", "discard_count", "apply_count"};
+
 // A desktop where the user always cancels and no address ever opens.
 class RefusingDesktop final : public corvantis::Desktop {
  public:
-  std::optional<std::string> choose_save_path(const std::string&) override { return {}; }
+  std::optional<std::string> choose_save_path(const corvantis::FileType&,
+                                              const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> choose_open_path(const corvantis::FileType&) override { return {}; }
   corvantis::Result<void> open_url(const std::string&) override {
     return corvantis::fail("refused by the fuzzing desktop");
   }
@@ -78,10 +87,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::size_t pick = data[0] % 16;
+  const std::size_t pick = data[0] % 24;
   std::string_view command;
   if (pick < kCommands.size()) {
     command = kCommands[pick];
+  } else if (pick - kCommands.size() < kCountCommands.size()) {
+    command = kCountCommands[pick - kCommands.size()];
   } else {
     const std::size_t end = input.find('\0');
     command = input.substr(0, end);

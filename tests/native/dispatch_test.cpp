@@ -160,6 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"save_business", R"({"business":{"currency":3}})", "business", nullptr},
         BadArgs{"save_business", R"({"business":{"email":{}}})", "business", nullptr}));
 
+INSTANTIATE_TEST_SUITE_P(
+    CountCommands, BadArgsTest,
+    ::testing::Values(BadArgs{"set_count", R"({"counted":1})", "id",
+                              "command set_count missing required key id"},
+                      BadArgs{"set_count", R"({"id":1})", "counted",
+                              "command set_count missing required key counted"},
+                      BadArgs{"set_count", R"({"id":1.5,"counted":1})", "id", nullptr},
+                      BadArgs{"set_count", R"({"id":1,"counted":"3"})", "counted", nullptr},
+                      BadArgs{"set_count", R"({"id":1,"counted":null})", "counted", nullptr},
+                      BadArgs{"remove_count_line", "{}", "id",
+                              "command remove_count_line missing required key id"},
+                      BadArgs{"remove_count_line", R"({"id":"1"})", "id", nullptr},
+                      BadArgs{"apply_count", "{}", "reference",
+                              "command apply_count missing required key reference"},
+                      BadArgs{"apply_count", R"({"reference":null})", "reference", nullptr}));
+
 // Argument texts that are not an object at all: a command that needs a key
 // is refused without running; nothing is written either way.
 class ArgumentTextTest : public StoreTest {};

@@ -189,6 +189,7 @@ TEST_F(ExportTest, CancelAnswersNullAndWritesNoFile) {
   desktop.save_path.reset();
   EXPECT_EQ(ok("export_csv"), "null");
   EXPECT_EQ(desktop.offered_names.size(), 1u);
+  EXPECT_THAT(desktop.offered_types, ElementsAre("CSV (*.csv)"));
   EXPECT_THAT(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir.path()),
                                                  std::filesystem::directory_iterator()),
               ElementsAre(data_dir()));

@@ -30,9 +30,10 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
   ASSERT_TRUE(std::filesystem::is_regular_file(data_dir / "inventory.db"));
 
   RawDb db(data_dir / "inventory.db");
-  EXPECT_THAT(
-      db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
-      ElementsAre("table|business", "table|inventory", "table|sqlite_sequence", "table|stock_log"));
+  EXPECT_THAT(db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
+              ElementsAre("table|business", "table|count_draft", "table|count_draft_line",
+                          "table|inventory", "index|sqlite_autoindex_count_draft_line_1",
+                          "table|sqlite_sequence", "table|stock_log"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
@@ -46,6 +47,12 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "email|TEXT|0|NULL|0",
                           "phone|TEXT|0|NULL|0", "address|TEXT|0|NULL|0", "logo|TEXT|0|NULL|0",
                           "currency|TEXT|0|'USD'|0"));
+  // The stock count's draft: one line per item, in the order first counted.
+  EXPECT_THAT(columns_of(db, "count_draft"),
+              ElementsAre("id|INTEGER|0|NULL|1", "started|TEXT|0|datetime('now')|0"));
+  EXPECT_THAT(
+      columns_of(db, "count_draft_line"),
+      ElementsAre("seq|INTEGER|0|NULL|1", "item_id|INTEGER|0|NULL|0", "counted|REAL|0|NULL|0"));
   // AUTOINCREMENT is what keeps ids from being handed out twice.
   EXPECT_THAT(db.text("SELECT sql FROM sqlite_master WHERE name='inventory'"),
               MatchesRegex(".*id INTEGER PRIMARY KEY AUTOINCREMENT.*"));

@@ -29,6 +29,12 @@ constexpr StoreCall kStoreCalls[] = {
     {"save_logo", R"({"logo":"data:,x"})"},
     {"remove_logo", ""},
     {"export_csv", ""},
+    // Stock count.
+    {"get_count", ""},
+    {"set_count", R"({"id":1,"counted":2})"},
+    {"remove_count_line", R"({"id":1})"},
+    {"discard_count", ""},
+    {"apply_count", R"({"reference":""})"},
 };
 
 class PoisonedLockTest : public StoreTest {
@@ -92,6 +98,8 @@ TEST_F(PoisonedLockTest, ChecksThatNeedNoStoreComeBeforeTheLock) {
   EXPECT_EQ(error("adjust_stock", R"({"id":0,"change":1,"reason":""})"), "nothing to change");
   EXPECT_EQ(error("adjust_stock", R"({"id":1,"change":0,"reason":""})"), "nothing to change");
   EXPECT_EQ(error("receive_stock", R"({"lines":[],"reference":""})"), "nothing to receive");
+  EXPECT_EQ(error("set_count", R"({"id":1,"counted":-1})"), "A count must be zero or more");
+  EXPECT_EQ(error("set_count", R"({"id":0,"counted":1})"), "No such item");
 }
 
 TEST_F(PoisonedLockTest, ErrorResultsNeverPoison) {

@@ -163,6 +163,24 @@ class App {
     return this.webdriver.executeAsyncScript(fn, ...args);
   }
 
+  // Runs fn(module, ...args) in the page with one of the page's own modules
+  // (a file name in page/, such as 'item-editor.js'): the same instance the
+  // page uses, since a module is loaded once per address. Answers what fn
+  // returns, once it has settled.
+  inPage(moduleFile, fn, ...args) {
+    return this.asyncScript(
+      `const done = arguments[arguments.length - 1];
+       const args = Array.prototype.slice.call(arguments, 0, -1);
+       import(${JSON.stringify(`${ORIGIN}/${moduleFile}`)})
+         .then((m) => (${fn.toString()})(m, ...args))
+         .then((value) => done({ value }), (e) => done({ error: String(e && e.stack || e) }));`,
+      ...args,
+    ).then((answer) => {
+      if ('error' in answer) throw new Error(`in the page: ${answer.error}`);
+      return answer.value;
+    });
+  }
+
   // {ok: result} or {err, type, isError}. Leave args out to send no argument
   // object at all.
   call(command, ...rest) {

@@ -199,8 +199,11 @@ class Page {
     return sending;
   }
 
+  // Saves what the window shows as ARTIFACTS_DIR/name.png (name may hold a
+  // folder) and returns the file's path.
   async screenshot(name) {
-    fs.mkdirSync(ARTIFACTS_DIR, { recursive: true });
+    const file = path.join(ARTIFACTS_DIR, `${name}.png`);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
     // Two animation frames so the latest render has been painted, then time
     // for fades and slides to finish; right after start-up the window can
     // still show an earlier paint.
@@ -209,7 +212,8 @@ class Page {
     );
     await sleep(500);
     const png = await this.driver.takeScreenshot();
-    fs.writeFileSync(path.join(ARTIFACTS_DIR, `${name}.png`), png, 'base64');
+    fs.writeFileSync(file, png, 'base64');
+    return file;
   }
 
   // Adds items through the real command bridge and reloads the page, for

@@ -112,11 +112,18 @@ double RawDb::real(const std::string& sql) {
 
 std::string RawDb::snapshot() {
   std::string all;
-  for (const char* table : {"inventory", "stock_log", "business", "sqlite_sequence"}) {
-    all += std::string("[") + table + "]\n";
-    for (const std::string& row : rows(std::string("SELECT * FROM ") + table + " ORDER BY rowid")) {
+  const auto add = [&](const std::string& table) {
+    all += "[" + table + "]\n";
+    for (const std::string& row : rows("SELECT * FROM " + table + " ORDER BY rowid")) {
       all += row + "\n";
     }
+  };
+  for (const char* table : {"inventory", "stock_log", "business", "sqlite_sequence"}) add(table);
+  // The count draft's tables, where the store has made them.
+  for (const std::string& table :
+       rows("SELECT name FROM sqlite_master WHERE type='table' AND name IN "
+            "('count_draft','count_draft_line') ORDER BY name")) {
+    add(table);
   }
   return all;
 }

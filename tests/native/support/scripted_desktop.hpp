@@ -9,21 +9,27 @@
 
 namespace corvantis::testing {
 
-// A desktop whose save dialog and URL opener follow a script and remember
+// A desktop whose file dialogs and URL opener follow a script and remember
 // what they were asked.
 class ScriptedDesktop final : public Desktop {
  public:
   // What the save dialog yields; no value stands for the user cancelling.
   std::optional<std::string> save_path;
-  // Runs while the "dialog" is open, before it yields.
+  // What the open dialog yields; no value stands for the user cancelling.
+  std::optional<std::string> open_path;
+  // Runs while a file dialog is open, before it yields.
   std::function<void()> while_dialog_open;
   // When set, the opener fails with this text.
   std::optional<std::string> open_failure;
 
   std::vector<std::string> offered_names;
+  // Each dialog's file type as "LABEL (*.EXTENSION)", in the order shown.
+  std::vector<std::string> offered_types;
   std::vector<std::string> opened_urls;
 
-  std::optional<std::string> choose_save_path(const std::string& default_name) override;
+  std::optional<std::string> choose_save_path(const FileType& type,
+                                              const std::string& default_name) override;
+  std::optional<std::string> choose_open_path(const FileType& type) override;
   Result<void> open_url(const std::string& url) override;
 };
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <thread>
+
+namespace corvantis::host {
+
+// Starts the work backups need once per start (leftovers removed, the daily
+// backup when due, old backups pruned) on a thread of its own at the lowest
+// CPU and disk priority, reading the store through a connection of its own,
+// so the window and the page's calls never wait for it. When the returned
+// object goes, the work is stopped (an unfinished backup is abandoned and
+// made at the next start) and the thread joined.
+std::jthread start_daily_backup(std::filesystem::path data_dir);
+
+}  // namespace corvantis::host

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The names the program gives its backups, and what it keeps. Only a file
+// whose name reads back here is ever listed, restored or removed, so the
+// backup folder can hold anything else without risk.
+namespace corvantis::backups {
+
+enum class Kind { daily, manual, before_restore, before_import };
+
+// As the page sees it: "daily", "manual", "before restore", "before import".
+std::string_view kind_text(Kind kind);
+
+// inventory-YYYY-MM-DDTHH-MM-SSZ-KIND[-N].db, KIND being daily, manual,
+// before-restore or before-import, and N from 2 on when one second saw more
+// than one backup of a kind.
+struct BackupName {
+  std::int64_t time = 0;  // seconds since the epoch, UTC
+  Kind kind = Kind::manual;
+  int sequence = 1;
+
+  std::string file_name() const;
+  // Newest first: the later time, then the higher sequence.
+  bool newer_than(const BackupName& other) const;
+};
+
+// Only names in exactly the form file_name() writes; anything else, a path
+// or a name with a separator included, gives no value.
+std::optional<BackupName> parse_backup_name(std::string_view file_name);
+
+// YYYY-MM-DD HH:MM:SS, UTC.
+std::string utc_text(std::int64_t time);
+
+// Whether a daily backup is due at now: none was made in the 24 hours before.
+bool daily_due(const std::vector<BackupName>& backups, std::int64_t now);
+
+// Which backups the retention rules drop at now: of the daily ones, all but
+// the 7 newest and the newest of each of the 4 weeks before the oldest of
+// those 7; "before restore" and "before import" ones older than 30 days;
+// manual ones never.
+std::vector<BackupName> backups_to_prune(std::vector<BackupName> backups, std::int64_t now);
+
+}  // namespace corvantis::backups

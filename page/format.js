@@ -1,0 +1,92 @@
+// Page-wide rules: item status, the text forms of money and numbers, escaping,
+// search matching and reading typed numbers. Pure functions with no DOM and
+// no page state, so node runs them as they are (tests/page).
+
+export const SYM = Object.freeze({
+  USD: '$',
+  EUR: '€',
+  GBP: '£',
+  CAD: 'C$',
+  AUD: 'A$',
+  NGN: '₦',
+  ZAR: 'R',
+  KES: 'KSh',
+  GHS: 'GH₵',
+  XOF: 'CFA',
+  INR: '₹',
+  MXN: 'MX$',
+  BRL: 'R$',
+  JPY: '¥',
+  PHP: '₱',
+});
+
+export const STATUS_WORD = Object.freeze({ out: 'Out', low: 'Low', ok: 'OK' });
+
+export function status(it) {
+  const q = Number(it.quantity) || 0;
+  const l = Number(it.low_stock) || 0;
+  if (q <= 0) return 'out';
+  if (l > 0 && q <= l) return 'low';
+  return 'ok';
+}
+
+export function sym(code) {
+  if (!code) return '$';
+  return Object.hasOwn(SYM, code) ? SYM[code] : code;
+}
+
+// toFixed rounds the exact binary value with ties away from zero and keeps the
+// minus sign after the symbol, which is the form money figures are shown in.
+// code is the currency code (state's cur() on the page).
+export function money(v, code) {
+  const n = Number(v) || 0;
+  return sym(code) + n.toFixed(2);
+}
+
+const NUM_FORMAT = new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 });
+
+export function num(v) {
+  let n = Number(v);
+  if (Number.isNaN(n)) n = 0;
+  const rounded = Math.round(n * 100) / 100;
+  // Math.round can give -0, which the formatter would show as "-0".
+  return NUM_FORMAT.format(rounded === 0 ? 0 : rounded);
+}
+
+// JavaScript's own number text is already the shortest one that reads back.
+export function plain(v) {
+  return String(Number(v) || 0);
+}
+
+export function esc(s) {
+  if (s === undefined || s === null) return '';
+  return String(s)
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;');
+}
+
+export const lower = (s) => (s === undefined || s === null ? '' : String(s)).toLowerCase();
+
+// q is the search text, already lower-cased.
+export function matchesSearch(it, q) {
+  return lower(it.name).includes(q) || lower(it.sku).includes(q) || lower(it.category).includes(q);
+}
+
+// The bridge rejects with the bare error text; anything else is a fault of
+// the transport and shows its message.
+export function errorText(e) {
+  if (typeof e === 'string') return e;
+  return (e && e.message) || '';
+}
+
+// An empty or blank text is no number here, unlike Number('') which is 0.
+export function readNumber(text) {
+  return String(text).trim() === '' ? NaN : Number(text);
+}
+
+// A number field's text as the item record takes it: empty or no number is 0.
+export function numberOrZero(text) {
+  return Number(text) || 0;
+}

@@ -1,0 +1,92 @@
+// The page's entry point: starts the page and routes every DOM event to the
+// views. How the page is put together, and how to add a view, is in
+// page/README.md. In short: a view module exports `actions`, a table from
+// action name to handler(element, event); markup names them in data-action
+// (click), data-input (input) or data-change (change) attributes; list the
+// module's actions below.
+
+import { state } from './state.js';
+import { openDialogCancel, toggleSidebar } from './ui.js';
+import { loadList, actions as itemListActions } from './item-list.js';
+import { editorKeydown, actions as itemEditorActions } from './item-editor.js';
+import { actions as reportActions } from './report.js';
+import { actions as receiveActions } from './receive.js';
+import { prefillBiz, actions as businessActions } from './business.js';
+import { actions as shellActions } from './shell.js';
+import { actions as countActions } from './count.js';
+import { keyHandlers, listFocused } from './keyboard.js';
+import { actions as backupActions } from './backups.js';
+
+const viewActions = [
+  { toggleSidebar },
+  shellActions,
+  itemListActions,
+  itemEditorActions,
+  reportActions,
+  receiveActions,
+  businessActions,
+  countActions,
+  backupActions,
+];
+
+function actionTable(tables) {
+  const all = new Map();
+  for (const table of tables) {
+    for (const [name, handler] of Object.entries(table)) {
+      if (all.has(name)) throw new Error(`two handlers for the action ${name}`);
+      all.set(name, handler);
+    }
+  }
+  return all;
+}
+
+const actions = actionTable(viewActions);
+
+// One listener per event type on the document: the nearest element with the
+// attribute names the action, which gets that element and the event.
+function route(type, attribute) {
+  document.addEventListener(type, (event) => {
+    const el = event.target instanceof Element ? event.target.closest(`[${attribute}]`) : null;
+    if (!el) return;
+    const handler = actions.get(el.getAttribute(attribute));
+    if (!handler) {
+      console.error(`no handler for ${attribute}="${el.getAttribute(attribute)}"`);
+      return;
+    }
+    handler(el, event);
+  });
+}
+
+route('click', 'data-action');
+route('input', 'data-input');
+route('change', 'data-change');
+
+// Escape closes the open dialog as its Cancel button does.
+function escapeClosesDialog(event) {
+  if (event.key !== 'Escape') return false;
+  const cancel = openDialogCancel();
+  if (!cancel) return false;
+  cancel.click();
+  return true;
+}
+
+// Keys go to the first handler that takes them; a taken key does nothing else.
+const keydownHandlers = [escapeClosesDialog, ...keyHandlers, editorKeydown];
+document.addEventListener('keydown', (event) => {
+  if (event.defaultPrevented || event.isComposing) return;
+  if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();
+});
+document.addEventListener('focusin', listFocused);
+
+async function init() {
+  try {
+    const b = await DB.getBusiness();
+    if (b) state.bizData = b;
+  } catch (e) {
+    console.error('get_business failed:', e);
+  }
+  prefillBiz();
+  await loadList();
+}
+
+init();
