@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "assets.hpp"
+#include "script_dialogs.hpp"
 
 namespace corvantis::host {
 
@@ -98,6 +99,8 @@ WebKitWebView* make_web_view(WebKitWebContext* context, Bridge& bridge,
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  // WebDriver's alert commands answer WebKit's own dialogs.
+  if (!controlled_by_automation) ask_page_questions_ourselves(view);
   return view;
 }
 
