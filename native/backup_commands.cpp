@@ -1,3 +1,5 @@
+#include <ctime>
+
 #include "backups.hpp"
 #include "commands.hpp"
 #include "json_writer.hpp"
@@ -20,13 +22,10 @@ void write_entry(JsonWriter& out, const backups::Entry& entry) {
 }
 
 // Restores file into the store; the page reloads everything afterwards.
-Result<std::string> restore_file(Store& store, const std::filesystem::path& file,
-                                 backups::FileOrigin origin) {
-  return store.locked([&](sql::Connection& db) -> Result<std::string> {
-    auto restored =
-        backups::restore_into(db, store.data_dir(), file, origin, backups::now_seconds());
-    if (!restored) return fail(restored.error());
-    return std::string(kJsonNull);
+Result<void> restore_file(Store& store, const std::filesystem::path& file,
+                          backups::FileOrigin origin) {
+  return store.locked([&](sql::Connection& db) {
+    return backups::restore_into(db, store.data_dir(), file, origin, backups::now_seconds());
   });
 }
 
@@ -57,7 +56,10 @@ Result<std::string> create_backup(Store& store) {
 Result<std::string> restore_backup(Store& store, const std::string& name) {
   auto file = backups::find_backup(store.data_dir(), name);
   if (!file) return fail(file.error());
-  return restore_file(store, *file, backups::FileOrigin::own);
+  if (auto restored = restore_file(store, *file, backups::FileOrigin::own); !restored) {
+    return fail(restored.error());
+  }
+  return std::string(kJsonNull);
 }
 
 Result<std::string> delete_backup(Store& store, const std::string& name) {
@@ -67,11 +69,33 @@ Result<std::string> delete_backup(Store& store, const std::string& name) {
   return std::string(kJsonNull);
 }
 
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop) {
+  // The local date, as the user reads it on the file.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "inventory-backup-%Y-%m-%d.db", &local);
+
+  // No lock while the user is choosing.
+  const std::optional<std::string> path = desktop.choose_save_path(kBackupFileType, name);
+  if (!path) return std::string(kJsonNull);
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    auto saved = backups::save_copy(store.data_dir(), *path, store.own_files());
+    if (!saved) return fail(saved.error());
+    return json_string(*path);
+  });
+}
+
 Result<std::string> restore_backup_file(Store& store, Desktop& desktop) {
   // No lock while the user is choosing.
   const std::optional<std::string> path = desktop.choose_open_path(kBackupFileType);
   if (!path) return std::string(kJsonNull);
-  return restore_file(store, *path, backups::FileOrigin::outside);
+  // The path, so the page can tell a restore from a cancelled dialog.
+  if (auto restored = restore_file(store, *path, backups::FileOrigin::outside); !restored) {
+    return fail(restored.error());
+  }
+  return json_string(*path);
 }
 
 }  // namespace corvantis::commands

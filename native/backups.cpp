@@ -12,7 +12,9 @@
 #include <system_error>
 #include <utility>
 
+#include "file_replace.hpp"
 #include "store.hpp"
+#include "unique_fd.hpp"
 
 namespace corvantis::backups {
 
@@ -40,27 +42,13 @@ std::map<fs::path, CachedCounts>& counts_cache() {
   return cache;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
 std::string system_text(int error) {
   return std::generic_category().message(error);
 }
 
 // Flushes a folder, which makes a rename in it lasting.
 Result<void> sync_folder(const fs::path& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
   if (fd.get() < 0 || ::fsync(fd.get()) != 0) return fail(system_text(errno));
   return {};
 }
@@ -172,7 +160,7 @@ Result<std::pair<BackupName, fs::path>> new_part_file(const fs::path& folder, Ki
   for (;; ++name.sequence) {
     fs::path part = folder / name.file_name();
     part += kPartSuffix;
-    const FileDescriptor fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    const UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() >= 0) return std::pair{name, part};
     if (errno != EEXIST) return fail(system_text(errno));
   }
@@ -209,7 +197,7 @@ Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
 Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
   auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
   if (!db) return fail(db.error());
-  if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+  if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
   if (auto mapped = db->exec(kMapWholeFile); !mapped) return fail(mapped.error());
   return db;
 }
@@ -241,7 +229,7 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
     if (!source_counts) return fail(source_counts.error());
     counts = *source_counts;
   }
-  const FileDescriptor part(::open(part_path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd part(::open(part_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (part.get() < 0) return fail(system_text(errno));
   // The disk writes the copy out while the check reads it from memory.
   ::sync_file_range(part.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -283,6 +271,21 @@ Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
   // The new backup is safe whatever pruning meets; it is never pruned itself.
   (void)prune_locked(folder, now);
   return entry_of({name, path}, *counts, bytes);
+}
+
+Result<fs::path> save_copy(const fs::path& data_dir, const fs::path& target,
+                           std::span<const fs::path> protected_files) {
+  auto source = open_store_for_copy(data_dir);
+  if (!source) return fail("Backup failed: " + source.error());
+  auto file = FileReplacement::begin(target, protected_files, "a backup copy");
+  if (!file) return fail(file.error());
+  if (auto counts = write_checked_copy(*source, file->temp_path()); !counts) {
+    return fail("Backup failed: " + counts.error());
+  }
+  if (auto committed = file->commit(); !committed) {
+    return fail("Backup failed: " + committed.error());
+  }
+  return file->target();
 }
 
 Result<fs::path> find_backup(const fs::path& data_dir, std::string_view name) {
@@ -356,7 +359,7 @@ Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t
   if (due) {
     auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
     if (!db) return fail(db.error());
-    if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+    if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
     auto empty = db->prepare(
         "SELECT NOT EXISTS (SELECT 1 FROM inventory) AND NOT EXISTS (SELECT 1 FROM stock_log)");
     if (!empty) return fail(empty.error());

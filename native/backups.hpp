@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std:
 // place or removes it.
 Result<Counts> write_checked_copy(sql::Connection& source, const std::filesystem::path& part_path,
                                   const std::stop_token& stop = {});
+
+// Writes a checked backup of the store in data_dir at target, a file of the
+// user's choosing: beside it first, then renamed over it. The store's own
+// files (protected_files) are refused. Answers the file written.
+Result<std::filesystem::path> save_copy(const std::filesystem::path& data_dir,
+                                        const std::filesystem::path& target,
+                                        std::span<const std::filesystem::path> protected_files);
 
 // The file of the listed backup called name; kNoSuchBackup for any other
 // name (a path, an empty name, a file the program did not name).

@@ -48,6 +48,12 @@ Result<std::string> list_backups(Store& store);
 Result<std::string> create_backup(Store& store);
 Result<std::string> restore_backup(Store& store, const std::string& name);
 Result<std::string> delete_backup(Store& store, const std::string& name);
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop);
 Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
+
+// Import from CSV (import_commands.cpp).
+Result<std::string> preview_import(Store& store, const std::string& text,
+                                   const std::string& file_name);
+Result<std::string> import_csv(Store& store, const std::string& text, const std::string& file_name);
 
 }  // namespace corvantis::commands

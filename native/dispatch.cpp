@@ -121,12 +121,33 @@ constexpr Command kCommands[] = {
        return c.args.text("name").and_then(
            [&](const std::string& name) { return commands::delete_backup(c.store, name); });
      }},
+    {"save_backup_copy",
+     [](const Call& c) { return commands::save_backup_copy(c.store, c.desktop); }},
     {"restore_backup_file",
      [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); }},
+
+    // Import from CSV.
+    {"preview_import",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::preview_import(c.store, text, file_name);
+         });
+       });
+     }},
+    {"import_csv",
+     [](const Call& c) {
+       return c.args.text("text").and_then([&](const std::string& text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::import_csv(c.store, text, file_name);
+         });
+       });
+     }},
 };
 
 // Commands that show a dialog and wait for the user.
-constexpr std::string_view kWaitingForUser[] = {"export_csv", "restore_backup_file"};
+constexpr std::string_view kWaitingForUser[] = {"export_csv", "save_backup_copy",
+                                                "restore_backup_file"};
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
@@ -140,6 +161,23 @@ Reply answer(Result<std::string> result) {
   return {false, std::move(result.error())};
 }
 
+Reply not_found(std::string_view command) {
+  return {false, "Command " + std::string(command) + " not found"};
+}
+
+// Nothing may escape: the page is owed an answer for every call. An
+// exception thrown under the store lock has poisoned it on the way out.
+template <class Work>
+Reply answer_whatever_happens(Work work) {
+  try {
+    return work();
+  } catch (const std::exception& error) {
+    return {false, std::string("internal error: ") + error.what()};
+  } catch (...) {
+    return {false, "internal error"};
+  }
+}
+
 }  // namespace
 
 bool waits_for_user(std::string_view command) {
@@ -149,13 +187,20 @@ bool waits_for_user(std::string_view command) {
   return false;
 }
 
-Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
-  // Nothing may escape: the page is owed an answer for every call. An
-  // exception thrown under the store lock has poisoned it on the way out.
-  try {
+Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,
+                    const nlohmann::json& args) {
+  return answer_whatever_happens([&]() -> Reply {
     const Command* found = find_command(command);
-    if (!found) return {false, "Command " + std::string(command) + " not found"};
+    if (!found) return not_found(command);
+    const ArgReader reader(command, args);
+    return answer(found->run(Call{store, desktop, reader}));
+  });
+}
 
+Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
+  return answer_whatever_happens([&]() -> Reply {
+    // An unknown name is told before anything about its arguments.
+    if (!find_command(command)) return not_found(command);
     nlohmann::json args = nlohmann::json::object();
     if (!args_json.empty()) {
       args = nlohmann::json::parse(args_json, nullptr, false);
@@ -164,13 +209,8 @@ Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::stri
                            "`: the argument text is not valid JSON"};
       }
     }
-    const ArgReader reader(command, args);
-    return answer(found->run(Call{store, desktop, reader}));
-  } catch (const std::exception& error) {
-    return {false, std::string("internal error: ") + error.what()};
-  } catch (...) {
-    return {false, "internal error"};
-  }
+    return invoke_parsed(store, desktop, command, args);
+  });
 }
 
 }  // namespace corvantis

@@ -1,4 +1,5 @@
 #include "commands.hpp"
+#include "item_statements.hpp"
 #include "json_writer.hpp"
 #include "number_range.hpp"
 #include "row_reader.hpp"
@@ -8,21 +9,9 @@ namespace corvantis::commands {
 
 namespace {
 
-constexpr const char* kItemColumns =
-    "id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes";
-
 constexpr const char* kListItems =
     "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier "
     "FROM inventory ORDER BY name ASC";
-
-constexpr const char* kInsertItem =
-    "INSERT INTO inventory (name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,"
-    "notes)\n"
-    "      VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
-
-constexpr const char* kUpdateItem =
-    "UPDATE inventory SET name=?1,sku=?2,category=?3,quantity=?4,unit_cost=?5,unit_price=?6,\n"
-    "      low_stock=?7,supplier=?8,notes=?9,updated_at=datetime('now') WHERE id=?10";
 
 // Writes the row's item columns in record order; notes only for the full record.
 void write_item(JsonWriter& out, RowReader& row, bool with_notes) {

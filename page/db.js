@@ -46,5 +46,13 @@
     removeCountLine: (id) => call('remove_count_line', { id }),
     discardCount: () => call('discard_count'),
     applyCount: (reference) => call('apply_count', { reference }),
+
+    // Backups.
+    listBackups: () => call('list_backups'),
+    createBackup: () => call('create_backup'),
+    restoreBackup: (name) => call('restore_backup', { name }),
+    deleteBackup: (name) => call('delete_backup', { name }),
+    saveBackupCopy: () => call('save_backup_copy'),
+    restoreBackupFile: () => call('restore_backup_file'),
   });
 })();

@@ -15,6 +15,7 @@ import { prefillBiz, actions as businessActions } from './business.js';
 import { actions as shellActions } from './shell.js';
 import { actions as countActions } from './count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
+import { actions as backupActions } from './backups.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -25,6 +26,7 @@ const viewActions = [
   receiveActions,
   businessActions,
   countActions,
+  backupActions,
 ];
 
 function actionTable(tables) {

@@ -94,6 +94,28 @@ TEST(BackupFaults, FullDiskFailsTheBackupLeavesNoPartAndKeepsTheStore) {
   EXPECT_TRUE(program.call("adjust_stock", {{"id", 1}, {"change", 1}, {"reason", ""}}).ok);
 }
 
+TEST(BackupFaults, FullDiskAtTheChosenPlaceKeepsTheFileThatWasThere) {
+  TempDir dir;
+  const fs::path data = dir / "data";
+  Program program(data);
+  {
+    RawDb db(data / "inventory.db");
+    fill(db, 2500, 3000, "kept");
+  }
+  Tmpfs stick(dir / "stick", 512 * 1024);
+  if (!stick.mounted()) GTEST_SKIP() << stick.why_not();
+  const fs::path target = dir / "stick" / "shop.db";
+  write_file(target, "the copy from last week");
+  program.desktop.save_path = target.string();
+
+  const Reply reply = program.call("save_backup_copy");
+
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text, "Backup failed: database or disk is full");
+  EXPECT_EQ(files_in(dir / "stick"), std::vector<std::string>{"shop.db"});
+  EXPECT_EQ(read_file(target), "the copy from last week");
+}
+
 TEST(BackupFaults, FullDiskDuringARestoreLeavesTheStoreAsItWas) {
   TempDir dir;
   const fs::path data = dir / "data";

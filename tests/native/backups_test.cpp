@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -350,11 +351,75 @@ TEST_F(BackupTest, RestoreFromFileOffersTheBackupTypeAndRestores) {
   add_item({{"name", "later"}});
   desktop.open_path = usb.string();
 
-  EXPECT_EQ(ok("restore_backup_file"), "null");
+  EXPECT_EQ(ok("restore_backup_file"), json(usb.string()).dump());
 
   EXPECT_THAT(desktop.offered_types, ElementsAre("Inventory backup (*.db)"));
   EXPECT_EQ(db->snapshot(), backed_up);
   EXPECT_EQ(list()[0]["kind"], "before restore");
+}
+
+TEST_F(BackupTest, SaveACopyWritesACheckedBackupWhereTheUserChose) {
+  fill(*db, 40, 90);
+  const std::string store_state = db->snapshot();
+  const fs::path usb = dir / "usb";
+  fs::create_directory(usb);
+  const fs::path target = usb / "shop.db";
+  write_file(target, std::string(300000, 'x'));  // an older file of that name
+  desktop.save_path = target.string();
+
+  EXPECT_EQ(ok("save_backup_copy"), json(target.string()).dump());
+
+  EXPECT_THAT(desktop.offered_types, ElementsAre("Inventory backup (*.db)"));
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char expected[64];
+  std::strftime(expected, sizeof expected, "inventory-backup-%Y-%m-%d.db", &local);
+  EXPECT_THAT(desktop.offered_names, ElementsAre(expected));
+  {
+    RawDb copy(target);
+    EXPECT_EQ(copy.text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(copy.snapshot(), store_state);
+  }
+  EXPECT_THAT(std::vector<fs::path>(fs::directory_iterator(usb), fs::directory_iterator()),
+              ElementsAre(target))
+      << "nothing but the copy is left beside it";
+  EXPECT_FALSE(fs::exists(folder())) << "a copy elsewhere is not one of the listed backups";
+
+  // It restores like any backup.
+  add_item({{"name", "later"}});
+  desktop.open_path = target.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(db->snapshot(), store_state);
+}
+
+TEST_F(BackupTest, SaveACopyCancelledWritesNothing) {
+  add_item({{"name", "Bolt"}});
+  desktop.save_path.reset();
+  EXPECT_EQ(ok("save_backup_copy"), "null");
+  EXPECT_THAT(std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              ElementsAre(data_dir()));
+}
+
+TEST_F(BackupTest, SaveACopyRefusesTheStoreItselfAndPlacesThatCannotHoldIt) {
+  add_item({{"name", "Bolt"}});
+  const std::string before = db->snapshot();
+  struct Case {
+    fs::path target;
+    std::string text;
+  };
+  for (const Case& c : {
+           Case{db_file(), "The inventory's own data file cannot be used for a backup copy"},
+           Case{data_dir() / "inventory.db-journal",
+                "The inventory's own data file cannot be used for a backup copy"},
+           Case{dir / "no-such-folder" / "copy.db", "No such file or directory"},
+           Case{dir.path(), "Is a directory"},
+       }) {
+    desktop.save_path = c.target.string();
+    EXPECT_THAT(error("save_backup_copy"), HasSubstr(c.text)) << c.target;
+  }
+  EXPECT_EQ(db->snapshot(), before);
+  EXPECT_FALSE(fs::exists(data_dir() / "inventory.db-journal"));
 }
 
 TEST_F(BackupTest, RestoreFromFileCancelledChangesNothing) {

@@ -1,0 +1,172 @@
+#include "csv_reader.hpp"
+
+#include <array>
+
+#include "text.hpp"
+
+namespace corvantis::csv {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The delimiter the first line uses most outside quotes; comma on a tie or
+// when it uses none.
+char header_delimiter(std::string_view text) {
+  std::array<std::size_t, 3> counts{};
+  constexpr std::array<char, 3> kCandidates = {',', ';', '\t'};
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == '\n' || c == '\r')) {
+      break;
+    } else if (!quoted) {
+      for (std::size_t i = 0; i < kCandidates.size(); ++i) counts[i] += c == kCandidates[i];
+    }
+  }
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < counts.size(); ++i) {
+    if (counts[i] > counts[best]) best = i;
+  }
+  return kCandidates[best];
+}
+
+std::string line_error(std::int64_t line, std::string_view what) {
+  return "line " + std::to_string(line) + ": " + std::string(what);
+}
+
+// Walks the text one record at a time.
+class Reader {
+ public:
+  Reader(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter) {}
+
+  bool done() const { return m_at >= m_text.size(); }
+
+  Record next() {
+    Record record;
+    record.line = m_line;
+    std::string field;
+    for (;;) {
+      read_field(record, field);
+      if (field.size() > kMaxFieldBytes && record.error.empty()) {
+        record.error = line_error(record.line, "a field is longer than 64 KB");
+      }
+      record.fields.push_back(std::move(field));
+      field.clear();
+      if (done()) return record;
+      const char c = m_text[m_at];
+      if (c == m_delimiter) {
+        ++m_at;
+        continue;
+      }
+      // A line break ends the record.
+      take_line_break();
+      return record;
+    }
+  }
+
+ private:
+  bool at_line_break() const { return m_text[m_at] == '\n' || m_text[m_at] == '\r'; }
+
+  // Takes LF, CR LF or a lone CR and counts the line.
+  void take_line_break() {
+    if (m_text[m_at] == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') ++m_at;
+    ++m_at;
+    ++m_line;
+  }
+
+  // Reads one field up to (not over) the next delimiter or line break.
+  void read_field(Record& record, std::string& field) {
+    if (done() || m_text[m_at] != '"') {
+      const std::size_t start = m_at;
+      while (!done() && m_text[m_at] != m_delimiter && !at_line_break()) ++m_at;
+      field.assign(m_text.substr(start, m_at - start));
+      return;
+    }
+    ++m_at;  // the opening quote
+    for (;;) {
+      if (done()) {
+        if (record.error.empty()) {
+          record.error = line_error(record.line, "a quoted field is not closed");
+        }
+        return;
+      }
+      const char c = m_text[m_at];
+      if (c == '"') {
+        if (m_at + 1 < m_text.size() && m_text[m_at + 1] == '"') {
+          field += '"';
+          m_at += 2;
+          continue;
+        }
+        ++m_at;  // the closing quote
+        break;
+      }
+      if (c == '\n' || c == '\r') {
+        // Kept as written; only counted.
+        if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') {
+          field += "\r\n";
+          m_at += 2;
+        } else {
+          field += c;
+          ++m_at;
+        }
+        ++m_line;
+        continue;
+      }
+      // Copy the plain run up to the next quote or line break at once.
+      const std::size_t start = m_at;
+      while (m_at < m_text.size() && m_text[m_at] != '"' && m_text[m_at] != '\n' &&
+             m_text[m_at] != '\r') {
+        ++m_at;
+      }
+      field.append(m_text.substr(start, m_at - start));
+    }
+    // After the closing quote only a delimiter or the end of the record may come.
+    if (!done() && m_text[m_at] != m_delimiter && !at_line_break()) {
+      if (record.error.empty()) {
+        record.error = line_error(record.line, "a quoted field is followed by other text");
+      }
+      const std::size_t start = m_at;
+      while (!done() && m_text[m_at] != m_delimiter && !at_line_break()) ++m_at;
+      field.append(m_text.substr(start, m_at - start));
+    }
+  }
+
+  std::string_view m_text;
+  char m_delimiter;
+  std::size_t m_at = 0;
+  std::int64_t m_line = 1;
+};
+
+bool all_blank(const Record& record) {
+  for (const std::string& field : record.fields) {
+    if (!is_blank(field)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<Table> read_table(std::string_view text) {
+  if (text.size() > kMaxTextBytes) return fail("The file is larger than 64 MB");
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+
+  Table table;
+  table.delimiter = header_delimiter(text);
+  Reader reader(text, table.delimiter);
+  if (reader.done()) return fail("The file is empty");
+  table.header = reader.next();
+  if (!table.header.error.empty()) return fail(table.header.error);
+  if (all_blank(table.header)) return fail("The first line of the file holds no column names");
+
+  while (!reader.done()) {
+    Record record = reader.next();
+    if (record.error.empty() && all_blank(record)) continue;
+    if (table.records.size() == kMaxRows) return fail("The file has more than 1,000,000 rows");
+    table.records.push_back(std::move(record));
+  }
+  return table;
+}
+
+}  // namespace corvantis::csv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv_reader.hpp"
+#include "import_fields.hpp"
+#include "records.hpp"
+#include "result.hpp"
+#include "sql.hpp"
+
+// Importing a stock list from CSV: each row is matched to the item it
+// updates (by SKU, else by name among items without a SKU) or creates one;
+// the plan is made first, without writing, and applied in one transaction.
+namespace corvantis::import {
+
+enum class Action { create, update, unchanged, error };
+
+struct PlannedRow {
+  std::int64_t line = 0;
+  Action action = Action::error;
+  // create and update: the whole item as it is to be stored; for an update
+  // also its id and how much its quantity changes.
+  ItemInput item;
+  double quantity_change = 0;
+  std::string error;  // "line N: ..."
+};
+
+struct Plan {
+  csv::Table table;
+  std::vector<Column> columns;
+  std::vector<PlannedRow> rows;  // one per record of the table, in order
+  std::size_t created = 0;
+  std::size_t updated = 0;
+  std::size_t unchanged = 0;
+  std::size_t errors = 0;
+};
+
+// Reads text and matches its rows against the store's items; writes nothing.
+// Fails for a file that cannot be read as a whole (too large, no Name
+// column, …); a row that cannot be imported is planned as an error.
+Result<Plan> plan_import(sql::Connection& db, std::string_view text);
+
+// What preview_import answers for the plan.
+std::string preview_json(const Plan& plan);
+
+// Writes the plan's creates and updates in one transaction, each quantity
+// change with a movement of the given reason.
+Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string& reason);
+
+}  // namespace corvantis::import

@@ -1,0 +1,44 @@
+// How a backup entry reads in the Backups dialog: pure, no DOM.
+
+const KIND_LABEL = {
+  daily: 'Daily',
+  manual: 'Manual',
+  'before restore': 'Before restore',
+  'before import': 'Before import',
+};
+
+// created is UTC, "YYYY-MM-DD HH:MM:SS".
+export function backupTime(created) {
+  const [date, time] = String(created).split(' ');
+  const [y, mo, d] = date.split('-').map(Number);
+  const [h, mi, s] = (time || '0:0:0').split(':').map(Number);
+  return new Date(Date.UTC(y, mo - 1, d, h, mi, s));
+}
+
+// The backup's time on the local clock, as the person reads dates.
+export function backupDate(created) {
+  return backupTime(created).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+}
+
+export function kindLabel(kind) {
+  return KIND_LABEL[kind] || String(kind);
+}
+
+export function sizeText(bytes) {
+  const kb = bytes / 1024;
+  if (kb < 1024) return `${Math.max(1, Math.ceil(kb))} KB`;
+  const mb = kb / 1024;
+  if (mb < 1024) return `${mb.toFixed(1)} MB`;
+  return `${(mb / 1024).toFixed(1)} GB`;
+}
+
+export function countText(n, one, many) {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+export function restoreQuestion(created) {
+  return (
+    `Replace your current inventory with the backup from ${backupDate(created)}? ` +
+    'A backup of the current inventory is made first.'
+  );
+}
