@@ -1,7 +1,5 @@
 #include "bridge.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdio>
 #include <random>
@@ -11,6 +9,7 @@
 #include "glib_handles.hpp"
 #include "host_scripts.hpp"
 #include "invoke.hpp"
+#include "json_writer.hpp"
 
 namespace corvantis::host {
 
@@ -65,24 +64,24 @@ struct Bridge::Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  // The answer is data, never script text: the JSON text of {ok: result} or
-  // {err: text} as a string, which the injected script reads with
-  // JSON.parse. A JavaScriptCore object built here would reach the page with
-  // its keys reordered, and records must keep their key order.
+  // The answer is data, never script text. A result goes as the very JSON
+  // text the core wrote, with no envelope copied around it; the injected
+  // script reads it with JSON.parse. (A JavaScriptCore object built here
+  // would reach the page with its keys reordered, and records must keep
+  // their key order.) An error goes as the object {err: text}, which has one
+  // key and nothing to reorder.
   void answer(const Reply& result) {
-    std::string envelope;
-    if (result.ok) {
-      envelope.reserve(result.text.size() + 8);
-      envelope.append("{\"ok\":").append(result.text).append("}");
-    } else {
-      envelope = "{\"err\":" +
-                 nlohmann::json(result.text)
-                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                 "}";
-    }
     // JSON text never holds a raw NUL, so the C string is the whole answer.
-    const GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), envelope.c_str()));
-    webkit_script_message_reply_return_value(reply.get(), value.get());
+    GObjectPtr<JSCValue> value(
+        result.ok ? jsc_value_new_string(context.get(), result.text.c_str())
+                  : jsc_value_new_from_json(
+                        context.get(),
+                        (std::string("{\"err\":") + json_string(result.text) + "}").c_str()));
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply.get(), "no answer from the program");
+    } else {
+      webkit_script_message_reply_return_value(reply.get(), value.get());
+    }
     if (bridge->m_observer) bridge->m_observer();
   }
 };

@@ -14,12 +14,13 @@
   const parse = JSON.parse;
   const reject = (reason) => Promise.reject(reason);
 
-  // The host answers the JSON text of {ok: result} or {err: text}; the page
-  // sees the bare result or the bare error text, never a wrapper or an Error.
-  const settle = (text) => {
-    const answer = typeof text === 'string' ? parse(text) : null;
-    if (answer !== null && typeof answer === 'object' && 'ok' in answer) return answer.ok;
-    throw answer !== null && typeof answer === 'object' && 'err' in answer
+  // The host answers a result as its JSON text, which the page reads with
+  // JSON.parse (so records keep their key order), and an error as an object
+  // {err: text}; the page sees the bare result or the bare error text, never
+  // a wrapper or an Error.
+  const settle = (answer) => {
+    if (typeof answer === 'string') return parse(answer);
+    throw answer !== null && typeof answer === 'object' && typeof answer.err === 'string'
       ? answer.err
       : 'no answer from the program';
   };

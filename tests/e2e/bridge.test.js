@@ -166,7 +166,7 @@ test('calls that do not come from the program page with its key', async (t) => {
         messages.push({ key: null, command, args: text });
         messages.push(JSON.stringify({ command, args }));
       }
-      Promise.all(messages.map((m) => handler.postMessage(m).then(String, (e) => `threw ${e}`))).then(done);
+      Promise.all(messages.map((m) => handler.postMessage(m).then((a) => JSON.stringify(a), (e) => `threw ${e}`))).then(done);
     }, writes);
     assert.equal(answers.length, writes.length * 5);
     for (const answer of answers) assert.deepEqual(JSON.parse(answer), { err: 'call refused' });
@@ -196,7 +196,7 @@ test('calls that do not come from the program page with its key', async (t) => {
           const found = { origin: String(window.origin), bridge: typeof window.corvantisBridge };
           const posts = handler
             ? writesIn.map(([command, args]) =>
-                handler.postMessage({ command, args: JSON.stringify(args) }).then(String, (e) => `threw ${e}`),
+                handler.postMessage({ command, args: JSON.stringify(args) }).then((a) => JSON.stringify(a), (e) => `threw ${e}`),
               )
             : [];
           Promise.all(posts).then((answers) => done({ ...found, answers }));
