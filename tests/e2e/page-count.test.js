@@ -37,6 +37,26 @@ async function scanAsKeyboard(app, codes) {
   });
 }
 
+// Waits until every one of total scans is in the store. On a loaded machine
+// the web process takes the typed keys slowly, so the wait goes on while
+// keys still reach the page and fails once none has come for a while with
+// scans missing: a lost scan fails, a slow one does not.
+async function waitForStoredScans(app, total) {
+  const stored = async () => (await draft(app)).lines.reduce((sum, [, n]) => sum + n, 0);
+  let seen = -1;
+  for (;;) {
+    const now = await app.script(() => window.__keysSeen);
+    if (now === seen) break;
+    seen = now;
+    try {
+      return await waitFor(async () => (await stored()) === total, { timeout: 10000, what: 'scans' });
+    } catch {
+      // Keys may still be on their way: look again.
+    }
+  }
+  assert.fail(`${await stored()} of ${total} scans in the store, and no key came for 10 s`);
+}
+
 async function draft(app) {
   const count = await app.ok('get_count');
   return { started: count.started, lines: count.lines.map((l) => [l.id, l.counted]) };
@@ -149,10 +169,7 @@ test('a stock count with a barcode scanner', async (t) => {
     const typing = Date.now();
     await scanAsKeyboard(app, plan);
     st.diagnostic(`xdotool typed the 50 scans in ${Date.now() - typing} ms`);
-    await waitFor(
-      async () => (await draft(app)).lines.reduce((sum, [, n]) => sum + n, 0) === 50,
-      { timeout: 20000, what: 'all 50 scans in the store' },
-    );
+    await waitForStoredScans(app, 50);
     const stored = await draft(app);
     // Lines in the order each item was first scanned, each with its number of scans.
     assert.deepEqual(stored.lines, [...expected.entries()]);
@@ -384,10 +401,7 @@ test('a long count keeps its lines in order as scans move them to the top', asyn
     counted.set(itemId, (counted.get(itemId) || 0) + 1);
   }
   await scanAsKeyboard(app, plan.map((n) => `P-${n}`));
-  await waitFor(
-    async () => (await draft(app)).lines.reduce((sum, [, n]) => sum + n, 0) === plan.length,
-    { timeout: 30000, what: 'every scan in the store' },
-  );
+  await waitForStoredScans(app, plan.length);
 
   const drawn = await drawnLines(app);
   assert.ok(drawn.length < order.length, 'only part of the list is drawn');
