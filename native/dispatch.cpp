@@ -129,7 +129,7 @@ constexpr Command kCommands[] = {
     // Import from CSV.
     {"preview_import",
      [](const Call& c) {
-       return c.args.text("text").and_then([&](const std::string& text) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
            return commands::preview_import(c.store, text, file_name);
          });
@@ -137,7 +137,7 @@ constexpr Command kCommands[] = {
      }},
     {"import_csv",
      [](const Call& c) {
-       return c.args.text("text").and_then([&](const std::string& text) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
            return commands::import_csv(c.store, text, file_name);
          });

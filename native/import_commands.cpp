@@ -6,7 +6,7 @@
 
 namespace corvantis::commands {
 
-Result<std::string> preview_import(Store& store, const std::string& text, const std::string&) {
+Result<std::string> preview_import(Store& store, std::string_view text, const std::string&) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto plan = import::plan_import(db, text);
     if (!plan) return fail(plan.error());
@@ -14,8 +14,7 @@ Result<std::string> preview_import(Store& store, const std::string& text, const 
   });
 }
 
-Result<std::string> import_csv(Store& store, const std::string& text,
-                               const std::string& file_name) {
+Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name) {
   const std::string reason = reason_with_reference("Import", file_name);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto plan = import::plan_import(db, text);

@@ -25,7 +25,7 @@ namespace {
 // Quotes every field that could be read otherwise: one holding a delimiter
 // of any kind, a quote or a line break, or one that starts with a
 // byte-order mark (which the reader takes off the start of the text).
-void append_field(std::string& out, const std::string& field) {
+void append_field(std::string& out, std::string_view field) {
   const bool quote =
       field.find_first_of(",;\t\"\r\n") != std::string::npos || field.starts_with("\xEF\xBB\xBF");
   if (!quote) {
@@ -40,7 +40,7 @@ void append_field(std::string& out, const std::string& field) {
   out += '"';
 }
 
-void append_record(std::string& out, const std::vector<std::string>& fields) {
+void append_record(std::string& out, const std::vector<std::string_view>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     append_field(out, fields[i]);
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto columns = corvantis::import::map_columns(table->header.fields);
   if (columns && columns->size() != table->header.fields.size()) finding("a column lost");
   for (const auto& record : table->records) {
-    for (const std::string& cell : record.fields) {
+    for (std::string_view cell : record.fields) {
       auto number = corvantis::import::read_number(cell, "Qty", table->delimiter == ';');
       if (!number && number.error().empty()) finding("a number refused without a reason");
     }
