@@ -197,7 +197,7 @@ Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
 Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
   auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
   if (!db) return fail(db.error());
-  if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+  if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
   if (auto mapped = db->exec(kMapWholeFile); !mapped) return fail(mapped.error());
   return db;
 }
@@ -359,7 +359,7 @@ Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t
   if (due) {
     auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
     if (!db) return fail(db.error());
-    if (auto timeout = db->set_busy_timeout(5000); !timeout) return fail(timeout.error());
+    if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
     auto empty = db->prepare(
         "SELECT NOT EXISTS (SELECT 1 FROM inventory) AND NOT EXISTS (SELECT 1 FROM stock_log)");
     if (!empty) return fail(empty.error());

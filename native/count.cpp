@@ -7,6 +7,7 @@
 
 #include "commands.hpp"
 #include "json_writer.hpp"
+#include "number_range.hpp"
 #include "row_reader.hpp"
 #include "stock_log.hpp"
 #include "text.hpp"
@@ -43,12 +44,14 @@ struct CountedLine {
   double counted = 0;
   bool item_exists = false;
   double on_hand = 0;
+  double unit_cost = 0;
 };
 
 // Every line of the draft beside its item's stored quantity, in draft order.
 Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
   auto select = db.prepare(
-      "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity FROM count_draft_line l "
+      "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity, i.unit_cost "
+      "FROM count_draft_line l "
       "LEFT JOIN inventory i ON i.id = l.item_id ORDER BY l.seq");
   if (!select) return fail(select.error());
   std::vector<CountedLine> lines;
@@ -62,6 +65,7 @@ Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
     line.counted = row.number(1);
     line.item_exists = row.integer(2) != 0;
     line.on_hand = row.number(3);
+    line.unit_cost = row.number(4);
     if (!row.ok()) return fail(row.error());
     lines.push_back(line);
   }
@@ -186,12 +190,21 @@ Result<std::string> apply_count(Store& store, const std::string& reference) {
         ++unchanged;
         continue;
       }
+      // A count far from a huge stored quantity, or a count whose value at
+      // cost overflows, would store a number that is not finite.
+      const double change = line.counted - line.on_hand;
+      if (auto range = check_stock_numbers(line.counted, line.unit_cost).and_then([&] {
+            return check_in_range(change, "change");
+          });
+          !range) {
+        return fail(range.error());
+      }
       update->reset();
       if (auto done = update->bind(1, line.counted).bind(2, line.item_id).run(); !done) {
         return fail(done.error());
       }
       insert->reset();
-      insert->bind(1, line.item_id).bind(2, line.counted - line.on_hand).bind(3, reason);
+      insert->bind(1, line.item_id).bind(2, change).bind(3, reason);
       if (auto done = insert->run(); !done) return fail(done.error());
       ++changed;
     }

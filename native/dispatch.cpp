@@ -161,6 +161,23 @@ Reply answer(Result<std::string> result) {
   return {false, std::move(result.error())};
 }
 
+Reply not_found(std::string_view command) {
+  return {false, "Command " + std::string(command) + " not found"};
+}
+
+// Nothing may escape: the page is owed an answer for every call. An
+// exception thrown under the store lock has poisoned it on the way out.
+template <class Work>
+Reply answer_whatever_happens(Work work) {
+  try {
+    return work();
+  } catch (const std::exception& error) {
+    return {false, std::string("internal error: ") + error.what()};
+  } catch (...) {
+    return {false, "internal error"};
+  }
+}
+
 }  // namespace
 
 bool waits_for_user(std::string_view command) {
@@ -170,13 +187,20 @@ bool waits_for_user(std::string_view command) {
   return false;
 }
 
-Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
-  // Nothing may escape: the page is owed an answer for every call. An
-  // exception thrown under the store lock has poisoned it on the way out.
-  try {
+Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,
+                    const nlohmann::json& args) {
+  return answer_whatever_happens([&]() -> Reply {
     const Command* found = find_command(command);
-    if (!found) return {false, "Command " + std::string(command) + " not found"};
+    if (!found) return not_found(command);
+    const ArgReader reader(command, args);
+    return answer(found->run(Call{store, desktop, reader}));
+  });
+}
 
+Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::string_view args_json) {
+  return answer_whatever_happens([&]() -> Reply {
+    // An unknown name is told before anything about its arguments.
+    if (!find_command(command)) return not_found(command);
     nlohmann::json args = nlohmann::json::object();
     if (!args_json.empty()) {
       args = nlohmann::json::parse(args_json, nullptr, false);
@@ -185,13 +209,8 @@ Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::stri
                            "`: the argument text is not valid JSON"};
       }
     }
-    const ArgReader reader(command, args);
-    return answer(found->run(Call{store, desktop, reader}));
-  } catch (const std::exception& error) {
-    return {false, std::string("internal error: ") + error.what()};
-  } catch (...) {
-    return {false, "internal error"};
-  }
+    return invoke_parsed(store, desktop, command, args);
+  });
 }
 
 }  // namespace corvantis

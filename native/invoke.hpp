@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,11 @@ Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::stri
 // Whether the command shows a dialog and waits for the user before it
 // answers, so that the caller can serve other calls meanwhile.
 bool waits_for_user(std::string_view command);
+
+// The same with the argument object already parsed, for callers that read it
+// out of a larger document (the command tool): it is used as it is, never
+// written out and read again.
+Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,
+                    const nlohmann::json& args);
 
 }  // namespace corvantis

@@ -1,5 +1,7 @@
 #include "sql.hpp"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace corvantis::sql {
@@ -31,8 +33,7 @@ const char* text_data(std::string_view value) {
 
 Result<Connection> Connection::open(const std::string& path) {
   sqlite3* db = nullptr;
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   Connection connection(db);
   if (rc != SQLITE_OK) {
@@ -74,8 +75,29 @@ Result<Statement> Connection::prepare(std::string_view text) {
   return Statement(m_db.get(), stmt);
 }
 
-Result<void> Connection::set_busy_timeout(int ms) {
-  if (sqlite3_busy_timeout(m_db.get(), ms) != SQLITE_OK) return fail(error_text());
+Connection::Connection(sqlite3* db) : m_busy(std::make_unique<BusyWait>()), m_db(db) {}
+
+// SQLite's own busy timeout backs off to 100 ms between tries. Another
+// process that runs transactions back to back holds the file for all but a
+// few microseconds between them, so a waiter that looks ten times a second
+// can miss every one of those moments for the whole timeout and fail. Trying
+// every millisecond finds them.
+int Connection::on_busy(void* data, int count) {
+  auto& wait = *static_cast<BusyWait*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) wait.started = now;
+  const auto left = wait.timeout - (now - wait.started);
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  std::this_thread::sleep_for(
+      std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(1)));
+  return 1;
+}
+
+Result<void> Connection::set_busy_timeout(std::chrono::milliseconds timeout) {
+  m_busy->timeout = timeout;
+  if (sqlite3_busy_handler(m_db.get(), on_busy, m_busy.get()) != SQLITE_OK) {
+    return fail(error_text());
+  }
   return {};
 }
 
@@ -186,7 +208,7 @@ Result<Transaction> Transaction::begin_read(Connection& connection) {
 }
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-  if (auto begun = connection.exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
+  if (auto begun = connection.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
   return Transaction(connection);
 }
 

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -20,7 +22,9 @@ class Statement;
 
 class Connection {
  public:
-  // Read-write, create, URI names, no SQLite mutex, extended result codes.
+  // Read-write, create, no SQLite mutex, extended result codes. The path is
+  // a plain file path; pass it absolute, since SQLite builds with URIs on for
+  // every open (Debian's) read a name that starts with "file:" as a URI.
   static Result<Connection> open(const std::string& path);
   // Read-only, never creates, no SQLite mutex, extended result codes; for
   // files that came from elsewhere, so defensive mode is on and schema
@@ -29,13 +33,23 @@ class Connection {
 
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
-  Result<void> set_busy_timeout(int ms);
+  // A statement that meets a file another process has locked retries for up
+  // to this long, then fails with "database is locked".
+  Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
   std::int64_t last_insert_rowid() const;
   std::string error_text() const;
   sqlite3* raw() const { return m_db.get(); }
 
  private:
-  explicit Connection(sqlite3* db) : m_db(db) {}
+  struct BusyWait {
+    std::chrono::milliseconds timeout{0};
+    std::chrono::steady_clock::time_point started;
+  };
+  static int on_busy(void* wait, int count);
+
+  explicit Connection(sqlite3* db);
+  // Before m_db, so that it outlives the connection whose handler uses it.
+  std::unique_ptr<BusyWait> m_busy;
   Handle<sqlite3*, sqlite3_close_v2> m_db;
 };
 
@@ -81,6 +95,10 @@ Result<void> copy_database(Connection& source, Connection& destination,
 // Rolls back on destruction unless committed.
 class Transaction {
  public:
+  // Every transaction of ours writes, so it takes the write lock at once
+  // (BEGIN IMMEDIATE) and waits for it like any statement. A deferred one
+  // that read first could not wait: when another process held the write
+  // lock, SQLite answered "database is locked" at once, busy timeout or not.
   static Result<Transaction> begin(Connection& connection);
   // A transaction that only reads: BEGIN DEFERRED, so it takes no lock
   // until its first read and then sees one state of the file throughout.

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <exception>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -14,24 +15,36 @@
 namespace corvantis {
 
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+inline constexpr const char* kOutOfMemory = "out of memory";
 
 // The one connection to inventory.db and the one lock that guards it.
-// An exception that leaves a locked section poisons the lock for good, since
-// the connection may have been left in any state.
+// An exception (other than running out of memory) that leaves a locked
+// section poisons the lock for good, since the connection may have been left
+// in any state.
 class Store {
  public:
-  Store(sql::Connection connection, std::filesystem::path file)
-      : m_connection(std::move(connection)), m_file(std::move(file)) {}
+  Store(sql::Connection connection, std::filesystem::path data_dir)
+      : m_connection(std::move(connection)), m_data_dir(std::move(data_dir)) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
   // Runs work(connection) under the lock. work returns a Result.
+  //
+  // Running out of memory is no fault of the code and leaves the store
+  // sound (every statement and transaction is undone by its owner on the
+  // way out), so it fails this call alone, with SQLite's own words for it.
   template <class Work>
   auto locked(Work&& work) -> std::invoke_result_t<Work, sql::Connection&> {
     std::lock_guard guard(m_mutex);
     if (m_poisoned) return fail(kPoisonedLock);
-    PoisonOnUnwind poison{m_poisoned};
-    return std::forward<Work>(work)(m_connection);
+    try {
+      return std::forward<Work>(work)(m_connection);
+    } catch (const std::bad_alloc&) {
+      return fail(kOutOfMemory);
+    } catch (...) {
+      m_poisoned = true;
+      throw;
+    }
   }
 
   bool poisoned() const { return m_poisoned; }
@@ -42,21 +55,13 @@ class Store {
   std::vector<std::filesystem::path> own_files() const;
 
   // The folder that holds inventory.db (and the backups folder).
-  std::filesystem::path data_dir() const { return m_file.parent_path(); }
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
 
  private:
-  struct PoisonOnUnwind {
-    bool& poisoned;
-    int exceptions_at_entry = std::uncaught_exceptions();
-    ~PoisonOnUnwind() {
-      if (std::uncaught_exceptions() > exceptions_at_entry) poisoned = true;
-    }
-  };
-
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
-  std::filesystem::path m_file;
+  const std::filesystem::path m_data_dir;
 };
 
 inline constexpr const char* kStoreFileName = "inventory.db";
@@ -65,9 +70,15 @@ inline constexpr const char* kStoreFileName = "inventory.db";
 // then the business row when missing. Run at every open and after a restore.
 Result<void> prepare_tables(sql::Connection& db);
 
+// How long a statement waits for a file another process has locked before
+// it fails with "database is locked".
+inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
 // tables if missing and seeds the business row. The error is the failing
-// step's text.
-Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir);
+// step's text. The program always waits kBusyTimeout; tests of the waiting
+// give a shorter time.
+Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
+                                          std::chrono::milliseconds busy_timeout = kBusyTimeout);
 
 }  // namespace corvantis

@@ -40,6 +40,12 @@
     removeLogo: () => call('remove_logo'),
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),
+    // Stock count.
+    getCount: () => call('get_count'),
+    setCount: (id, counted) => call('set_count', { id, counted }),
+    removeCountLine: (id) => call('remove_count_line', { id }),
+    discardCount: () => call('discard_count'),
+    applyCount: (reference) => call('apply_count', { reference }),
 
     // Backups.
     listBackups: () => call('list_backups'),

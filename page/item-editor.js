@@ -1,10 +1,29 @@
-// The item editor in the main area: opening an item or a new one, saving,
-// deleting, the quick stock adjustment and the recent movements.
+// The item editor's actions: opening an item or a new one, saving, deleting,
+// the quick stock adjustment and the recent movements. The form itself is
+// item-form.js.
 
-import { cur, state } from './state.js';
-import { STATUS_WORD, esc, money, numberOrZero, plain, status } from './format.js';
-import { $, attempt, closeSidebarMobile, emptyStateMarkup, showToast, statCard } from './ui.js';
+import { state } from './state.js';
+import { esc, lower, numberOrZero, plain } from './format.js';
+import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from './ui.js';
 import { filtered, loadList, renderList } from './item-list.js';
+import {
+  NUMBER_LABELS,
+  editorItemName,
+  hasTypedAdjustment,
+  hasUnsavedDetails,
+  readItem,
+  refreshFigures,
+  renderForm,
+} from './item-form.js';
+
+export { renderForm };
+
+// Before the editor is replaced by something else: with unsaved typing,
+// asks whether to throw it away. True when the editor may go.
+export function mayLeaveEditor() {
+  if (!hasUnsavedDetails() && !hasTypedAdjustment()) return true;
+  return confirm(`Discard your unsaved changes to ${editorItemName()}?`);
+}
 
 export async function loadItem(id) {
   const got = await attempt(() => DB.getItem(id), 'Could not open item');
@@ -20,91 +39,35 @@ export function newItem() {
   state.currentId = null;
   renderForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0 });
   closeSidebarMobile();
+  $('fName').focus();
 }
 
-function textField(label, id, value) {
-  return (
-    `<div><label for="${id}">${label}</label>` +
-    `<input id="${id}" type="text" value="${esc(value)}"></div>`
-  );
-}
+const badNumbers = (ids) => refuseBadNumbers(ids.map((id) => [$(id), NUMBER_LABELS[id]]));
 
-function numberField(label, id, step, value) {
-  return (
-    `<div><label for="${id}">${label}</label>` +
-    `<input id="${id}" type="number" step="${step}" value="${plain(value)}"></div>`
-  );
-}
-
-export function renderForm(it) {
-  state.onReport = false;
-  const existing = state.currentId !== null;
-  const q = Number(it.quantity) || 0;
-  let html = '';
-
-  if (existing) {
-    const st = status(it);
-    html +=
-      '<div class="stat-row">' +
-      statCard(plain(q), 'On hand') +
-      statCard(money(q * (Number(it.unit_cost) || 0), cur()), 'Stock value (cost)') +
-      statCard(money(q * (Number(it.unit_price) || 0), cur()), 'Retail value') +
-      statCard(STATUS_WORD[st], 'Status', st === 'out' ? 'alert' : '') +
-      '</div>';
-  }
-
-  html +=
-    '<div class="form-card"><h2>Item Details</h2>' +
-    '<div class="grid2 form-gap-below">' +
-    textField('Name', 'fName', it.name) +
-    textField('SKU', 'fSku', it.sku) +
-    textField('Category', 'fCat', it.category) +
-    textField('Supplier', 'fSup', it.supplier) +
-    '</div><div class="grid3">' +
-    numberField('Quantity on hand', 'fQty', 'any', it.quantity) +
-    numberField('Unit cost', 'fCost', '0.01', it.unit_cost) +
-    numberField('Sell price', 'fPrice', '0.01', it.unit_price) +
-    numberField('Low-stock alert at', 'fLow', 'any', it.low_stock) +
-    '</div><div class="form-gap-above"><label for="fNotes">Notes</label>' +
-    `<textarea id="fNotes">${esc(it.notes)}</textarea></div></div>`;
-
-  if (existing) {
-    html +=
-      '<div class="form-card"><h2>Quick stock adjustment</h2><div class="adjust">' +
-      '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="1">+ In</button>' +
-      '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="-1">− Out</button>' +
-      '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1">' +
-      '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)">' +
-      '</div></div>' +
-      '<div class="form-card"><h2>Recent movements</h2>' +
-      '<div id="logBox" class="log-box">Loading…</div></div>';
-  }
-
-  html +=
-    '<div class="form-actions"><button class="btn btn-primary" data-action="saveItem">Save Item</button>' +
-    (existing
-      ? '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
-      : '') +
-    '</div>';
-
-  $('mainArea').innerHTML = html;
+// Another item whose SKU is the same text, trimmed and without regard to case.
+function otherItemWithSku(sku) {
+  const key = lower(sku.trim());
+  if (!key) return null;
+  return state.items.find((it) => it.id !== state.currentId && lower(String(it.sku ?? '').trim()) === key);
 }
 
 export async function saveItem() {
-  const item = {
-    id: state.currentId ?? 0,
-    name: $('fName').value,
-    sku: $('fSku').value,
-    category: $('fCat').value,
-    supplier: $('fSup').value,
-    quantity: numberOrZero($('fQty').value),
-    unit_cost: numberOrZero($('fCost').value),
-    unit_price: numberOrZero($('fPrice').value),
-    low_stock: numberOrZero($('fLow').value),
-    notes: $('fNotes').value,
-  };
+  const item = readItem();
   if (!item.name.trim()) {
     showToast('Enter an item name');
+    return;
+  }
+  if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow'])) return;
+  if (
+    hasTypedAdjustment() &&
+    !confirm('The stock adjustment you typed is not booked. Save the item without it?')
+  ) {
+    $('fAdjQty').focus();
+    return;
+  }
+  const twin = otherItemWithSku(item.sku);
+  if (twin && !confirm(`SKU ${item.sku.trim()} is already used by ${twin.name}. Save anyway?`)) {
+    $('fSku').focus();
     return;
   }
   const saved = await attempt(() => DB.saveItem(item), (text) => text || 'Save failed');
@@ -125,19 +88,29 @@ export async function deleteItem(id) {
   showToast('Deleted');
 }
 
+const MINUS = '\u2212';
+
 export async function quickAdjust(sign) {
+  if (badNumbers(['fAdjQty'])) return;
   const q = Math.abs(numberOrZero($('fAdjQty').value));
   if (!q) {
     showToast('Enter a quantity');
     return;
   }
-  const change = sign * q;
-  if (!(await attempt(() => DB.adjustStock(state.currentId, change, $('fAdjReason').value), 'Update failed'))) {
-    return;
+  const id = state.currentId;
+  const after = (Number(state.editor.item.quantity) || 0) + sign * q;
+  if (sign < 0 && after < 0) {
+    const shown = MINUS + plain(-after);
+    if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
+  const reason = $('fAdjReason').value;
+  if (!(await attempt(() => DB.adjustStock(id, sign * q, reason), 'Update failed'))) return;
   showToast('Stock updated');
   await loadList();
-  await loadItem(state.currentId);
+  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  if (!got || state.currentId !== id || !$('fAdjQty')) return;
+  refreshFigures(got.value || {});
+  loadLog(id);
 }
 
 // The box is taken before the request goes out: if the editor is redrawn
@@ -169,9 +142,28 @@ export async function loadLog(id) {
     .join('');
 }
 
+// Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in
+// Notes saves; Enter in the adjustment's quantity or reason goes on to
+// "+ In", from which Tab and Enter choose the direction. True when handled.
+export function editorKeydown(event) {
+  const el = event.target;
+  if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
+  if (!$('mainArea').contains(el) || !el.id) return false;
+  if (el.id === 'fAdjQty' || el.id === 'fAdjReason') {
+    if (event.ctrlKey) return false;
+    $('mainArea').querySelector('[data-action="quickAdjust"][data-sign="1"]').focus();
+    return true;
+  }
+  if (el.id === 'fNotes' ? event.ctrlKey : !event.ctrlKey && el.tagName === 'INPUT') {
+    saveItem();
+    return true;
+  }
+  return false;
+}
+
 export const actions = {
-  loadItem: (el) => loadItem(Number(el.dataset.id)),
-  newItem,
+  loadItem: (el) => mayLeaveEditor() && loadItem(Number(el.dataset.id)),
+  newItem: () => mayLeaveEditor() && newItem(),
   saveItem,
   deleteItem: () => deleteItem(state.currentId),
   quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),

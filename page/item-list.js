@@ -51,9 +51,12 @@ export function renderList(list) {
   const box = $('itemList');
   if (!list.length) {
     unmountVirtualList(box);
+    for (const attribute of ['role', 'aria-label', 'aria-activedescendant']) box.removeAttribute(attribute);
     box.innerHTML = '<div class="empty-list">No items match.</div>';
     return;
   }
+  box.setAttribute('role', 'listbox');
+  box.setAttribute('aria-label', 'Items');
   mountVirtualList(box, box, list.length, (i) => itemRowMarkup(list[i]));
 }
 
@@ -64,7 +67,7 @@ function itemRowMarkup(it) {
   const value = money((Number(it.quantity) || 0) * (Number(it.unit_cost) || 0), cur());
   const active = it.id === state.currentId ? ' active' : '';
   return (
-    `<div class="item${active}" data-action="loadItem" data-id="${Number(it.id)}">` +
+    `<div class="item${active}" role="option" aria-selected="${active ? 'true' : 'false'}" data-action="loadItem" data-id="${Number(it.id)}">` +
     `<div class="item-name"><span>${esc(it.name)}</span><span class="${badge}">${plain(it.quantity)}</span></div>` +
     `<div class="item-sub"><span>${sub}</span><span>${value}</span></div>` +
     '</div>'

@@ -8,11 +8,13 @@
 import { state } from './state.js';
 import { openDialogCancel, toggleSidebar } from './ui.js';
 import { loadList, actions as itemListActions } from './item-list.js';
-import { actions as itemEditorActions } from './item-editor.js';
+import { editorKeydown, actions as itemEditorActions } from './item-editor.js';
 import { actions as reportActions } from './report.js';
 import { actions as receiveActions } from './receive.js';
 import { prefillBiz, actions as businessActions } from './business.js';
 import { actions as shellActions } from './shell.js';
+import { actions as countActions } from './count.js';
+import { keyHandlers, listFocused } from './keyboard.js';
 import { actions as backupActions } from './backups.js';
 
 const viewActions = [
@@ -23,6 +25,7 @@ const viewActions = [
   reportActions,
   receiveActions,
   businessActions,
+  countActions,
   backupActions,
 ];
 
@@ -59,13 +62,21 @@ route('input', 'data-input');
 route('change', 'data-change');
 
 // Escape closes the open dialog as its Cancel button does.
-document.addEventListener('keydown', (event) => {
-  if (event.key !== 'Escape' || event.defaultPrevented) return;
+function escapeClosesDialog(event) {
+  if (event.key !== 'Escape') return false;
   const cancel = openDialogCancel();
-  if (!cancel) return;
-  event.preventDefault();
+  if (!cancel) return false;
   cancel.click();
+  return true;
+}
+
+// Keys go to the first handler that takes them; a taken key does nothing else.
+const keydownHandlers = [escapeClosesDialog, ...keyHandlers, editorKeydown];
+document.addEventListener('keydown', (event) => {
+  if (event.defaultPrevented || event.isComposing) return;
+  if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();
 });
+document.addEventListener('focusin', listFocused);
 
 async function init() {
   try {

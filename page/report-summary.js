@@ -22,6 +22,11 @@ function categoryOrder(groups) {
   return whole.concat(others).sort((a, b) => b.cost - a.cost);
 }
 
+// An item's category as the report groups it: trimmed, or "Uncategorized".
+export function categoryKey(it) {
+  return (it.category ?? '').toString().trim() || 'Uncategorized';
+}
+
 // items in list order -> { cost, retail, profit, units, products, low, out,
 // categories: [{ key, count, units, cost, retail }], reorder: [item] }.
 export function summarize(items) {
@@ -41,7 +46,7 @@ export function summarize(items) {
     const st = status(it);
     if (st === 'low') lows.push(it);
     else if (st === 'out') outs.push(it);
-    const key = (it.category ?? '').toString().trim() || 'Uncategorized';
+    const key = categoryKey(it);
     let g = groups.get(key);
     if (!g) {
       g = { key, count: 0, units: 0, cost: 0, retail: 0 };

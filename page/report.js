@@ -6,6 +6,7 @@ import { STATUS_WORD, esc, money, num, status } from './format.js';
 import { $, closeSidebarMobile, statCard } from './ui.js';
 import { filtered, renderList } from './item-list.js';
 import { mountVirtualList } from './virtual-list.js';
+import { mayLeaveEditor } from './item-editor.js';
 import { summarize } from './report-summary.js';
 
 export function showReport() {
@@ -55,7 +56,7 @@ export function showReport() {
   const reorder = s.reorder;
   html += `<div class="form-card"><h2>Needs reordering (${reorder.length})</h2>`;
   html += reorder.length
-    ? '<div id="reorderList"></div>'
+    ? '<div id="reorderList" class="reorder-list" tabindex="0" role="listbox" aria-label="Needs reordering"></div>'
     : '<div class="well-stocked">✓ Everything is well stocked.</div>';
   html += '</div>';
 
@@ -70,11 +71,11 @@ function reorderRowMarkup(it) {
   const st = status(it);
   const supplier = it.supplier ? ` <span class="reorder-supplier">· ${esc(it.supplier)}</span>` : '';
   return (
-    `<div class="log-row reorder-row" data-action="loadItem" data-id="${Number(it.id)}">` +
+    `<div class="log-row reorder-row" role="option" data-action="loadItem" data-id="${Number(it.id)}">` +
     `<span class="reorder-name">${esc(it.name)}${supplier}</span>` +
     `<span class="reorder-state ${st}">${STATUS_WORD[st]} · ${num(it.quantity)} on hand</span>` +
     '</div>'
   );
 }
 
-export const actions = { showReport };
+export const actions = { showReport: () => mayLeaveEditor() && showReport() };

@@ -6,6 +6,9 @@ export const state = {
   items: [],
   // The item open in the editor; null for a new item, the report or nothing.
   currentId: null,
+  // The editor's record and the field texts as drawn, to tell unsaved edits:
+  // { item, drawn: { fieldId: text } }; null before the first editor.
+  editor: null,
   // The sidebar's status tab: 'all', 'low' or 'out'.
   currentFilter: 'all',
   // True while the report fills the main area.

@@ -30,6 +30,26 @@ export async function attempt(command, failure) {
   }
 }
 
+// Number fields whose text is no number (the field's validity.badInput; its
+// value then reads as empty): the first one is marked in the error style,
+// focused and named in a toast, so nothing is sent. pairs: [[field, words]].
+// True when one was refused.
+export function refuseBadNumbers(pairs) {
+  const bad = pairs.find(([el]) => el && el.validity && el.validity.badInput);
+  if (!bad) return false;
+  const [el, words] = bad;
+  markFieldError(el);
+  el.focus();
+  showToast(`${words} is not a number`);
+  return true;
+}
+
+// The error style stays until the field is typed into again.
+export function markFieldError(el) {
+  el.classList.add('field-error');
+  el.addEventListener('input', () => el.classList.remove('field-error'), { once: true });
+}
+
 export function toggleSidebar() {
   $('sidebar').classList.toggle('open');
   $('sidebarBackdrop').classList.toggle('show');

@@ -5,38 +5,19 @@
 // The store is filled directly with the sqlite3 tool before the timed start,
 // so only the page and the commands it calls are measured.
 
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
 const { ORIGIN, launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+const { median, seed } = require('./seed');
 
 const REPEATS = Number(process.env.REPEATS || 7);
 const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
-
-function seed(dbPath, count) {
-  const sql = `
-    DELETE FROM inventory; DELETE FROM stock_log;
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-    INSERT INTO inventory (name, sku, category, quantity, unit_cost, unit_price, low_stock, supplier, notes)
-    SELECT printf('Item %06d', i), printf('SKU-%06d', i), printf('Category %02d', i % 40),
-           (i * 7) % 50, 1 + (i % 13) * 0.25, 2 + (i % 17) * 0.5, 5,
-           printf('Supplier %02d', i % 25), 'notes for item ' || i
-    FROM n;
-    INSERT INTO stock_log (item_id, change, reason)
-    SELECT ${Math.ceil(count / 2)}, i, 'movement ' || i FROM (SELECT 1 AS i UNION SELECT 2 UNION SELECT 3);`;
-  execFileSync('sqlite3', [dbPath, sql]);
-}
 
 // Forces style and layout of the whole page, so a timing includes them.
 function layoutNow() {
   return document.body.getBoundingClientRect().height + document.getElementById('itemList').scrollHeight;
 }
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
 
 // Each step runs in the page and answers [ms to script end with layout, ms to the next painted frame].
 function inPage(app, body, ...args) {

@@ -14,16 +14,23 @@ function sqlite(file, sql) {
 
 test('the daily backup is made at start beside the window', async (t) => {
   const home = makeHome('daily');
-  t.after(() => home.remove());
+  let app = null;
+  // The program quits before its home goes, or its web processes may still
+  // be writing their caches there.
+  t.after(async () => {
+    await app?.quit();
+    home.remove();
+  });
   const backups = path.join(home.dataDir, 'backups');
 
   // An empty store is not backed up.
-  let app = await launch({ home });
+  app = await launch({ home });
   await app.ok('list_items');
   await app.ok('save_item', { item: { name: 'Bolt', quantity: 4 } });
   await app.ok('adjust_stock', { id: 1, change: 2, reason: 'count' });
   assert.deepEqual(await app.ok('list_backups'), []);
   await app.quit();
+  app = null;
 
   // A leftover of an interrupted backup, and a file of someone else's.
   fs.mkdirSync(backups, { recursive: true });
@@ -32,7 +39,6 @@ test('the daily backup is made at start beside the window', async (t) => {
   fs.writeFileSync(path.join(backups, 'notes.txt'), 'mine');
 
   app = await launch({ home });
-  t.after(() => app.quit());
   const daily = await waitFor(
     () => fs.readdirSync(backups).find((name) => DAILY.test(name)),
     { timeout: 30000, what: 'the daily backup' },

@@ -178,32 +178,33 @@ test('calls that do not come from the program page with its key', async (t) => {
     ['a same-origin frame', null],
   ]) {
     await t.test(`${label} gets no bridge and its calls are refused`, async () => {
-      const report = await app.asyncScript(
-        (writesIn, sandboxIn, done) => {
-          const frame = document.createElement('iframe');
-          if (sandboxIn) frame.setAttribute('sandbox', sandboxIn);
-          const onMessage = (event) => {
-            if (event.source !== frame.contentWindow) return;
-            window.removeEventListener('message', onMessage);
-            frame.remove();
-            done(event.data);
-          };
-          window.addEventListener('message', onMessage);
-          frame.srcdoc = `<script>
-            const writes = ${JSON.stringify(writesIn)};
-            const handlers = window.webkit && window.webkit.messageHandlers;
-            const handler = handlers && handlers.corvantis;
-            const report = { origin: String(window.origin), bridge: typeof window.corvantisBridge,
-                             handler: typeof handler };
-            const posts = handler ? writes.map(([command, args]) =>
-              handler.postMessage({ command, args: JSON.stringify(args) }).then(String, (e) => 'threw ' + e)) : [];
-            Promise.all(posts).then((answers) => parent.postMessage({ ...report, answers }, '*'));
-          <\/script>`;
-          document.body.appendChild(frame);
-        },
-        writes,
-        sandbox,
-      );
+      // The page's content-security policy refuses inline scripts in a
+      // frame too, so the frame's part runs through WebDriver inside it.
+      const frame = await app.asyncScript((sandboxIn, done) => {
+        const el = document.createElement('iframe');
+        if (sandboxIn) el.setAttribute('sandbox', sandboxIn);
+        el.srcdoc = '<p>frame</p>';
+        el.onload = () => done(el);
+        document.body.appendChild(el);
+      }, sandbox);
+      await app.webdriver.switchTo().frame(frame);
+      let report;
+      try {
+        report = await app.asyncScript((writesIn, done) => {
+          const handlers = window.webkit && window.webkit.messageHandlers;
+          const handler = handlers && handlers.corvantis;
+          const found = { origin: String(window.origin), bridge: typeof window.corvantisBridge };
+          const posts = handler
+            ? writesIn.map(([command, args]) =>
+                handler.postMessage({ command, args: JSON.stringify(args) }).then(String, (e) => `threw ${e}`),
+              )
+            : [];
+          Promise.all(posts).then((answers) => done({ ...found, answers }));
+        }, writes);
+      } finally {
+        await app.webdriver.switchTo().defaultContent();
+        await app.script((el) => el.remove(), frame);
+      }
       assert.equal(report.bridge, 'undefined');
       if (sandbox) assert.equal(report.origin, 'null');
       for (const answer of report.answers) assert.deepEqual(JSON.parse(answer), { err: 'call refused' });

@@ -61,6 +61,11 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
     ['the editor of an item', () => page.redrawn(() => page.clickRow('Apple'))],
     ['the new-item editor', () => page.press('+ New item')],
     ['the report', () => page.press('Reports')],
+    ['the stock count', async () => {
+      await app.ok('set_count', { id: 1, counted: 3 });
+      await page.press('Count');
+      await waitFor(() => page.exists('#countLines .count-row'), { what: 'the counted lines' });
+    }],
     ['the receive dialog', () => page.press('Receive')],
     ['the business dialog', async () => {
       await page.press('Cancel', 'receiveModal');

@@ -29,6 +29,8 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     await page.press('Save Item');
     await page.toast('Enter an item name');
     assert.deepEqual(await app.ok('list_items'), [], 'nothing was sent');
+    // Nothing left unsaved, so the next "+ New item" asks nothing.
+    await page.type('fName', '');
   });
 
   let hammerId;
@@ -227,6 +229,7 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
   await t.test('a save the store refuses shows the store’s own words and keeps the typing', async () => {
     await page.redrawn(() => page.clickRow('Cable'));
     await waitFor(async () => (await page.value('fName')) === 'Cable', { what: 'Cable' });
+    const notesBefore = await page.value('fNotes');
     await page.type('fNotes', 'typed but not stored');
     const lock = await lockStore(app.home.dbPath);
     try {
@@ -237,6 +240,8 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     }
     assert.equal(await page.value('fNotes'), 'typed but not stored');
     assert.equal(await page.value('fName'), 'Cable');
+    // Back to what is stored, so leaving the editor asks nothing below.
+    await page.type('fNotes', notesBefore);
   });
 
   await t.test('while another program locks the store, opening, adjusting and deleting fail plainly', async () => {

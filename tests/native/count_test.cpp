@@ -268,6 +268,40 @@ INSTANTIATE_TEST_SUITE_P(
                                    "CREATE TRIGGER t BEFORE DELETE ON count_draft "
                                    "BEGIN SELECT RAISE(ABORT,'refused'); END"}));
 
+// A count whose booking would store a number that is not finite fails the
+// whole apply and keeps the draft.
+struct ApplyOutOfRange {
+  const char* quantity;
+  const char* unit_cost;
+  const char* counted;
+  const char* error;
+};
+
+void PrintTo(const ApplyOutOfRange& a, std::ostream* out) {
+  *out << a.quantity << " @ " << a.unit_cost << " counted " << a.counted;
+}
+
+class ApplyOutOfRangeTest : public CountTest,
+                            public ::testing::WithParamInterface<ApplyOutOfRange> {};
+
+TEST_P(ApplyOutOfRangeTest, FailsAndChangesNothing) {
+  add_item({{"name", "Bolt"}, {"quantity", 10}});
+  db->exec(std::string("INSERT INTO inventory (name,quantity,unit_cost) VALUES ('Huge',") +
+           GetParam().quantity + "," + GetParam().unit_cost + ")");
+  set(1, "12");
+  set(2, GetParam().counted);
+  const std::string before = db->snapshot();
+
+  EXPECT_EQ(error("apply_count", R"({"reference":""})"), GetParam().error);
+
+  EXPECT_EQ(db->snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyOutOfRangeTest,
+    ::testing::Values(ApplyOutOfRange{"-1.7e308", "0", "1.7e308", "change is out of range"},
+                      ApplyOutOfRange{"1", "1e300", "1e10", "stock value is out of range"}));
+
 TEST_F(CountTest, WrongStorageClassInAQuantityFailsTheApply) {
   add_item({{"name", "Bolt"}, {"quantity", 10}});
   add_item({{"name", "Nut"}});

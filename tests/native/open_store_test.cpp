@@ -133,6 +133,44 @@ TEST_F(RestartTest, ColumnDefaultsFillARowInsertedWithANameOnly) {
               MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
 }
 
+// The working directory for one scope.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder)
+      : m_saved(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  ~InFolder() { std::filesystem::current_path(m_saved); }
+
+ private:
+  std::filesystem::path m_saved;
+};
+
+// A data folder whose name starts with "file:" is a folder like any other,
+// never a URI (which SQLite would open as another file, or in memory).
+TEST(OpenStore, DataFolderNamedLikeAUriIsAPlainFolder) {
+  TempDir dir;
+  const InFolder here(dir.path());
+  for (const char* folder : {"file::memory:", "file:shop?mode=memory", "file:other"}) {
+    ScriptedDesktop desktop;
+    {
+      auto store = open_store(folder);
+      ASSERT_TRUE(store) << folder << ": " << store.error();
+      ASSERT_TRUE(invoke(**store, desktop, "save_item", R"({"item":{"name":"Bolt"}})").ok);
+    }
+    auto again = open_store(folder);
+    ASSERT_TRUE(again) << folder << ": " << again.error();
+    EXPECT_THAT(invoke(**again, desktop, "list_items", "").text,
+                ::testing::StartsWith(R"([{"id":1,"name":"Bolt")"))
+        << folder;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / folder / "inventory.db")) << folder;
+  }
+  EXPECT_THAT(names_in(dir.path()),
+              ElementsAre("file::memory:", "file:other", "file:shop?mode=memory"));
+}
+
 TEST(OpenStore, DirectoryThatCannotBeCreatedFailsWithTheSystemsText) {
   TempDir dir;
   write_file(dir / "occupied", "a file where a folder should be");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,25 @@ class PoisonedLockTest : public StoreTest {
                  std::logic_error);
   }
 };
+
+// Running out of memory is not a bug: the call fails, what it began is
+// undone by its owners, and the store goes on.
+TEST_F(PoisonedLockTest, OutOfMemoryUnderTheLockFailsThatCallAlone) {
+  add_item({{"name", "Bolt"}, {"quantity", 1}});
+  const std::string before = db->snapshot();
+
+  auto result = store->locked([](sql::Connection& connection) -> Result<int> {
+    auto transaction = sql::Transaction::begin(connection);
+    EXPECT_TRUE(transaction && connection.exec("UPDATE inventory SET quantity=99"));
+    throw std::bad_alloc();
+  });
+
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "out of memory");
+  EXPECT_FALSE(store->poisoned());
+  EXPECT_EQ(db->snapshot(), before);
+  EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":1,"reason":""})"), "2");
+}
 
 TEST_F(PoisonedLockTest, EveryStoreCommandAnswersPoisonedAfterAnExceptionUnderTheLock) {
   add_item({{"name", "Bolt"}});

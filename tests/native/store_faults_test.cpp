@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "store.hpp"
 #include "support/raw_db.hpp"
@@ -114,7 +115,10 @@ TEST(StoreFaults, StartWaitsForALockedFileThenFails) {
   other.exec("ROLLBACK");
 }
 
-class LockedFileTest : public StoreTest {};
+class LockedFileTest : public StoreTest {
+ protected:
+  LockedFileTest() { busy_timeout = std::chrono::milliseconds(300); }
+};
 
 TEST_F(LockedFileTest, CommandWaitsForALockedFileThenFails) {
   add_item({{"name", "Bolt"}});
@@ -127,10 +131,32 @@ TEST_F(LockedFileTest, CommandWaitsForALockedFileThenFails) {
 
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "database is locked");
-  EXPECT_GE(waited, std::chrono::milliseconds(4900));
+  EXPECT_GE(waited, busy_timeout);
   other.exec("ROLLBACK");
   // Once the other connection lets go, the same store works again.
   EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":3,"reason":""})"), "3");
+  EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
+}
+
+// Another process writes for a moment. A delivery reads before it writes; it
+// takes the write lock first, so it waits for the other writer like any
+// statement instead of being refused at once.
+TEST_F(LockedFileTest, DeliveryWaitsForAnotherWriter) {
+  busy_timeout = kBusyTimeout;
+  reopen();
+  add_item({{"name", "Bolt"}, {"quantity", 10}});
+  RawDb other(db_file());
+  other.exec("BEGIN IMMEDIATE; UPDATE inventory SET quantity = quantity + 1");
+  std::thread other_commits([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+
+  const Reply reply = call("receive_stock", R"({"lines":[{"id":1,"qty":5}],"reference":""})");
+  other_commits.join();
+
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "16");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
 }
 

@@ -6,7 +6,7 @@ void StoreTest::SetUp() {
   std::filesystem::create_directories(data_dir());
   db = std::make_unique<RawDb>(db_file());
   before_open(*db);
-  auto opened = open_store(data_dir());
+  auto opened = open_store(data_dir(), busy_timeout);
   ASSERT_TRUE(opened) << opened.error();
   store = std::move(*opened);
 }
@@ -41,7 +41,7 @@ std::int64_t StoreTest::add_item(nlohmann::json item) {
 
 void StoreTest::reopen() {
   store.reset();
-  auto opened = open_store(data_dir());
+  auto opened = open_store(data_dir(), busy_timeout);
   ASSERT_TRUE(opened) << opened.error();
   store = std::move(*opened);
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,8 @@ class StoreTest : public ::testing::Test {
   // SQLite's idea of now, UTC, YYYY-MM-DD HH:MM:SS.
   std::string now_utc();
 
+  // What open_store is given; tests of waiting on a locked file shorten it.
+  std::chrono::milliseconds busy_timeout = kBusyTimeout;
   TempDir dir;
   ScriptedDesktop desktop;
   std::unique_ptr<Store> store;

@@ -1,0 +1,80 @@
+// The stock count's rules apart from its drawing: what a scanned code finds,
+// each line's difference, the totals and the not-counted list. Pure, so node
+// tests it (tests/page).
+
+import { lower } from './format.js';
+import { categoryKey } from './report-summary.js';
+
+// A code as scanned or typed, compared without the spaces around it and
+// without case.
+export function codeKey(text) {
+  return lower(text).trim();
+}
+
+// Code key -> the items whose SKU has that key. Items without a SKU are
+// left out: an empty scan finds nothing.
+export function skuIndex(items) {
+  const index = new Map();
+  for (const it of items) {
+    const key = codeKey(it.sku);
+    if (!key) continue;
+    const found = index.get(key);
+    if (found) found.push(it);
+    else index.set(key, [it]);
+  }
+  return index;
+}
+
+// What a scan of text finds, in this order:
+//   { kind: 'empty' }             nothing but white space was scanned;
+//   { kind: 'item', item }        exactly one item has that SKU;
+//   { kind: 'choices', items }    several items share that SKU, or, with no
+//                                 SKU match, the items whose name holds it;
+//   { kind: 'none', code }        nothing matches; code is the trimmed text.
+export function lookUp(index, items, text) {
+  const key = codeKey(text);
+  if (!key) return { kind: 'empty' };
+  const bySku = index.get(key);
+  if (bySku && bySku.length === 1) return { kind: 'item', item: bySku[0] };
+  if (bySku) return { kind: 'choices', items: bySku };
+  const byName = items.filter((it) => lower(it.name).includes(key));
+  if (byName.length) return { kind: 'choices', items: byName };
+  return { kind: 'none', code: String(text).trim() };
+}
+
+// Counted minus on hand; null for a line whose item is gone.
+export function difference(counted, it) {
+  if (!it) return null;
+  return counted - (Number(it.quantity) || 0);
+}
+
+// counted: Map item id -> counted value; byId: Map item id -> item.
+// Lines of items deleted since they were counted are lines, but have no
+// difference and no value.
+// (forEach: the web view runs it several times faster than for…of with
+// destructuring, and this runs at every scan.)
+export function countTotals(counted, byId) {
+  let differing = 0;
+  let value = 0;
+  counted.forEach((n, id) => {
+    const it = byId.get(id);
+    const diff = difference(n, it);
+    if (!diff) return;
+    differing++;
+    value += diff * (Number(it.unit_cost) || 0);
+  });
+  return { lines: counted.size, differing, value };
+}
+
+// The categories of items, as the report names them, in alphabetical order.
+export function categoriesOf(items) {
+  return [...new Set(items.map(categoryKey))].sort((a, b) => a.localeCompare(b));
+}
+
+// The items not counted yet, in list order, of one category or of all
+// when category is empty.
+export function notCounted(items, counted, category) {
+  return items.filter(
+    (it) => !counted.has(Number(it.id)) && (!category || categoryKey(it) === category),
+  );
+}

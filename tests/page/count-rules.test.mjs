@@ -1,0 +1,85 @@
+// The stock count's rules: what a scan finds, differences, totals and the
+// not-counted list, run in node.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  categoriesOf,
+  codeKey,
+  countTotals,
+  difference,
+  lookUp,
+  notCounted,
+  skuIndex,
+} from '../../page/count-rules.js';
+
+const items = [
+  { id: 1, name: 'Bolt M6', sku: 'BO-6', category: 'Tools', quantity: 10, unit_cost: 0.5 },
+  { id: 2, name: 'Nut M6', sku: ' nu-6 ', category: ' Tools', quantity: 4, unit_cost: 0.25 },
+  { id: 3, name: 'Washer', sku: 'DUP', category: '', quantity: 0, unit_cost: 2 },
+  { id: 4, name: 'Washer large', sku: 'dup', category: 'Fixings', quantity: null, unit_cost: null },
+  { id: 5, name: 'Ärmel', sku: 'ÄR-1', category: 'Cloth', quantity: 2 },
+  { id: 6, name: 'No code', sku: '', category: 'Cloth', quantity: 1 },
+];
+const index = skuIndex(items);
+const ids = (found) => (found.items || [found.item]).map((it) => it.id);
+
+test('a scan finds the one item whose SKU it is, trimmed and without case', () => {
+  for (const [text, id] of [
+    ['BO-6', 1],
+    ['bo-6', 1],
+    ['  Bo-6\t', 1],
+    ['NU-6', 2], // the stored SKU has spaces around it
+    ['är-1', 5], // letters beyond ASCII too
+  ]) {
+    const found = lookUp(index, items, text);
+    assert.equal(found.kind, 'item', text);
+    assert.equal(found.item.id, id, text);
+  }
+});
+
+test('a SKU shared by several items, or a name, gives items to pick from', () => {
+  assert.deepEqual(
+    [lookUp(index, items, 'dup')].map((f) => [f.kind, ids(f)]),
+    [['choices', [3, 4]]],
+  );
+  const byName = lookUp(index, items, ' m6 ');
+  assert.equal(byName.kind, 'choices');
+  assert.deepEqual(ids(byName), [1, 2]);
+  // A text that is part of a SKU but is no whole SKU is no SKU match.
+  assert.equal(lookUp(index, items, 'O-6').kind, 'none');
+});
+
+test('nothing found keeps the code as typed, trimmed; white space finds nothing', () => {
+  assert.deepEqual(lookUp(index, items, '  XY-99 '), { kind: 'none', code: 'XY-99' });
+  assert.deepEqual(lookUp(index, items, '   '), { kind: 'empty' });
+  assert.deepEqual(lookUp(index, items, ''), { kind: 'empty' });
+  // An item without a SKU is never found by an empty scan.
+  assert.equal(index.has(''), false);
+  assert.equal(codeKey(' Ab '), 'ab');
+});
+
+test('differences and totals: deleted items count as lines without a difference', () => {
+  const byId = new Map(items.map((it) => [it.id, it]));
+  assert.equal(difference(7, items[0]), -3);
+  assert.equal(difference(3, items[3]), 3); // no quantity counts as 0
+  assert.equal(difference(5, undefined), null);
+
+  const counted = new Map([
+    [1, 7], // -3 at 0.5
+    [2, 4], // equal
+    [4, 3], // +3 at no cost
+    [99, 5], // deleted since
+    [3, 1], // +1 at 2
+  ]);
+  assert.deepEqual(countTotals(counted, byId), { lines: 5, differing: 3, value: -1.5 + 0 + 2 });
+  assert.deepEqual(countTotals(new Map(), byId), { lines: 0, differing: 0, value: 0 });
+});
+
+test('not counted yet: list order, one category as the report names it, or all', () => {
+  assert.deepEqual(categoriesOf(items), ['Cloth', 'Fixings', 'Tools', 'Uncategorized']);
+  const counted = new Map([[1, 7]]);
+  assert.deepEqual(notCounted(items, counted, '').map((it) => it.id), [2, 3, 4, 5, 6]);
+  assert.deepEqual(notCounted(items, counted, 'Tools').map((it) => it.id), [2]);
+  assert.deepEqual(notCounted(items, counted, 'Uncategorized').map((it) => it.id), [3]);
+  assert.deepEqual(notCounted(items, counted, 'Cloth').map((it) => it.id), [5, 6]);
+});
