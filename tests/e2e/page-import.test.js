@@ -53,6 +53,25 @@ test('Import: a file with errors is shown and cannot be imported; a good one is 
     assert.equal(shown.blocked, 'Nothing can be imported while 3 rows have errors.');
     assert.equal(shown.importDisabled, true);
     assert.deepEqual(shown.rows.map((r) => r.slice(0, 2)), [['2', 'Error'], ['3', 'Error'], ['4', 'Update'], ['5', 'Error']]);
+
+    // At the smallest window the dialog's buttons stay inside it and the page does not scroll sideways.
+    const win = app.webdriver.manage().window();
+    const before = await win.getRect();
+    await win.setRect({ width: 820, height: 520 });
+    await waitFor(() => app.script(() => innerWidth === 820 && innerHeight === 520), { what: 'an 820 x 520 window' });
+    const fit = await app.script(() => {
+      const inside = (el) => {
+        const r = el.getBoundingClientRect();
+        return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      };
+      const root = document.scrollingElement;
+      return {
+        buttons: [...document.querySelectorAll('#importModal .modal-actions .btn')].map((b) => [b.textContent, inside(b)]),
+        pageScrollsSideways: root.scrollWidth > root.clientWidth,
+      };
+    });
+    assert.deepEqual(fit, { buttons: [['Cancel', true], ['Import', true]], pageScrollsSideways: false });
+    await win.setRect({ width: before.width, height: before.height });
     await page.press('Cancel', 'importModal');
     assert.equal(await isOpen(app, 'importModal'), false);
     assert.deepEqual((await app.ok('list_items')).map((i) => [i.name, i.quantity]), [['Bolt', 10], ['Nut', 4]]);
