@@ -1,5 +1,9 @@
-// Feeds arbitrary bytes to the CSV reader of the import, and each header
-// and cell to the column mapping and the number reading.
+// Feeds arbitrary bytes to the file decoding of the import, to its CSV
+// reader, and each header and cell to the column mapping and the number
+// reading.
+//
+// The decoded text is always valid UTF-8, and bytes that were UTF-8 already
+// come out unchanged.
 //
 // Beyond the sanitizers, what is read is checked: records come in line order
 // after the header, a record that reads has no error text, and writing the
@@ -14,6 +18,8 @@
 
 #include "csv_reader.hpp"
 #include "import_fields.hpp"
+#include "import_file.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -52,6 +58,9 @@ void append_record(std::string& out, const std::vector<std::string_view>& fields
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto decoded = corvantis::import::decode_file_text(std::string(text));
+  if (!corvantis::is_valid_utf8(decoded.text)) finding("the decoded text is not UTF-8");
+  if (corvantis::is_valid_utf8(text) && decoded.text != text) finding("UTF-8 text was changed");
   auto table = corvantis::csv::read_table(text);
   if (!table) {
     if (table.error().empty()) finding("a refusal without a reason");
