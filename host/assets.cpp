@@ -2,6 +2,9 @@
 
 #include <brotli/decode.h>
 
+#include <memory>
+
+#include "glib_handles.hpp"
 #include "page_assets.hpp"
 
 namespace corvantis::host {
@@ -38,9 +41,8 @@ std::optional<std::string> unpack(const PackedFile& file) {
 namespace {
 
 void fail_request(WebKitURISchemeRequest* request, const char* message) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, message);
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, message));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
@@ -57,24 +59,25 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   const auto length = static_cast<gint64>(body->size());
-  auto* held = new std::string(std::move(*body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, held);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
+  // The bytes own the text from here on and delete it when WebKit is done.
+  auto held = std::make_unique<std::string>(std::move(*body));
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      held.get()));
+  held.release();
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
 
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), length));
   const std::string media_type(file.media_type);
-  webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), media_type.c_str());
   // The content type alone is not visible to fetch(); as a header it is.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", media_type.c_str());
   soup_message_headers_replace(headers, "Content-Security-Policy", kContentSecurityPolicy);
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

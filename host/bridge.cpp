@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "assets.hpp"
+#include "glib_handles.hpp"
 #include "host_scripts.hpp"
 #include "invoke.hpp"
 
@@ -28,18 +29,13 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 // A string property of message, or nothing if it is absent or not a string.
 // Read with its length, so a NUL inside cannot cut a command name short.
 std::optional<std::string> string_property(JSCValue* message, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(message, name);
-  std::optional<std::string> out;
-  if (value && jsc_value_is_string(value)) {
-    if (GBytes* bytes = jsc_value_to_string_as_bytes(value)) {
-      gsize size = 0;
-      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-      out.emplace(data ? data : "", size);
-      g_bytes_unref(bytes);
-    }
-  }
-  if (value) g_object_unref(value);
-  return out;
+  const GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  const GBytesPtr bytes(jsc_value_to_string_as_bytes(value.get()));
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
 }
 
 // Compares without an early exit, so timing tells nothing about the key.
@@ -57,21 +53,17 @@ bool same_key(std::string_view given, std::string_view expected) {
 // One accepted or refused call, holding its reply until it is answered.
 struct Bridge::Call {
   Bridge* bridge = nullptr;
-  WebKitScriptMessageReply* reply = nullptr;
-  JSCContext* context = nullptr;
+  Handle<WebKitScriptMessageReply*, webkit_script_message_reply_unref> reply;
+  GObjectPtr<JSCContext> context;
   std::string command;
   std::string args;
 
   Call(Bridge* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context)
       : bridge(owner),
         reply(webkit_script_message_reply_ref(message_reply)),
-        context(JSC_CONTEXT(g_object_ref(js_context))) {}
+        context(share(js_context)) {}
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
-  ~Call() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
 
   // The answer is data, never script text: the JSON text of {ok: result} or
   // {err: text} as a string, which the injected script reads with
@@ -89,9 +81,8 @@ struct Bridge::Call {
                  "}";
     }
     // JSON text never holds a raw NUL, so the C string is the whole answer.
-    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    const GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), envelope.c_str()));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
     if (bridge->m_observer) bridge->m_observer();
   }
 };
@@ -128,18 +119,17 @@ Bridge::Bridge(Desktop& desktop) : m_desktop(desktop), m_key(new_bridge_key()) {
 
 Bridge::~Bridge() = default;
 
-WebKitUserContentManager* Bridge::make_content_manager() {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
-                                                                         nullptr);
+GObjectPtr<WebKitUserContentManager> Bridge::make_content_manager() {
+  GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager.get(),
+                                                                         kHandlerName, nullptr);
   // Only our own page gets the script, and with it the key.
   const std::string pattern = std::string(kOrigin) + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* script =
+  const Handle<WebKitUserScript*, webkit_user_script_unref> script(
       webkit_user_script_new(m_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(manager.get(), script.get());
   return manager;
 }
 
@@ -193,14 +183,18 @@ void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* re
 // inside WebKit's message signal (and so inside WebKit's own message dispatch) for as long as a
 // person takes over the dialog; other calls, each answered in their own signal, are served
 // meanwhile. Calls that waited for the store go the same way.
+//
+// The source owns the call: it is deleted when the source goes, whether it
+// ran or was removed unrun.
 void Bridge::schedule(std::unique_ptr<Call> call) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_call, call.release(), nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_call, call.release(),
+                  [](gpointer data) { delete static_cast<Call*>(data); });
 }
 
 gboolean Bridge::run_call(gpointer data) {
-  std::unique_ptr<Call> call(static_cast<Call*>(data));
-  Bridge& bridge = *call->bridge;
-  call->answer(invoke(*bridge.m_store, bridge.m_desktop, call->command, call->args));
+  Call& call = *static_cast<Call*>(data);
+  Bridge& bridge = *call.bridge;
+  call.answer(invoke(*bridge.m_store, bridge.m_desktop, call.command, call.args));
   return G_SOURCE_REMOVE;
 }
 

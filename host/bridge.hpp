@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop.hpp"
+#include "glib_handles.hpp"
 #include "store.hpp"
 
 namespace corvantis::host {
@@ -24,7 +25,7 @@ class Bridge {
 
   // A content manager with the bridge script and the message handler, for a
   // new web view. Call watch() with that view once it exists.
-  WebKitUserContentManager* make_content_manager();
+  GObjectPtr<WebKitUserContentManager> make_content_manager();
   void watch(WebKitUserContentManager* manager, WebKitWebView* view);
 
   // Calls that arrived before the store was ready run now, in arrival order.

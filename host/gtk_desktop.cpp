@@ -3,60 +3,102 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "glib_handles.hpp"
 
 namespace corvantis::host {
 
 namespace {
 
+using Toplevel = Handle<GtkWidget*, gtk_widget_destroy>;
+
+// The question GTK asks before replacing a file, in its words and with its
+// buttons, for a file the dialog itself did not ask about.
+bool confirm_replace(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const std::string folder = file.parent_path().filename().string();
+  const Toplevel dialog(gtk_message_dialog_new(
+      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+      "A file named \u201C%s\u201D already exists.  Do you want to replace it?", name.c_str()));
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog.get()),
+      "The file already exists in \u201C%s\u201D.  Replacing it will overwrite its contents.",
+      folder.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_Cancel", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_Replace", GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
+  return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT;
+}
+
+// Where a chooser starts; each part is the toolkit's default when empty.
+struct Start {
+  std::optional<std::filesystem::path> folder;
+  std::optional<std::string> name;
+};
+
 // Runs a file chooser for one file type and answers the chosen file name.
-// No title and no owner window: the toolkit's defaults apply, and the
-// program's window stays usable meanwhile.
+// No title and no owner window: the program's window stays usable
+// meanwhile.
 std::optional<std::string> run_chooser(GtkFileChooserAction action, const FileType& type,
-                                       const std::string* default_name) {
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+                                       const Start& start) {
+  const GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  // GTK 3 replaces an existing file without a word unless told to ask.
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, action == GTK_FILE_CHOOSER_ACTION_SAVE);
 
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, type.label.c_str());
   gtk_file_filter_add_pattern(filter, ("*." + type.extension).c_str());
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
-  if (default_name) gtk_file_chooser_set_current_name(chooser, default_name->c_str());
+  if (start.folder) gtk_file_chooser_set_current_folder(chooser, start.folder->c_str());
+  if (start.name) gtk_file_chooser_set_current_name(chooser, start.name->c_str());
 
-  std::optional<std::string> chosen;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* name = gtk_file_chooser_get_filename(chooser)) {
-      chosen = name;
-      g_free(name);
-    }
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) != GTK_RESPONSE_ACCEPT) {
+    return std::nullopt;
   }
-  g_object_unref(dialog);
-  return chosen;
+  const GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
+  if (!chosen) return std::nullopt;
+  return std::string(chosen.get());
 }
 
 }  // namespace
 
 std::optional<std::string> GtkDesktop::choose_save_path(const FileType& type,
                                                         const std::string& default_name) {
-  // The overwrite confirmation is the toolkit's default.
-  std::optional<std::string> chosen =
-      run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, type, &default_name);
-  // GTK has no default extension of its own; a name typed without one gets
-  // the filter's.
-  if (chosen && !std::filesystem::path(*chosen).has_extension()) *chosen += "." + type.extension;
-  return chosen;
+  Start start{std::nullopt, default_name};
+  for (;;) {
+    const std::optional<std::string> chosen =
+        run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, type, start);
+    if (!chosen) return std::nullopt;
+    std::filesystem::path path(*chosen);
+    // A name with an extension is the file the dialog asked about.
+    if (path.has_extension()) return path.string();
+
+    // GTK has no default extension of its own; a name typed without one
+    // gets the filter's, and the file that names is asked about here.
+    path += "." + type.extension;
+    std::error_code unknown;  // a file that cannot be looked at fails when written
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, unknown)) ||
+        confirm_replace(path)) {
+      return path.string();
+    }
+    // Not to be replaced: back to the dialog, with the name as it would be.
+    start = Start{path.parent_path(), path.filename().string()};
+  }
 }
 
 std::optional<std::string> GtkDesktop::choose_open_path(const FileType& type) {
-  return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, type, nullptr);
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, type, Start{});
 }
 
 Result<void> GtkDesktop::open_url(const std::string& url) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "cannot open the address";
-    g_clear_error(&error);
-    return fail(std::move(text));
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out())) {
+    return fail(error ? error.get()->message : "cannot open the address");
   }
   return {};
 }

@@ -18,6 +18,7 @@
 #include "assets.hpp"
 #include "bridge.hpp"
 #include "daily_backup.hpp"
+#include "glib_handles.hpp"
 #include "gtk_desktop.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
@@ -34,8 +35,8 @@ using namespace corvantis;
 using namespace corvantis::host;
 
 struct App {
-  GtkApplication* application = nullptr;
-  WebKitWebContext* context = nullptr;
+  GObjectPtr<GtkApplication> application;
+  GObjectPtr<WebKitWebContext> context;
   GtkDesktop desktop;
   Bridge bridge{desktop};
   std::unique_ptr<Store> store;
@@ -51,6 +52,11 @@ std::filesystem::path data_directory() {
   return std::filesystem::path(g_get_user_data_dir()) / kApplicationId;
 }
 
+// WebKit's own data; the page keeps nothing there that must survive.
+std::filesystem::path webkit_directory() {
+  return std::filesystem::path(g_get_user_cache_dir()) / kApplicationId / "webkit";
+}
+
 // Runs once the window exists and its page has started loading. Calls that
 // the page sends meanwhile wait in the bridge and run when this is done.
 gboolean open_store_step(gpointer data) {
@@ -59,7 +65,7 @@ gboolean open_store_step(gpointer data) {
   if (!opened) {
     g_printerr("%s: cannot open the store: %s\n", kProductName, opened.error().c_str());
     app.exit_status = 1;
-    g_application_quit(G_APPLICATION(app.application));
+    g_application_quit(G_APPLICATION(app.application.get()));
     return G_SOURCE_REMOVE;
   }
   app.store = std::move(*opened);
@@ -69,8 +75,8 @@ gboolean open_store_step(gpointer data) {
 }
 
 WebKitWebView* create_main_window(App& app) {
-  WebKitWebView* view = make_web_view(app.context, app.bridge, app.automation);
-  app.window = make_main_window(app.application, view);
+  WebKitWebView* view = make_web_view(app.context.get(), app.bridge, app.automation);
+  app.window = make_main_window(app.application.get(), view);
   g_object_add_weak_pointer(G_OBJECT(app.window), reinterpret_cast<gpointer*>(&app.window));
   webkit_web_view_load_uri(view, kStartPage);
   if (!app.store_requested) {
@@ -93,7 +99,7 @@ void watch_first_answer(App& app) {
     std::printf("first-answer-ns %lld\n",
                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fflush(stdout);
-    g_application_quit(G_APPLICATION(app.application));
+    g_application_quit(G_APPLICATION(app.application.get()));
   });
 }
 #endif
@@ -104,27 +110,28 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
   if (app.window) return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(app.window)));
   WebKitWebView* view = create_main_window(app);
   // The window now keeps the application alive; see on_activate.
-  g_application_release(G_APPLICATION(app.application));
+  g_application_release(G_APPLICATION(app.application.get()));
   return view;
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, CORVANTIS_PROGRAM_NAME);
-  webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  const Handle<WebKitApplicationInfo*, webkit_application_info_unref> info(
+      webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), CORVANTIS_PROGRAM_NAME);
+  webkit_application_info_set_version(info.get(), kVersionMajor, kVersionMinor, kVersionPatch);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 #endif
 
 void on_startup(GApplication*, gpointer data) {
   auto& app = *static_cast<App*>(data);
-  app.context = make_web_context();
+  app.context = make_web_context(webkit_directory());
 #ifdef CORVANTIS_AUTOMATION
   if (app.automation) {
-    webkit_web_context_set_automation_allowed(app.context, TRUE);
-    g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), data);
+    webkit_web_context_set_automation_allowed(app.context.get(), TRUE);
+    g_signal_connect(app.context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     data);
   }
 #endif
 }
@@ -138,7 +145,7 @@ void on_activate(GApplication*, gpointer data) {
   if (app.automation) {
     // No window until the session asks for one; hold the application open
     // until then.
-    if (!app.store_requested) g_application_hold(G_APPLICATION(app.application));
+    if (!app.store_requested) g_application_hold(G_APPLICATION(app.application.get()));
     return;
   }
   create_main_window(app);
@@ -163,17 +170,14 @@ int main(int argc, char** argv) {
 
   g_set_prgname(CORVANTIS_PROGRAM_NAME);
   g_set_application_name(kProductName);
-  app.application = gtk_application_new(kApplicationId, flags);
-  g_signal_connect(app.application, "startup", G_CALLBACK(on_startup), &app);
-  g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
+  app.application = GObjectPtr<GtkApplication>(gtk_application_new(kApplicationId, flags));
+  g_signal_connect(app.application.get(), "startup", G_CALLBACK(on_startup), &app);
+  g_signal_connect(app.application.get(), "activate", G_CALLBACK(on_activate), &app);
 #ifdef CORVANTIS_STARTUP_PROBE
   watch_first_answer(app);
 #endif
 
   // The program takes no command line of its own, so GApplication sees none.
-  const int status = g_application_run(G_APPLICATION(app.application), 0, nullptr);
-
-  if (app.context) g_object_unref(app.context);
-  g_object_unref(app.application);
+  const int status = g_application_run(G_APPLICATION(app.application.get()), 0, nullptr);
   return app.exit_status != 0 ? app.exit_status : status;
 }

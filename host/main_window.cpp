@@ -2,7 +2,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <vector>
+
 #include "assets.hpp"
+#include "glib_handles.hpp"
 #include "host_icons.hpp"
 #include "identity.hpp"
 
@@ -10,32 +13,32 @@ namespace corvantis::host {
 
 namespace {
 
-GdkPixbuf* load_pixbuf(const PackedFile& file) {
+GObjectPtr<GdkPixbuf> load_pixbuf(const PackedFile& file) {
   auto bytes = unpack(file);
-  if (!bytes) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
-                              nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return pixbuf;
+  if (!bytes) return {};
+  const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  const bool written = gdk_pixbuf_loader_write(
+      loader.get(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr);
+  // Closed either way; a loader dropped open complains on stderr.
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  return pixbuf ? share(pixbuf) : GObjectPtr<GdkPixbuf>();
 }
 
 // The icon travels inside the program, so the window has it even when the
 // program runs from the build tree with no icon theme installed.
 void set_icons(GtkWindow* window) {
-  GList* icons = nullptr;
+  std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
   for (const auto& file : host_icons) {
-    if (GdkPixbuf* pixbuf = load_pixbuf(file)) icons = g_list_append(icons, pixbuf);
+    if (auto pixbuf = load_pixbuf(file)) pixbufs.push_back(std::move(pixbuf));
   }
-  gtk_window_set_icon_list(window, icons);
-  g_list_free_full(icons, g_object_unref);
+  // The list only lends the pixbufs; GTK takes references of its own.
+  GList* icons = nullptr;
+  for (auto it = pixbufs.rbegin(); it != pixbufs.rend(); ++it) {
+    icons = g_list_prepend(icons, it->get());
+  }
+  const Handle<GList*, g_list_free> list(icons);
+  gtk_window_set_icon_list(window, list.get());
 }
 
 void on_view_close(WebKitWebView* view, gpointer) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "assets.hpp"
+#include "script_dialogs.hpp"
 
 namespace corvantis::host {
 
@@ -64,23 +65,31 @@ void on_zoom_changed(WebKitWebView* view, GParamSpec*, gpointer) {
 
 }  // namespace
 
-WebKitWebContext* make_web_context() {
-  WebKitWebContext* context = webkit_web_context_new();
-  register_asset_scheme(context);
+GObjectPtr<WebKitWebContext> make_web_context(const std::filesystem::path& webkit_dir) {
+  // WebKit would keep its own data (caches, storage the page never uses) in
+  // a folder named after the program beside ours in the data directory; it
+  // goes under our own identifier in the cache directory instead.
+  const GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,                        //
+                   "base-data-directory", webkit_dir.c_str(),               //
+                   "base-cache-directory", (webkit_dir / "cache").c_str(),  //
+                   nullptr)));
+  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr)));
+  register_asset_scheme(context.get());
   return context;
 }
 
 WebKitWebView* make_web_view(WebKitWebContext* context, Bridge& bridge,
                              bool controlled_by_automation) {
-  WebKitUserContentManager* manager = bridge.make_content_manager();
+  const GObjectPtr<WebKitUserContentManager> manager = bridge.make_content_manager();
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                     //
                                    "web-context", context,                                   //
-                                   "user-content-manager", manager,                          //
+                                   "user-content-manager", manager.get(),                    //
                                    "is-controlled-by-automation", controlled_by_automation,  //
                                    nullptr));
-  g_object_unref(manager);
-  bridge.watch(manager, view);
+  bridge.watch(manager.get(), view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_zoom_text_only(settings, FALSE);
@@ -90,6 +99,8 @@ WebKitWebView* make_web_view(WebKitWebContext* context, Bridge& bridge,
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  // WebDriver's alert commands answer WebKit's own dialogs.
+  if (!controlled_by_automation) ask_page_questions_ourselves(view);
   return view;
 }
 

@@ -23,6 +23,12 @@ class Handle {
   ~Handle() { reset(); }
 
   T get() const noexcept { return m_raw; }
+  // For C functions that hand a new resource back through a pointer: lets
+  // go of what is held and gives the place to write the new one.
+  T* out() noexcept {
+    reset();
+    return &m_raw;
+  }
   explicit operator bool() const noexcept { return m_raw != T{}; }
   void reset() noexcept {
     if (m_raw != T{}) Release(std::exchange(m_raw, T{}));

@@ -109,30 +109,33 @@ std::string Connection::error_text() const {
   return sqlite3_errmsg(m_db.get());
 }
 
-Statement& Statement::bind(int index, std::int64_t value) {
-  sqlite3_bind_int64(m_stmt.get(), index, value);
+Statement& Statement::check(int rc) {
+  if (rc != SQLITE_OK && !m_error) m_error = sqlite3_errmsg(m_db);
   return *this;
 }
 
+Statement& Statement::bind(int index, std::int64_t value) {
+  return check(sqlite3_bind_int64(m_stmt.get(), index, value));
+}
+
 Statement& Statement::bind(int index, double value) {
-  sqlite3_bind_double(m_stmt.get(), index, value);
-  return *this;
+  return check(sqlite3_bind_double(m_stmt.get(), index, value));
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
   // SQLITE_TRANSIENT: SQLite copies the text, so the caller's buffer may go.
-  sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(), SQLITE_TRANSIENT,
-                      SQLITE_UTF8);
-  return *this;
+  return check(sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Statement& Statement::bind_borrowed(int index, std::string_view value) {
-  sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(), SQLITE_STATIC,
-                      SQLITE_UTF8);
-  return *this;
+  return check(sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(),
+                                   SQLITE_STATIC, SQLITE_UTF8));
 }
 
 Result<bool> Statement::step() {
+  // A parameter that could not be bound would run as NULL: never run it.
+  if (m_error) return fail(*m_error);
   const int rc = sqlite3_step(m_stmt.get());
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -147,9 +150,10 @@ Result<void> Statement::run() {
   }
 }
 
-void Statement::reset() {
-  sqlite3_reset(m_stmt.get());
-  sqlite3_clear_bindings(m_stmt.get());
+Statement& Statement::reset() {
+  m_error.reset();
+  check(sqlite3_reset(m_stmt.get()));
+  return check(sqlite3_clear_bindings(m_stmt.get()));
 }
 
 std::string Statement::type_error(int column, int type) const {

@@ -57,7 +57,9 @@ class Statement {
  public:
   Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
-  // Parameters are numbered from 1, as ?1, ?2, … in the SQL text.
+  // Parameters are numbered from 1, as ?1, ?2, … in the SQL text. A bind
+  // that fails (a text longer than the store takes, say) is kept, and the
+  // next step() answers its error instead of running.
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view value);
@@ -69,7 +71,9 @@ class Statement {
   Result<bool> step();
   // Runs a statement that returns no rows to its end.
   Result<void> run();
-  void reset();
+  // Readies the statement for another run with new bindings; a failure is
+  // kept like a bind's.
+  Statement& reset();
 
   Result<std::int64_t> integer(int column) const;
   // NULL gives no value; an integer is read as the equal double.
@@ -79,9 +83,11 @@ class Statement {
 
  private:
   std::string type_error(int column, int type) const;
+  Statement& check(int rc);
 
   sqlite3* m_db;
   Handle<sqlite3_stmt*, sqlite3_finalize> m_stmt;
+  std::optional<std::string> m_error;  // the first failed bind or reset
 };
 
 // Copies every page of source's main database into destination's with

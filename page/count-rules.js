@@ -78,3 +78,24 @@ export function notCounted(items, counted, category) {
     (it) => !counted.has(Number(it.id)) && (!category || categoryKey(it) === category),
   );
 }
+
+// The draft as get_count answers it, for the view: started (null when no
+// count is open), counted as a Map item id -> value, and order, the item ids
+// with the latest counted first (the store lists the first counted first).
+export function draftFromStore(value) {
+  const counted = new Map();
+  for (const line of (value && value.lines) || []) counted.set(Number(line.id), Number(line.counted));
+  return { started: (value && value.started) || null, counted, order: [...counted.keys()].reverse() };
+}
+
+// Puts id at the front of order, in place, and answers the place its line
+// had: its old index, or order's old length when it was not there. With
+// toTop false a line already there keeps its place (a typed count does not
+// move the line being typed in).
+export function placeLine(order, id, toTop = true) {
+  const at = order.indexOf(id);
+  if (at >= 0 && !toTop) return at;
+  if (at >= 0) order.splice(at, 1);
+  order.unshift(id);
+  return at >= 0 ? at : order.length - 1;
+}

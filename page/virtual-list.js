@@ -53,6 +53,9 @@ export function moveRowToTop(scroller, from, count, renderRow) {
     view.last += 1;
   }
   view.win.prepend(buildRows(view, 0, 1));
+  // The rows that moved down take the ids of their new places.
+  let i = 0;
+  for (const row of view.win.children) row.id = `${view.host.id}-row-${i++}`;
   view.count = count;
   drawVirtualRows(view);
   return true;

@@ -54,13 +54,43 @@ test('export through the GTK save dialog', async (t) => {
     assert.equal(fs.readFileSync(`${target}.csv`, 'utf8'), expected);
   });
 
-  await t.test('saving over an existing file replaces its whole content', async () => {
-    const target = path.join(outDir, 'existing.csv');
-    fs.writeFileSync(target, 'old content that is much longer than the export\n'.repeat(50));
-    const answer = await exportWith([['key', 'ctrl+a'], ['type', '--delay', '10', target], ['key', 'Return']]);
-    assert.deepEqual(answer, { ok: target });
-    assert.equal(fs.readFileSync(target, 'utf8'), expected);
-  });
+  // GTK 3 replaces without a word unless told to ask, and ".csv" is added to
+  // a name typed without it: in both cases the file that would be replaced
+  // is asked about before anything is written, and Cancel leads back to the
+  // save dialog holding the name that would be written.
+  const replacing = [
+    { typed: 'existing.csv', written: 'existing.csv' },
+    { typed: 'report', written: 'report.csv' },
+  ];
+  for (const { typed, written } of replacing) {
+    await t.test(`typing "${typed}" over an existing "${written}" asks first`, async () => {
+      const target = path.join(outDir, written);
+      const old = 'old content that is much longer than the export\n'.repeat(50);
+      fs.writeFileSync(target, old);
+
+      const before = await visibleWindows();
+      await app.asyncScript(startExport);
+      const chooser = await waitForNewWindow(before);
+      await xdotool('key', 'ctrl+a');
+      await xdotool('type', '--delay', '10', path.join(outDir, typed));
+      await xdotool('key', 'Return');
+      const question = await waitForNewWindow([...before, chooser], { minSize: 100 });
+      assert.equal(await app.script(() => window.exportAnswer), null, 'answered before the question');
+
+      await xdotool('key', 'Escape');
+      await waitFor(async () => !(await visibleWindows()).includes(question), { what: 'the question to close' });
+      assert.equal(fs.readFileSync(target, 'utf8'), old);
+      assert.equal(await app.script(() => window.exportAnswer), null, 'answered after Cancel');
+
+      const again = await waitForNewWindow(before);
+      await xdotool('key', 'Return');
+      await waitForNewWindow([...before, again], { minSize: 100 });
+      await xdotool('key', 'Return'); // Replace is the question's default
+      const answer = await waitFor(() => app.script(() => window.exportAnswer), { what: 'the export answer' });
+      assert.deepEqual(answer, { ok: target });
+      assert.equal(fs.readFileSync(target, 'utf8'), expected);
+    });
+  }
 
   await t.test('Escape cancels: the answer is null and no file is written', async () => {
     const before = fs.readdirSync(outDir).sort();

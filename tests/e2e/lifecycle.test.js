@@ -105,3 +105,22 @@ test('a store that cannot be opened ends the program at start-up', async (t) => 
     });
   }
 });
+
+// WebKit keeps caches and storage of its own; the page needs none of it
+// between runs, and it belongs with the caches, not beside the store.
+test('after a run the data folder holds only what the program keeps', async () => {
+  const home = makeHome('webkit-data');
+  const app = await launch({ home });
+  try {
+    await app.ok('save_item', { item: { name: 'Kept' } });
+    await app.webdriver.close();
+    await waitFor(() => processesOf(home, [app.driver.pid]).length === 0, {
+      timeout: 15000,
+      what: 'the program and its web processes to end',
+    });
+  } finally {
+    await app.driver.stop();
+  }
+  assert.deepEqual(fs.readdirSync(home.env.XDG_DATA_HOME), [path.basename(home.dataDir)]);
+  assert.deepEqual(fs.readdirSync(home.dataDir), ['inventory.db']);
+});

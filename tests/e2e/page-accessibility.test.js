@@ -91,6 +91,7 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
     assert.deepEqual(dialogs, [
       ['dialog', 'true', 'Business Information'],
       ['dialog', 'true', 'Receive stock'],
+      ['dialog', 'true', 'Backups'],
     ]);
   });
 

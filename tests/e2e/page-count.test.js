@@ -396,6 +396,11 @@ test('a long count keeps its lines in order as scans move them to the top', asyn
     order.slice(0, drawn.length).map((itemId) => [itemId, counted.get(itemId)]),
   );
   assert.deepEqual(drawn.filter((l) => l[6]).map((l) => l[0]), [order[0]], 'one line highlighted');
+  // Each drawn row is named by its place.
+  assert.deepEqual(
+    await app.script(() => [...document.querySelectorAll('#countLines .count-row')].map((r) => r.id)),
+    drawn.map((_, i) => `countLines-row-${i}`),
+  );
 
   // Scrolled to its end, the list shows the first lines scanned, in order.
   await app.script(() => {

@@ -241,11 +241,18 @@ test('everyday use by keyboard', async (t) => {
   });
 
   await t.test('shortcuts and their tooltips', async () => {
+    // The controls that have a shortcut name it in their tooltip; the
+    // others have none.
     const titles = await app.script(() =>
-      [...document.querySelectorAll('.topbar-actions .btn, #searchInput')].map((b) => b.title),
+      [...document.querySelectorAll('.topbar-actions .btn, #searchInput')]
+        .filter((b) => b.title)
+        .map((b) => [b.textContent || b.id, b.title]),
     );
     assert.deepEqual(titles, [
-      '', 'Receive stock (Ctrl+R)', 'Export CSV (Ctrl+E)', '', 'New item (Ctrl+N)', 'Search (Ctrl+F); Enter opens the item',
+      ['Receive', 'Receive stock (Ctrl+R)'],
+      ['Export', 'Export CSV (Ctrl+E)'],
+      ['+ New item', 'New item (Ctrl+N)'],
+      ['searchInput', 'Search (Ctrl+F); Enter opens the item'],
     ]);
     const open = await page.value('fName');
     await keys(app, Key.CONTROL, 'r', Key.NULL);

@@ -138,6 +138,32 @@ TEST_F(LockedFileTest, CommandWaitsForALockedFileThenFails) {
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
 }
 
+// A text longer than the store takes cannot be bound. The statement must not
+// run with that parameter left NULL: that once lost the logo (or the notes)
+// while answering success.
+TEST_F(LockedFileTest, TextTheStoreCannotTakeFailsAndChangesNothing) {
+  add_item({{"name", "Bolt"}, {"notes", "kept"}});
+  ok("save_logo", R"({"logo":"data:,old"})");
+  ASSERT_TRUE(store->locked([](sql::Connection& connection) -> Result<void> {
+    sqlite3_limit(connection.raw(), SQLITE_LIMIT_LENGTH, 1000);
+    return {};
+  }));
+  const std::string before = db->snapshot();
+  const std::string long_text = std::string(2000, 'x');
+
+  struct Call {
+    const char* command;
+    std::string args;
+  };
+  for (const Call& c :
+       {Call{"save_logo", R"({"logo":")" + long_text + "\"}"},
+        Call{"save_item", R"({"item":{"id":1,"name":"Bolt","notes":")" + long_text + "\"}}"},
+        Call{"adjust_stock", R"({"id":1,"change":1,"reason":")" + long_text + "\"}"}}) {
+    EXPECT_EQ(error(c.command, c.args), "string or blob too big") << c.command;
+  }
+  EXPECT_EQ(db->snapshot(), before);
+}
+
 // Another process writes for a moment. A delivery reads before it writes; it
 // takes the write lock first, so it waits for the other writer like any
 // statement instead of being refused at once.

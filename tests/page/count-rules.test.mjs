@@ -7,8 +7,10 @@ import {
   codeKey,
   countTotals,
   difference,
+  draftFromStore,
   lookUp,
   notCounted,
+  placeLine,
   skuIndex,
 } from '../../page/count-rules.js';
 
@@ -82,4 +84,37 @@ test('not counted yet: list order, one category as the report names it, or all',
   assert.deepEqual(notCounted(items, counted, 'Tools').map((it) => it.id), [2]);
   assert.deepEqual(notCounted(items, counted, 'Uncategorized').map((it) => it.id), [3]);
   assert.deepEqual(notCounted(items, counted, 'Cloth').map((it) => it.id), [5, 6]);
+});
+
+test('the draft as stored reads latest first, with numbers for ids and counts', () => {
+  const read = draftFromStore({
+    started: '2026-01-02 03:04:05',
+    lines: [
+      { id: '7', counted: 2 },
+      { id: 3, counted: '0' },
+      { id: 9, counted: 1.5 },
+    ],
+  });
+  assert.equal(read.started, '2026-01-02 03:04:05');
+  assert.deepEqual([...read.counted], [[7, 2], [3, 0], [9, 1.5]]);
+  assert.deepEqual(read.order, [9, 3, 7]);
+  for (const empty of [{ started: null, lines: [] }, {}, null]) {
+    assert.deepEqual(draftFromStore(empty), { started: null, counted: new Map(), order: [] });
+  }
+});
+
+test('a line goes to the top and tells the place it had', () => {
+  // [order before, id, toTop, order after, place answered]
+  for (const [before, id, toTop, after, from] of [
+    [[4, 5, 6], 6, true, [6, 4, 5], 2],
+    [[4, 5, 6], 4, true, [4, 5, 6], 0],
+    [[4, 5, 6], 9, true, [9, 4, 5, 6], 3], // new: the old number of lines
+    [[], 9, true, [9], 0],
+    [[4, 5, 6], 5, false, [4, 5, 6], 1], // typed into: stays where it is
+    [[4, 5, 6], 9, false, [9, 4, 5, 6], 3], // a new line still starts on top
+  ]) {
+    const order = [...before];
+    assert.equal(placeLine(order, id, toTop), from, `${before} ${id} ${toTop}`);
+    assert.deepEqual(order, after, `${before} ${id} ${toTop}`);
+  }
 });

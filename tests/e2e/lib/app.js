@@ -278,14 +278,16 @@ async function windowGeometry(id) {
 // Waits for a visible top-level window that is not among before (a list
 // from visibleWindows()), such as a dialog the program opens, and puts the
 // pointer over it: with no window manager the keyboard follows the pointer.
-async function waitForNewWindow(before, { timeout = 15000 } = {}) {
+// Windows smaller than minSize (tooltips, menus) are passed over; a question
+// asked over a dialog may be smaller than the dialog itself.
+async function waitForNewWindow(before, { timeout = 15000, minSize = 200 } = {}) {
   const known = new Set(before);
   return waitFor(
     async () => {
       for (const id of await visibleWindows()) {
         if (known.has(id)) continue;
         const box = await windowGeometry(id);
-        if (box.width < 200 || box.height < 200) continue;
+        if (box.width < minSize || box.height < minSize) continue;
         await xdotool('mousemove', box.x + Math.floor(box.width / 2), box.y + 10);
         return id;
       }
