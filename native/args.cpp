@@ -163,6 +163,13 @@ Result<std::string> ArgReader::text(const char* key) const {
   return read(key, read_text);
 }
 
+Result<std::string_view> ArgReader::text_view(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::string_view> {
+    if (!value.is_string()) return fail(mismatch(value, "a string"));
+    return std::string_view(value.get_ref<const std::string&>());
+  });
+}
+
 Result<ItemInput> ArgReader::item(const char* key) const {
   return read(key, read_item);
 }

@@ -23,6 +23,9 @@ class ArgReader {
   Result<std::int64_t> integer(const char* key) const;
   Result<double> number(const char* key) const;
   Result<std::string> text(const char* key) const;
+  // The text in place, without a copy (for large texts); the view lives as
+  // long as the argument object.
+  Result<std::string_view> text_view(const char* key) const;
   Result<ItemInput> item(const char* key) const;
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   Result<BusinessInput> business(const char* key) const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop.hpp"
@@ -52,8 +53,11 @@ Result<std::string> save_backup_copy(Store& store, Desktop& desktop);
 Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
 
 // Import from CSV (import_commands.cpp).
-Result<std::string> preview_import(Store& store, const std::string& text,
+// An open dialog for a CSV file, then the file read as text: null when
+// cancelled, else { file_name, encoding, text }.
+Result<std::string> choose_import_file(Desktop& desktop);
+Result<std::string> preview_import(Store& store, std::string_view text,
                                    const std::string& file_name);
-Result<std::string> import_csv(Store& store, const std::string& text, const std::string& file_name);
+Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name);
 
 }  // namespace corvantis::commands

@@ -39,21 +39,21 @@ std::string line_error(std::int64_t line, std::string_view what) {
 // Walks the text one record at a time.
 class Reader {
  public:
-  Reader(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter) {}
+  Reader(std::string_view text, char delimiter, std::deque<std::string>& unquoted)
+      : m_text(text), m_delimiter(delimiter), m_unquoted(unquoted) {}
 
   bool done() const { return m_at >= m_text.size(); }
 
-  Record next() {
+  Record next(std::size_t expected_fields) {
     Record record;
     record.line = m_line;
-    std::string field;
+    record.fields.reserve(expected_fields);
     for (;;) {
-      read_field(record, field);
+      const std::string_view field = read_field(record);
       if (field.size() > kMaxFieldBytes && record.error.empty()) {
         record.error = line_error(record.line, "a field is longer than 64 KB");
       }
-      record.fields.push_back(std::move(field));
-      field.clear();
+      record.fields.push_back(field);
       if (done()) return record;
       const char c = m_text[m_at];
       if (c == m_delimiter) {
@@ -77,70 +77,68 @@ class Reader {
   }
 
   // Reads one field up to (not over) the next delimiter or line break.
-  void read_field(Record& record, std::string& field) {
+  std::string_view read_field(Record& record) {
     if (done() || m_text[m_at] != '"') {
       const std::size_t start = m_at;
       while (!done() && m_text[m_at] != m_delimiter && !at_line_break()) ++m_at;
-      field.assign(m_text.substr(start, m_at - start));
-      return;
+      return m_text.substr(start, m_at - start);
     }
     ++m_at;  // the opening quote
+    const std::size_t start = m_at;
+    // Set at the first doubled quote: from there on the field is built.
+    std::string* built = nullptr;
+    std::size_t end = m_at;
     for (;;) {
       if (done()) {
+        end = m_at;
         if (record.error.empty()) {
           record.error = line_error(record.line, "a quoted field is not closed");
         }
-        return;
+        break;
       }
       const char c = m_text[m_at];
       if (c == '"') {
         if (m_at + 1 < m_text.size() && m_text[m_at + 1] == '"') {
-          field += '"';
+          if (!built) built = &m_unquoted.emplace_back(m_text.substr(start, m_at - start));
+          *built += '"';
           m_at += 2;
           continue;
         }
+        end = m_at;
         ++m_at;  // the closing quote
         break;
       }
-      if (c == '\n' || c == '\r') {
-        // Kept as written; only counted.
-        if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') {
-          field += "\r\n";
-          m_at += 2;
-        } else {
-          field += c;
-          ++m_at;
-        }
+      // Line breaks inside quotes are kept as written and only counted.
+      if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') {
+        if (built) *built += "\r\n";
+        m_at += 2;
         ++m_line;
         continue;
       }
-      // Copy the plain run up to the next quote or line break at once.
-      const std::size_t start = m_at;
-      while (m_at < m_text.size() && m_text[m_at] != '"' && m_text[m_at] != '\n' &&
-             m_text[m_at] != '\r') {
-        ++m_at;
-      }
-      field.append(m_text.substr(start, m_at - start));
+      if (c == '\n' || c == '\r') ++m_line;
+      if (built) *built += c;
+      ++m_at;
     }
+    std::string_view field = built ? std::string_view(*built) : m_text.substr(start, end - start);
     // After the closing quote only a delimiter or the end of the record may come.
     if (!done() && m_text[m_at] != m_delimiter && !at_line_break()) {
       if (record.error.empty()) {
         record.error = line_error(record.line, "a quoted field is followed by other text");
       }
-      const std::size_t start = m_at;
       while (!done() && m_text[m_at] != m_delimiter && !at_line_break()) ++m_at;
-      field.append(m_text.substr(start, m_at - start));
     }
+    return field;
   }
 
   std::string_view m_text;
   char m_delimiter;
+  std::deque<std::string>& m_unquoted;
   std::size_t m_at = 0;
   std::int64_t m_line = 1;
 };
 
 bool all_blank(const Record& record) {
-  for (const std::string& field : record.fields) {
+  for (std::string_view field : record.fields) {
     if (!is_blank(field)) return false;
   }
   return true;
@@ -154,14 +152,14 @@ Result<Table> read_table(std::string_view text) {
 
   Table table;
   table.delimiter = header_delimiter(text);
-  Reader reader(text, table.delimiter);
+  Reader reader(text, table.delimiter, table.unquoted);
   if (reader.done()) return fail("The file is empty");
-  table.header = reader.next();
+  table.header = reader.next(0);
   if (!table.header.error.empty()) return fail(table.header.error);
   if (all_blank(table.header)) return fail("The first line of the file holds no column names");
 
   while (!reader.done()) {
-    Record record = reader.next();
+    Record record = reader.next(table.header.fields.size());
     if (record.error.empty() && all_blank(record)) continue;
     if (table.records.size() == kMaxRows) return fail("The file has more than 1,000,000 rows");
     table.records.push_back(std::move(record));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 // line breaks inside quotes, CR LF or LF (or a lone CR) between records, a
 // UTF-8 byte-order mark. The delimiter is the comma, semicolon or tab that
 // the header line uses most. Field texts are kept exactly as written.
+//
+// Fields are views into the text read (or, for a quoted field with doubled
+// quotes, into the table's own storage): a table is used while its text lives.
 namespace corvantis::csv {
 
 inline constexpr std::size_t kMaxTextBytes = 64 * 1024 * 1024;
@@ -22,7 +26,7 @@ inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 struct Record {
   // The line of the text where the record starts; the header is line 1.
   std::int64_t line = 0;
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   // Why the record could not be read as written (a quote left open, text
   // after a closing quote, a field over 64 KB), "line N: ..."; empty if it could.
   std::string error;
@@ -34,6 +38,8 @@ struct Table {
   // The data records in order; records whose fields are all blank (blank
   // lines included) are left out.
   std::vector<Record> records;
+  // The texts of quoted fields that had doubled quotes, as read.
+  std::deque<std::string> unquoted;
 };
 
 // Fails for text over 64 MB, more than 1,000,000 data records, no header,

@@ -127,9 +127,10 @@ constexpr Command kCommands[] = {
      [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); }},
 
     // Import from CSV.
+    {"choose_import_file", [](const Call& c) { return commands::choose_import_file(c.desktop); }},
     {"preview_import",
      [](const Call& c) {
-       return c.args.text("text").and_then([&](const std::string& text) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
            return commands::preview_import(c.store, text, file_name);
          });
@@ -137,7 +138,7 @@ constexpr Command kCommands[] = {
      }},
     {"import_csv",
      [](const Call& c) {
-       return c.args.text("text").and_then([&](const std::string& text) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
            return commands::import_csv(c.store, text, file_name);
          });
@@ -147,7 +148,7 @@ constexpr Command kCommands[] = {
 
 // Commands that show a dialog and wait for the user.
 constexpr std::string_view kWaitingForUser[] = {"export_csv", "save_backup_copy",
-                                                "restore_backup_file"};
+                                                "restore_backup_file", "choose_import_file"};
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {

@@ -18,32 +18,24 @@ namespace {
 constexpr std::size_t kErrorsShown = 100;
 constexpr std::size_t kSampleRows = 20;
 
-struct StoredItem {
-  std::int64_t id = 0;
-  ItemInput item;
+// Which of the store's items each key finds: the trimmed SKU, or for items
+// without one, the trimmed name. Keys are views into the items' texts.
+struct Index {
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_sku;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
 };
 
-// The store's items, and which of them each key finds: the trimmed SKU, or
-// for items without one, the trimmed name.
-struct Items {
-  std::vector<StoredItem> all;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_sku;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
-};
-
-Result<Items> load_items(sql::Connection& db) {
+Result<std::vector<ItemInput>> load_items(sql::Connection& db) {
   auto statement = db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory");
   if (!statement) return fail(statement.error());
-  Items items;
+  std::vector<ItemInput> items;
   for (;;) {
     auto has_row = statement->step();
     if (!has_row) return fail(has_row.error());
     if (!*has_row) break;
     RowReader row(*statement);
-    StoredItem stored;
-    stored.id = row.integer(0);
-    ItemInput& item = stored.item;
-    item.id = stored.id;
+    ItemInput item;
+    item.id = row.integer(0);
     item.name = row.text(1);
     item.sku = row.text(2);
     item.category = row.text(3);
@@ -54,21 +46,30 @@ Result<Items> load_items(sql::Connection& db) {
     item.supplier = row.text(8);
     item.notes = row.text(9);
     if (!row.ok()) return fail(row.error());
-    items.all.push_back(std::move(stored));
-  }
-  for (std::size_t i = 0; i < items.all.size(); ++i) {
-    const ItemInput& item = items.all[i].item;
-    const std::string_view sku = trim_white_space(item.sku);
-    if (!sku.empty()) {
-      items.by_sku[std::string(sku)].push_back(i);
-    } else {
-      items.by_name[std::string(trim_white_space(item.name))].push_back(i);
-    }
+    items.push_back(std::move(item));
   }
   return items;
 }
 
-std::string& text_of(ItemInput& item, Field field) {
+Index index_items(const std::vector<ItemInput>& items) {
+  Index index;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string_view sku = trim_white_space(items[i].sku);
+    if (!sku.empty()) {
+      index.by_sku[sku].push_back(i);
+    } else {
+      index.by_name[trim_white_space(items[i].name)].push_back(i);
+    }
+  }
+  return index;
+}
+
+ItemView view_of(const ItemInput& item) {
+  return ItemView{item.id,        item.name,       item.sku,       item.category, item.quantity,
+                  item.unit_cost, item.unit_price, item.low_stock, item.supplier, item.notes};
+}
+
+std::string_view& text_of(ItemView& item, Field field) {
   switch (field) {
     case Field::name:
       return item.name;
@@ -83,7 +84,7 @@ std::string& text_of(ItemInput& item, Field field) {
   }
 }
 
-double& number_of(ItemInput& item, Field field) {
+double& number_of(ItemView& item, Field field) {
   switch (field) {
     case Field::quantity:
       return item.quantity;
@@ -115,7 +116,7 @@ Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>&
     if (!columns[c].field) continue;
     const Field field = *columns[c].field;
     const std::size_t f = static_cast<std::size_t>(field);
-    const std::string& cell = record.fields[c];
+    const std::string_view cell = record.fields[c];
     if (is_number_field(field)) {
       auto number = read_number(cell, columns[c].header, decimal_comma);
       if (!number) return fail(at_line(record.line, number.error()));
@@ -128,7 +129,7 @@ Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>&
 }
 
 // Sets what the row gives on item; answers whether anything differs.
-bool merge(ItemInput& item, const RowValues& values) {
+bool merge(ItemView& item, const RowValues& values) {
   bool changed = false;
   for (std::size_t f = 0; f < kFieldCount; ++f) {
     const auto field = static_cast<Field>(f);
@@ -144,7 +145,7 @@ bool merge(ItemInput& item, const RowValues& values) {
   return changed;
 }
 
-Result<void> check_numbers(const ItemInput& item) {
+Result<void> check_numbers(const ItemView& item) {
   return check_stock_numbers(item.quantity, item.unit_cost)
       .and_then([&] { return check_in_range(item.unit_price, "unit price"); })
       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
@@ -153,8 +154,12 @@ Result<void> check_numbers(const ItemInput& item) {
 // Plans one row; errors are left in row.error.
 class Planner {
  public:
-  Planner(const Items& items, const std::vector<Column>& columns, bool decimal_comma)
-      : m_items(items), m_columns(columns), m_decimal_comma(decimal_comma) {}
+  Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
+          bool decimal_comma)
+      : m_items(items),
+        m_index(index_items(items)),
+        m_columns(columns),
+        m_decimal_comma(decimal_comma) {}
 
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
@@ -167,7 +172,7 @@ class Planner {
     const auto& name = values->text[static_cast<std::size_t>(Field::name)];
     const bool by_sku = sku.has_value();
     if (!by_sku && !name) return failed(row, at_line(row.line, "a new item needs a name"));
-    const std::string key(trim_white_space(by_sku ? *sku : *name));
+    const std::string_view key = trim_white_space(by_sku ? *sku : *name);
 
     auto& seen = by_sku ? m_seen_sku : m_seen_name;
     const auto [first, is_new_key] = seen.emplace(key, row.line);
@@ -176,12 +181,13 @@ class Planner {
                                                " as line " + std::to_string(first->second)));
     }
 
-    const auto& index = by_sku ? m_items.by_sku : m_items.by_name;
+    const auto& index = by_sku ? m_index.by_sku : m_index.by_name;
     const auto found = index.find(key);
     const std::size_t matches = found == index.end() ? 0 : found->second.size();
     if (matches > 1) {
-      return failed(row, at_line(row.line, std::to_string(matches) + " items have the " +
-                                               (by_sku ? "SKU \"" : "name \"") + key + "\""));
+      return failed(
+          row, at_line(row.line, std::to_string(matches) + " items have the " +
+                                     (by_sku ? "SKU \"" : "name \"") + std::string(key) + "\""));
     }
 
     if (matches == 0) {
@@ -191,14 +197,14 @@ class Planner {
       merge(row.item, *values);
       row.action = Action::create;
     } else {
-      const StoredItem& stored = m_items.all[found->second.front()];
-      row.item = stored.item;
+      const ItemInput& stored = m_items[found->second.front()];
+      row.item = view_of(stored);
       if (!merge(row.item, *values)) {
         row.action = Action::unchanged;
         return row;
       }
       row.action = Action::update;
-      row.quantity_change = row.item.quantity - stored.item.quantity;
+      row.quantity_change = row.item.quantity - stored.quantity;
       if (auto change = check_in_range(row.quantity_change, "the quantity change"); !change) {
         return failed(row, at_line(row.line, change.error()));
       }
@@ -216,11 +222,13 @@ class Planner {
     return std::move(row);
   }
 
-  const Items& m_items;
+  const std::vector<ItemInput>& m_items;
+  Index m_index;
   const std::vector<Column>& m_columns;
   bool m_decimal_comma;
-  std::unordered_map<std::string, std::int64_t> m_seen_sku;
-  std::unordered_map<std::string, std::int64_t> m_seen_name;
+  // Keys met so far in the file (views into it), with their lines.
+  std::unordered_map<std::string_view, std::int64_t> m_seen_sku;
+  std::unordered_map<std::string_view, std::int64_t> m_seen_name;
 };
 
 std::string_view action_text(Action action) {
@@ -248,9 +256,10 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
 
   Plan plan;
   plan.table = std::move(*table);
+  plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
   // Spreadsheets that separate fields with semicolons write decimal commas.
-  Planner planner(*items, plan.columns, plan.table.delimiter == ';');
+  Planner planner(plan.stored, plan.columns, plan.table.delimiter == ';');
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
     PlannedRow row = planner.plan(record);
@@ -315,7 +324,7 @@ std::string preview_json(const Plan& plan) {
     for (std::size_t c = 0; c < plan.columns.size(); ++c) {
       if (!plan.columns[c].field) continue;
       out.key(field_key(*plan.columns[c].field));
-      out.value(c < record.fields.size() ? std::string_view(record.fields[c]) : "");
+      out.value(c < record.fields.size() ? record.fields[c] : std::string_view());
     }
     out.end_object();
   }
@@ -337,22 +346,23 @@ Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string
   for (const PlannedRow& row : plan.rows) {
     if (row.action != Action::create && row.action != Action::update) continue;
     sql::Statement& statement = row.action == Action::create ? *insert : *update;
-    const ItemInput& item = row.item;
+    const ItemView& item = row.item;
     statement.reset();
-    statement.bind(1, item.name)
-        .bind(2, item.sku)
-        .bind(3, item.category)
+    // The texts live in the plan (and its text) until the plan is done.
+    statement.bind_borrowed(1, item.name)
+        .bind_borrowed(2, item.sku)
+        .bind_borrowed(3, item.category)
         .bind(4, item.quantity)
         .bind(5, item.unit_cost)
         .bind(6, item.unit_price)
         .bind(7, item.low_stock)
-        .bind(8, item.supplier)
-        .bind(9, item.notes);
+        .bind_borrowed(8, item.supplier)
+        .bind_borrowed(9, item.notes);
     if (row.action == Action::update) statement.bind(10, item.id);
     if (auto done = statement.run(); !done) return fail(done.error());
     if (row.action == Action::update && row.quantity_change != 0) {
       movement->reset();
-      movement->bind(1, item.id).bind(2, row.quantity_change).bind(3, std::string_view(reason));
+      movement->bind(1, item.id).bind(2, row.quantity_change).bind_borrowed(3, reason);
       if (auto done = movement->run(); !done) return fail(done.error());
     }
   }

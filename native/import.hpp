@@ -18,18 +18,35 @@ namespace corvantis::import {
 
 enum class Action { create, update, unchanged, error };
 
+// An item's values, its texts seen where they are kept: in the file's
+// table or in the plan's copy of the store's items.
+struct ItemView {
+  std::int64_t id = 0;
+  std::string_view name;
+  std::string_view sku;
+  std::string_view category;
+  double quantity = 0;
+  double unit_cost = 0;
+  double unit_price = 0;
+  double low_stock = 0;
+  std::string_view supplier;
+  std::string_view notes;
+};
+
 struct PlannedRow {
   std::int64_t line = 0;
   Action action = Action::error;
   // create and update: the whole item as it is to be stored; for an update
   // also its id and how much its quantity changes.
-  ItemInput item;
+  ItemView item;
   double quantity_change = 0;
   std::string error;  // "line N: ..."
 };
 
+// A plan holds views into the text it was made from, which must outlive it.
 struct Plan {
   csv::Table table;
+  std::vector<ItemInput> stored;  // the store's items, as matched against
   std::vector<Column> columns;
   std::vector<PlannedRow> rows;  // one per record of the table, in order
   std::size_t created = 0;

@@ -1,12 +1,36 @@
+#include <filesystem>
+#include <optional>
+
 #include "backups.hpp"
 #include "commands.hpp"
 #include "import.hpp"
+#include "import_file.hpp"
 #include "json_writer.hpp"
 #include "text.hpp"
 
 namespace corvantis::commands {
 
-Result<std::string> preview_import(Store& store, const std::string& text, const std::string&) {
+namespace {
+
+const FileType kCsvFileType{"CSV file", "csv"};
+
+}  // namespace
+
+Result<std::string> choose_import_file(Desktop& desktop) {
+  const std::optional<std::string> path = desktop.choose_open_path(kCsvFileType);
+  if (!path) return std::string(kJsonNull);
+  auto file = import::read_file_text(*path);
+  if (!file) return fail(file.error());
+  JsonWriter out;
+  out.begin_object();
+  out.key("file_name").value(std::filesystem::path(*path).filename().string());
+  out.key("encoding").value(file->encoding);
+  out.key("text").value(file->text);
+  out.end_object();
+  return out.take();
+}
+
+Result<std::string> preview_import(Store& store, std::string_view text, const std::string&) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto plan = import::plan_import(db, text);
     if (!plan) return fail(plan.error());
@@ -14,8 +38,7 @@ Result<std::string> preview_import(Store& store, const std::string& text, const 
   });
 }
 
-Result<std::string> import_csv(Store& store, const std::string& text,
-                               const std::string& file_name) {
+Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name) {
   const std::string reason = reason_with_reference("Import", file_name);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto plan = import::plan_import(db, text);

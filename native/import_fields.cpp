@@ -116,10 +116,10 @@ bool is_number_field(Field field) {
          field == Field::low_stock;
 }
 
-Result<std::vector<Column>> map_columns(const std::vector<std::string>& header) {
+Result<std::vector<Column>> map_columns(const std::vector<std::string_view>& header) {
   std::vector<Column> columns;
   std::array<bool, kFieldCount> taken{};
-  for (const std::string& cell : header) {
+  for (std::string_view cell : header) {
     const std::string name = lower_ascii(trim_white_space(cell));
     Column column{std::string(trim_white_space(cell)), std::nullopt};
     for (const Alias& alias : kAliases) {

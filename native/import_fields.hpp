@@ -39,7 +39,7 @@ struct Column {
 // "Description" mean the name only when no column is called Name. A field
 // is filled from the first column that names it; later ones are ignored.
 // Fails with "The file has no Name column" when no column gives the name.
-Result<std::vector<Column>> map_columns(const std::vector<std::string>& header);
+Result<std::vector<Column>> map_columns(const std::vector<std::string_view>& header);
 
 // Reads a number cell: a plain decimal (digits with an optional fraction),
 // optionally signed and with a leading currency symbol from the page's

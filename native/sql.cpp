@@ -23,6 +23,12 @@ const char* storage_class_name(int type) {
   }
 }
 
+// SQLite binds NULL for a null pointer, which an empty view may carry; a
+// text is never NULL in our tables, so an empty one points at "".
+const char* text_data(std::string_view value) {
+  return value.data() != nullptr ? value.data() : "";
+}
+
 }  // namespace
 
 Result<Connection> Connection::open(const std::string& path) {
@@ -118,8 +124,13 @@ Statement& Statement::bind(int index, double value) {
 
 Statement& Statement::bind(int index, std::string_view value) {
   // SQLITE_TRANSIENT: SQLite copies the text, so the caller's buffer may go.
-  return check(sqlite3_bind_text64(m_stmt.get(), index, value.data(), value.size(),
+  return check(sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(),
                                    SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Statement& Statement::bind_borrowed(int index, std::string_view value) {
+  return check(sqlite3_bind_text64(m_stmt.get(), index, text_data(value), value.size(),
+                                   SQLITE_STATIC, SQLITE_UTF8));
 }
 
 Result<bool> Statement::step() {

@@ -63,6 +63,9 @@ class Statement {
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view value);
+  // Binds text without SQLite's copy of it: the caller keeps it unchanged
+  // until the statement is stepped to its end or reset.
+  Statement& bind_borrowed(int index, std::string_view value);
 
   // true: a row is ready to read; false: the statement is done.
   Result<bool> step();

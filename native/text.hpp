@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,13 @@ std::string_view trim_white_space(std::string_view text);
 inline bool is_blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
+
+// Length of the well-formed UTF-8 sequence of a non-ASCII lead byte at
+// text[i], or 0 if malformed (overlong forms, surrogates and code points past
+// U+10FFFF included).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
+
+bool is_valid_utf8(std::string_view text);
 
 // The reason of a movement booked against a reference: base alone when the
 // reference is blank, else base, " · " and the trimmed reference.

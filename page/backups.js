@@ -60,8 +60,8 @@ export function closeBackups() {
 }
 
 // Everything the page shows comes from the store again: the profile, the
-// list and counts, and the open view.
-async function showRestoredData() {
+// list and counts, and the open view. The import redraws the same way.
+export async function showRestoredData() {
   try {
     const b = await DB.getBusiness();
     if (b) state.bizData = b;

@@ -54,5 +54,10 @@
     deleteBackup: (name) => call('delete_backup', { name }),
     saveBackupCopy: () => call('save_backup_copy'),
     restoreBackupFile: () => call('restore_backup_file'),
+
+    // Import from CSV.
+    chooseImportFile: () => call('choose_import_file'),
+    previewImport: (text, fileName) => call('preview_import', { text, file_name: fileName }),
+    importCsv: (text, fileName) => call('import_csv', { text, file_name: fileName }),
   });
 })();

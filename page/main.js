@@ -16,6 +16,7 @@ import { actions as shellActions } from './shell.js';
 import { actions as countActions } from './count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { actions as backupActions } from './backups.js';
+import { actions as importActions } from './import.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -27,6 +28,7 @@ const viewActions = [
   businessActions,
   countActions,
   backupActions,
+  importActions,
 ];
 
 function actionTable(tables) {

@@ -54,23 +54,6 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     for (const step of keys) await xdotool(...step);
   }
 
-  // The open dialog takes keys only once it has filled its file list, which
-  // nothing outside it can see; so the path is typed into its location field
-  // again until the dialog has taken it and closed.
-  async function openThroughDialog(file) {
-    const before = await visibleWindows();
-    await page.press('Restore from file…', 'backupsModal');
-    const dialog = await waitForNewWindow(before);
-    await waitFor(async () => {
-      await xdotool('key', 'ctrl+l');
-      await xdotool('key', 'ctrl+a');
-      await xdotool('type', '--delay', '10', file);
-      await xdotool('key', 'Return');
-      return waitFor(async () => !(await visibleWindows()).includes(dialog), { timeout: 3000 })
-        .then(() => true, () => false);
-    }, { timeout: 60000, interval: 0, what: 'the open dialog to take the file' });
-  }
-
   await t.test('Backups… in the business dialog opens the list', async () => {
     await page.press('Business');
     await page.press('Backups…', 'bizModal');
@@ -152,14 +135,14 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     fs.writeFileSync(notABackup, 'Name,SKU\r\nBolt,B-1\r\n');
     await app.ok('save_item', { item: { name: 'Washer', quantity: 100 } });
     const backupsBefore = await app.ok('list_backups');
-    await openThroughDialog(notABackup);
+    await page.chooseInOpenDialog('Restore from file…', 'backupsModal', notABackup);
     await page.toast('This file is not an inventory backup', 20000);
     assert.equal((await app.ok('list_items')).length, 3, 'the store is as it was');
     assert.deepEqual(await app.ok('list_backups'), backupsBefore, 'no backup made for a refused file');
   });
 
   await t.test('a backup chosen through the open dialog is restored', async () => {
-    await openThroughDialog(copy);
+    await page.chooseInOpenDialog('Restore from file…', 'backupsModal', copy);
     await page.toast(`Restored: ${copy}`, 20000);
     await waitFor(async () => (await page.sidebarNames()).join() === 'Bolt,Nut', {
       what: 'the restored list',

@@ -1,5 +1,9 @@
-// Feeds arbitrary bytes to the CSV reader of the import, and each header
-// and cell to the column mapping and the number reading.
+// Feeds arbitrary bytes to the file decoding of the import, to its CSV
+// reader, and each header and cell to the column mapping and the number
+// reading.
+//
+// The decoded text is always valid UTF-8, and bytes that were UTF-8 already
+// come out unchanged.
 //
 // Beyond the sanitizers, what is read is checked: records come in line order
 // after the header, a record that reads has no error text, and writing the
@@ -14,6 +18,8 @@
 
 #include "csv_reader.hpp"
 #include "import_fields.hpp"
+#include "import_file.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -25,7 +31,7 @@ namespace {
 // Quotes every field that could be read otherwise: one holding a delimiter
 // of any kind, a quote or a line break, or one that starts with a
 // byte-order mark (which the reader takes off the start of the text).
-void append_field(std::string& out, const std::string& field) {
+void append_field(std::string& out, std::string_view field) {
   const bool quote =
       field.find_first_of(",;\t\"\r\n") != std::string::npos || field.starts_with("\xEF\xBB\xBF");
   if (!quote) {
@@ -40,7 +46,7 @@ void append_field(std::string& out, const std::string& field) {
   out += '"';
 }
 
-void append_record(std::string& out, const std::vector<std::string>& fields) {
+void append_record(std::string& out, const std::vector<std::string_view>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     append_field(out, fields[i]);
@@ -52,6 +58,9 @@ void append_record(std::string& out, const std::vector<std::string>& fields) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto decoded = corvantis::import::decode_file_text(std::string(text));
+  if (!corvantis::is_valid_utf8(decoded.text)) finding("the decoded text is not UTF-8");
+  if (corvantis::is_valid_utf8(text) && decoded.text != text) finding("UTF-8 text was changed");
   auto table = corvantis::csv::read_table(text);
   if (!table) {
     if (table.error().empty()) finding("a refusal without a reason");
@@ -69,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto columns = corvantis::import::map_columns(table->header.fields);
   if (columns && columns->size() != table->header.fields.size()) finding("a column lost");
   for (const auto& record : table->records) {
-    for (const std::string& cell : record.fields) {
+    for (std::string_view cell : record.fields) {
       auto number = corvantis::import::read_number(cell, "Qty", table->delimiter == ';');
       if (!number && number.error().empty()) finding("a number refused without a reason");
     }

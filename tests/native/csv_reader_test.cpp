@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csv_reader.hpp"
@@ -17,6 +18,11 @@ struct Line {
   Fields fields;
   bool operator==(const Line&) const = default;
 };
+
+// The reader's fields are views; the cases compare their texts.
+Fields texts(const std::vector<std::string_view>& fields) {
+  return Fields(fields.begin(), fields.end());
+}
 
 void PrintTo(const Line& l, std::ostream* out) {
   *out << "line " << l.line << ":";
@@ -41,11 +47,11 @@ TEST_P(ReadTest, GivesTheFieldsAsWrittenWithTheLineEachRowStartsOn) {
   auto table = read_table(GetParam().text);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(table->delimiter, GetParam().delimiter);
-  EXPECT_EQ(table->header.fields, GetParam().header);
+  EXPECT_EQ(texts(table->header.fields), GetParam().header);
   std::vector<Line> got;
   for (const Record& record : table->records) {
     EXPECT_EQ(record.error, "") << "line " << record.line;
-    got.push_back({record.line, record.fields});
+    got.push_back({record.line, texts(record.fields)});
   }
   EXPECT_EQ(got, GetParam().records);
 }

@@ -7,7 +7,7 @@ const { By, Key, until } = require('selenium-webdriver');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { sleep, waitFor } = require('./app');
+const { sleep, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('./app');
 
 const ARTIFACTS_DIR = path.resolve(__dirname, '..', 'artifacts');
 
@@ -197,6 +197,24 @@ class Page {
     const sending = this.find('#logoFile').then((field) => field.sendKeys(filePath));
     sending.catch(() => {});
     return sending;
+  }
+
+  // Presses a button whose command shows the GTK open dialog and chooses file
+  // in it. The dialog takes keys only once it has filled its file list, which
+  // nothing outside it can see; so the path is typed into its location field
+  // again until the dialog has taken it and closed.
+  async chooseInOpenDialog(label, withinId, file) {
+    const before = await visibleWindows();
+    await this.press(label, withinId);
+    const dialog = await waitForNewWindow(before);
+    await waitFor(async () => {
+      await xdotool('key', 'ctrl+l');
+      await xdotool('key', 'ctrl+a');
+      await xdotool('type', '--delay', '10', file);
+      await xdotool('key', 'Return');
+      return waitFor(async () => !(await visibleWindows()).includes(dialog), { timeout: 3000 })
+        .then(() => true, () => false);
+    }, { timeout: 60000, interval: 0, what: 'the open dialog to take the file' });
   }
 
   // Saves what the window shows as ARTIFACTS_DIR/name.png (name may hold a

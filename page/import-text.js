@@ -1,0 +1,64 @@
+// How an import preview and its result read: pure, no DOM.
+
+const FIELD_LABEL = {
+  name: 'Name',
+  sku: 'SKU',
+  category: 'Category',
+  quantity: 'Quantity',
+  unit_cost: 'Unit cost',
+  unit_price: 'Unit price',
+  low_stock: 'Low stock at',
+  supplier: 'Supplier',
+  notes: 'Notes',
+};
+
+const ACTION_LABEL = {
+  create: 'New',
+  update: 'Update',
+  unchanged: 'Unchanged',
+  error: 'Error',
+};
+
+// "12 new · 30 updated · 958 unchanged"
+export function countsLine(preview) {
+  return `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged`;
+}
+
+// "Imported: 12 new, 30 updated"
+export function importedText(result) {
+  return `Imported: ${result.created} new, ${result.updated} updated`;
+}
+
+// What a column of the file fills: the field's label, or null when ignored.
+export function fieldLabel(field) {
+  return field === null || field === undefined ? null : FIELD_LABEL[field] || String(field);
+}
+
+export function actionLabel(action) {
+  return ACTION_LABEL[action] || String(action);
+}
+
+// The rows with errors, shown and not: 0 when the file can be imported.
+export function errorCount(preview) {
+  return preview.errors.length + Number(preview.more_errors || 0);
+}
+
+// Under the listed errors, how many more there are; '' when none.
+export function moreErrorsText(preview) {
+  const more = Number(preview.more_errors || 0);
+  if (more === 0) return '';
+  return `… and ${more} more ${more === 1 ? 'row' : 'rows'} with errors`;
+}
+
+// Why Import is off, or '' when it is on: it is off while any row has errors.
+export function blockedText(preview) {
+  const n = errorCount(preview);
+  if (n === 0) return '';
+  return `Nothing can be imported while ${n === 1 ? '1 row has' : `${n} rows have`} errors.`;
+}
+
+// The fields the sample table shows, in the file's column order: each
+// mapped field once.
+export function sampleFields(columns) {
+  return columns.map((column) => column.field).filter((field) => field !== null && field !== undefined);
+}

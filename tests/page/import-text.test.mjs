@@ -1,0 +1,47 @@
+// How an import preview and its result read.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  actionLabel,
+  blockedText,
+  countsLine,
+  errorCount,
+  fieldLabel,
+  importedText,
+  moreErrorsText,
+  sampleFields,
+} from '../../page/import-text.js';
+
+const preview = (over) => ({ create: 0, update: 0, unchanged: 0, errors: [], more_errors: 0, ...over });
+
+test('the counts and the result read as the shop owner is told them', () => {
+  assert.equal(countsLine(preview({ create: 12, update: 30, unchanged: 958 })), '12 new · 30 updated · 958 unchanged');
+  assert.equal(importedText({ created: 12, updated: 30, unchanged: 958 }), 'Imported: 12 new, 30 updated');
+});
+
+test('rows with errors count the listed ones and the ones left off, and block the import', () => {
+  const cases = [
+    { errors: [], more: 0, count: 0, blocked: '', more_text: '' },
+    { errors: [{ line: 4, message: 'line 4: a new item needs a name' }], more: 0, count: 1, blocked: 'Nothing can be imported while 1 row has errors.', more_text: '' },
+    { errors: new Array(100).fill({ line: 2, message: 'x' }), more: 1, count: 101, blocked: 'Nothing can be imported while 101 rows have errors.', more_text: '… and 1 more row with errors' },
+    { errors: new Array(100).fill({ line: 2, message: 'x' }), more: 5, count: 105, blocked: 'Nothing can be imported while 105 rows have errors.', more_text: '… and 5 more rows with errors' },
+  ];
+  for (const c of cases) {
+    const p = preview({ errors: c.errors, more_errors: c.more });
+    assert.equal(errorCount(p), c.count);
+    assert.equal(blockedText(p), c.blocked);
+    assert.equal(moreErrorsText(p), c.more_text);
+  }
+});
+
+test('columns show the field they fill or that they are ignored, and the sample shows each mapped field once', () => {
+  const columns = [
+    { header: 'Item code', field: 'sku' },
+    { header: 'Colour', field: null },
+    { header: 'Product', field: 'name' },
+    { header: 'Reorder level', field: 'low_stock' },
+  ];
+  assert.deepEqual(columns.map((c) => fieldLabel(c.field)), ['SKU', null, 'Name', 'Low stock at']);
+  assert.deepEqual(sampleFields(columns), ['sku', 'name', 'low_stock']);
+  assert.deepEqual(['create', 'update', 'unchanged', 'error'].map(actionLabel), ['New', 'Update', 'Unchanged', 'Error']);
+});
