@@ -90,12 +90,18 @@ struct ListedItem {
   int quantity;
 };
 
+// n with leading zeros to three digits, so names sort as numbers do.
+std::string three_digits(int n) {
+  std::string text = std::to_string(n);
+  text.insert(0, text.size() < 3 ? 3 - text.size() : 0, '0');
+  return text;
+}
+
 std::vector<ListedItem> save_items(std::string& input, int count) {
   std::vector<ListedItem> items;
   // Saved in the opposite order to their names, so ids and list order differ.
   for (int n = count - 1; n >= 0; --n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", n);
+    const std::string number = three_digits(n);
     const std::string base = std::string("Item ") + number;
     const int id = count - n;
     if (n % 3 == 0) {
@@ -139,8 +145,7 @@ TEST(InvokeTool, AnswersAreWrittenWholeInTheirEnvelopes) {
       "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
       "Notes\r\n";
   for (const ListedItem& item : items) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", item.quantity);
+    const std::string number = three_digits(item.quantity);
     if (item.id != items.front().id) list += ',';
     list += R"({"id":)" + std::to_string(item.id) + R"(,"name":)" + item.name_json +
             R"(,"sku":"S)" + number + R"(","category":"","quantity":)" +
