@@ -92,6 +92,7 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       ['dialog', 'true', 'Business Information'],
       ['dialog', 'true', 'Receive stock'],
       ['dialog', 'true', 'Backups'],
+      ['dialog', 'true', 'Import'],
     ]);
   });
 

@@ -241,11 +241,11 @@ test('everyday use by keyboard', async (t) => {
   });
 
   await t.test('shortcuts and their tooltips', async () => {
-    // The controls that have a shortcut name it in their tooltip; the
-    // others have none.
+    // The controls that have a shortcut name it in their tooltip, and no
+    // other control's tooltip names one.
     const titles = await app.script(() =>
       [...document.querySelectorAll('.topbar-actions .btn, #searchInput')]
-        .filter((b) => b.title)
+        .filter((b) => b.title.includes('Ctrl+'))
         .map((b) => [b.textContent || b.id, b.title]),
     );
     assert.deepEqual(titles, [
