@@ -59,9 +59,9 @@ export function closeBackups() {
   closeDialog('backupsModal');
 }
 
-// Everything the page shows comes from the store again: the profile, the
-// list and counts, and the open view. The import redraws the same way.
-export async function showRestoredData() {
+// The business profile and the item list, read from the store and shown:
+// the page's start, and the first half of a redraw after a restore.
+export async function loadStoreData() {
   try {
     const b = await DB.getBusiness();
     if (b) state.bizData = b;
@@ -70,6 +70,12 @@ export async function showRestoredData() {
   }
   prefillBiz();
   await loadList();
+}
+
+// Everything the page shows comes from the store again: the profile, the
+// list and counts, and the open view. The import redraws the same way.
+export async function showRestoredData() {
+  await loadStoreData();
   if (state.onReport) {
     showReport();
   } else if (state.currentId !== null) {

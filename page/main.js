@@ -5,17 +5,16 @@
 // (click), data-input (input) or data-change (change) attributes; list the
 // module's actions below.
 
-import { state } from './state.js';
 import { openDialogCancel, toggleSidebar } from './ui.js';
-import { loadList, actions as itemListActions } from './item-list.js';
+import { actions as itemListActions } from './item-list.js';
 import { editorKeydown, actions as itemEditorActions } from './item-editor.js';
 import { actions as reportActions } from './report.js';
 import { actions as receiveActions } from './receive.js';
-import { prefillBiz, actions as businessActions } from './business.js';
+import { actions as businessActions } from './business.js';
 import { actions as shellActions } from './shell.js';
 import { actions as countActions } from './count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
-import { actions as backupActions } from './backups.js';
+import { loadStoreData, actions as backupActions } from './backups.js';
 import { actions as importActions } from './import.js';
 
 const viewActions = [
@@ -81,14 +80,7 @@ document.addEventListener('keydown', (event) => {
 document.addEventListener('focusin', listFocused);
 
 async function init() {
-  try {
-    const b = await DB.getBusiness();
-    if (b) state.bizData = b;
-  } catch (e) {
-    console.error('get_business failed:', e);
-  }
-  prefillBiz();
-  await loadList();
+  await loadStoreData();
 }
 
 init();
