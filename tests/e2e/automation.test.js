@@ -29,7 +29,8 @@ test('only the automation build lets WebDriver in', async (t) => {
     const home = makeHome('auto');
     const driver = await startDriver(home.env);
     try {
-      const session = await askForSession(driver, automationBinary(), 20000);
+      // A first start on a fresh machine builds WebKit's caches: give it time.
+      const session = await askForSession(driver, automationBinary(), 60000);
       assert.ok(session, 'no session from the automation build');
       await fetch(`${driver.url}/session/${session}`, { method: 'DELETE' });
     } finally {

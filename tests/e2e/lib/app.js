@@ -52,8 +52,10 @@ function makeHome(label = 'home') {
     dataDir,
     dbPath: path.join(dataDir, 'inventory.db'),
     remove() {
-      // A web process that is still ending may write into the cache folder
-      // while it is removed; rmSync retries on ENOTEMPTY and EBUSY.
+      // A web or network process that is still ending may write into the
+      // cache folder while it is removed: end whatever still runs with this
+      // home first, then remove (rmSync also retries on ENOTEMPTY and EBUSY).
+      endProcessesOf(this);
       fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
@@ -74,6 +76,28 @@ function processesOf(home, except = []) {
     }
   }
   return found;
+}
+
+const sleepSync = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+// Asks what still runs with home to end, and kills what has not ended after
+// five seconds; returns once none is left (or after ten seconds).
+function endProcessesOf(home) {
+  const pids = () => processesOf(home).map((line) => Number(line.split(' ')[0]));
+  const signal = (name) => {
+    for (const pid of pids()) {
+      try {
+        process.kill(pid, name);
+      } catch {
+        /* ended meanwhile */
+      }
+    }
+  };
+  signal('SIGTERM');
+  for (let waited = 0; pids().length > 0 && waited < 10000; waited += 50) {
+    if (waited === 5000) signal('SIGKILL');
+    sleepSync(50);
+  }
 }
 
 function freePort() {
