@@ -174,7 +174,12 @@ void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* re
     schedule(std::move(call));
     return;
   }
-  call->answer(invoke(*m_store, m_desktop, call->command, call->args));
+  call->answer(run(*call));
+}
+
+Reply Bridge::run(const Call& call) {
+  if (auto early = m_early_list.answer_for(call.command, call.args)) return std::move(*early);
+  return invoke(*m_store, m_desktop, call.command, call.args);
 }
 
 // A command with a dialog (export_csv and the like) waits in a nested main
@@ -193,12 +198,13 @@ void Bridge::schedule(std::unique_ptr<Call> call) {
 gboolean Bridge::run_call(gpointer data) {
   Call& call = *static_cast<Call*>(data);
   Bridge& bridge = *call.bridge;
-  call.answer(invoke(*bridge.m_store, bridge.m_desktop, call.command, call.args));
+  call.answer(bridge.run(call));
   return G_SOURCE_REMOVE;
 }
 
 void Bridge::set_store(Store& store) {
   m_store = &store;
+  m_early_list.start(store);
   auto waiting = std::move(m_waiting);
   m_waiting.clear();
   for (auto& call : waiting) schedule(std::move(call));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop.hpp"
+#include "early_list.hpp"
 #include "glib_handles.hpp"
 #include "store.hpp"
 
@@ -29,6 +30,8 @@ class Bridge {
   void watch(WebKitUserContentManager* manager, WebKitWebView* view);
 
   // Calls that arrived before the store was ready run now, in arrival order.
+  // The list of items, which the page asks for first, starts being read
+  // at once; see EarlyList. The store must outlive the bridge.
   void set_store(Store& store);
 
   // Called after every answer; the start-up benchmark uses it to see the
@@ -41,6 +44,7 @@ class Bridge {
  private:
   void receive(Link& link, JSCValue* message, WebKitScriptMessageReply* reply);
   void schedule(std::unique_ptr<Call> call);
+  Reply run(const Call& call);
   static gboolean run_call(gpointer data);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer data);
@@ -52,6 +56,8 @@ class Bridge {
   std::vector<std::unique_ptr<Call>> m_waiting;
   std::vector<std::unique_ptr<Link>> m_links;
   std::function<void()> m_observer;
+  // Last, so a read still running ends before anything else goes.
+  EarlyList m_early_list;
 };
 
 // The injected script with this run's key in it.

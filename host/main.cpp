@@ -38,8 +38,9 @@ struct App {
   GObjectPtr<GtkApplication> application;
   GObjectPtr<WebKitWebContext> context;
   GtkDesktop desktop;
-  Bridge bridge{desktop};
   std::unique_ptr<Store> store;
+  // After the store, so it goes first: the bridge may still be reading it.
+  Bridge bridge{desktop};
   GtkWindow* window = nullptr;
   bool automation = false;
   bool store_requested = false;

@@ -23,11 +23,29 @@
   }
 
   // Commands without arguments are sent with no argument object at all.
-  const call = (command, args) =>
+  const send = (command, args) =>
     args === undefined ? bridge.invoke(command) : bridge.invoke(command, args);
 
+  // The list is the first thing the page shows, and at 100,000 items its
+  // answer takes a while to arrive: it is asked for now, while the page's
+  // modules still load, and that answer goes to the first listItems(). A call
+  // that may change the store gives it up (the program answers calls in the
+  // order they were sent), so the list is never older than what the page did.
+  const readOnly = new Set(['list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups']);
+  let firstList = send('list_items');
+  firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
+  const call = (command, args) => {
+    if (!readOnly.has(command)) firstList = null;
+    return send(command, args);
+  };
+  const listItems = () => {
+    const early = firstList;
+    firstList = null;
+    return early || call('list_items');
+  };
+
   window.DB = Object.freeze({
-    listItems: () => call('list_items'),
+    listItems,
     getItem: (id) => call('get_item', { id }),
     saveItem: (item) => call('save_item', { item }),
     deleteItem: (id) => call('delete_item', { id }),

@@ -8,7 +8,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
-const { ORIGIN, launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
+const { execFileSync } = require('node:child_process');
+const { ORIGIN, launch, makeHome, processesOf, waitFor } = require('../../tests/e2e/lib/app');
 const { median, seed } = require('./seed');
 
 const REPEATS = Number(process.env.REPEATS || 7);
@@ -62,6 +63,19 @@ async function keystroke(app, field, key) {
   return waitFor(() => app.script(() => window.__keyTimes), { what: 'the keystroke timing' });
 }
 
+// When the program's process (not WebKitWebDriver, which starts it) began,
+// on the Date.now() clock: its start time in clock ticks since boot, from
+// /proc, placed on the wall clock through /proc/uptime (10 ms steps).
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+function programStartMs(home) {
+  const line = processesOf(home).find((p) => p.includes('/corvantis-inventory-automation '));
+  if (!line) throw new Error('the program is not running');
+  const stat = fs.readFileSync(`/proc/${line.split(' ')[0]}/stat`, 'utf8');
+  const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const uptimeMs = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
+  return Date.now() - uptimeMs + (startTicks / CLOCK_TICKS) * 1000;
+}
+
 async function measure(count) {
   const home = makeHome(`bench-${count}`);
   // A first start creates the store; then it is filled and the program started again.
@@ -69,16 +83,28 @@ async function measure(count) {
   await first.quit();
   seed(home.dbPath, count);
 
-  const results = { items: count };
-  const wallStart = Date.now();
-  const app = await launch({ home });
-  try {
-    const seenAt = await waitFor(
-      () => app.script(() => (document.querySelector('#itemList .item') ? performance.now() : null)),
+  const results = { items: count, start_to_list_wall_ms: [], program_start_to_list_ms: [], page_load_to_list_ms: [] };
+  // REPEATS starts; the timed steps run in the last one.
+  let app;
+  for (let s = 0; s < REPEATS; s++) {
+    if (app) await app.quit();
+    const wallStart = Date.now();
+    app = await launch({ home });
+    const [seenAt, seenAtEpoch] = await waitFor(
+      () =>
+        app.script(() =>
+          document.querySelector('#itemList .item') ? [performance.now(), performance.timeOrigin + performance.now()] : null,
+        ),
       { timeout: 60000, interval: 5, what: 'the rendered list' },
     );
-    results.start_to_list_wall_ms = Date.now() - wallStart;
-    results.page_load_to_list_ms = seenAt;
+    results.start_to_list_wall_ms.push(Date.now() - wallStart);
+    results.program_start_to_list_ms.push(seenAtEpoch - programStartMs(app.home));
+    results.page_load_to_list_ms.push(seenAt);
+  }
+  for (const key of ['start_to_list_wall_ms', 'program_start_to_list_ms', 'page_load_to_list_ms']) {
+    results[key] = { median: median(results[key]), samples: results[key] };
+  }
+  try {
     results.drawn_rows = await app.script(() => document.querySelectorAll('#itemList .item').length);
 
     const steps = {
@@ -145,8 +171,10 @@ async function measure(count) {
 function print(r) {
   const f = (x) => x.toFixed(1).padStart(8);
   console.log(`\n${r.items} items`);
-  console.log(`  start to rendered list (wall clock, program start included): ${r.start_to_list_wall_ms} ms`);
-  console.log(`  page load to rendered list (in page, polled):                ${r.page_load_to_list_ms.toFixed(1)} ms`);
+  const starts = (x) => `${x.median.toFixed(0)} ms median of ${x.samples.length} starts (${x.samples.map((v) => v.toFixed(0)).join(', ')})`;
+  console.log(`  program start to rendered list (its process start, polled): ${starts(r.program_start_to_list_ms)}`);
+  console.log(`  start to rendered list (wall clock, WebDriver included):     ${starts(r.start_to_list_wall_ms)}`);
+  console.log(`  page load to rendered list (in page, polled):                ${starts(r.page_load_to_list_ms)}`);
   console.log(`  sidebar rows in the document: ${r.drawn_rows}`);
   console.log('  step                   script+layout median / max    to next frame median / max');
   for (const name of ['list_items_call', 'list_reload', 'sidebar_render', 'search_keystroke', 'open_item', 'report', 'receive_dialog_open', 'sidebar_scroll']) {
