@@ -44,6 +44,16 @@ test('the page-side bridge', async (t) => {
     });
   });
 
+  await t.test('text of every UTF-8 length and JSON escape comes back exactly', async () => {
+    const names = ['Würth Schraube', 'Café €5 — «ok»', '📦 box of 10 🔩', '日本の釘', 'quote " back\\ slash\nline\ttab'];
+    const ids = [];
+    for (const name of names) ids.push(await app.ok('save_item', { item: { name, notes: name } }));
+    const listed = await app.ok('list_items');
+    assert.deepEqual(listed.map((i) => i.name).sort(), [...names].sort());
+    for (const [n, id] of ids.entries()) assert.equal((await app.ok('get_item', { id })).notes, names[n]);
+    for (const id of ids) await app.ok('delete_item', { id });
+  });
+
   await t.test('a failing command rejects with the bare error text', async () => {
     const cases = [
       [['get_item', { id: 987654 }], 'Query returned no rows'],
