@@ -74,7 +74,12 @@ std::string_view kind_text(Kind kind) {
 std::string BackupName::file_name() const {
   std::string name = "inventory-" + format_time(time, "%Y-%m-%dT%H-%M-%SZ") + "-" +
                      std::string(kind_name(kind).in_file);
-  if (sequence > 1) name += "-" + std::to_string(sequence);
+  if (sequence > 1) {
+    // Appended piece by piece: "-" + to_string(...) trips a false -Wrestrict
+    // in g++ 12 at -O3.
+    name += '-';
+    name += std::to_string(sequence);
+  }
   return name + ".db";
 }
 
