@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <span>
 #include <string_view>
 
 #include "args.hpp"
@@ -150,6 +151,17 @@ constexpr Command kCommands[] = {
 constexpr std::string_view kWaitingForUser[] = {"export_csv", "save_backup_copy",
                                                 "restore_backup_file", "choose_import_file"};
 
+// Commands that read the store and never write it.
+constexpr std::string_view kOnlyReading[] = {"list_items",   "get_item",  "get_log",
+                                             "get_business", "get_count", "list_backups"};
+
+bool listed(std::span<const std::string_view> names, std::string_view command) {
+  for (std::string_view name : names) {
+    if (name == command) return true;
+  }
+  return false;
+}
+
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
     if (command.name == name) return &command;
@@ -182,10 +194,11 @@ Reply answer_whatever_happens(Work work) {
 }  // namespace
 
 bool waits_for_user(std::string_view command) {
-  for (std::string_view name : kWaitingForUser) {
-    if (name == command) return true;
-  }
-  return false;
+  return listed(kWaitingForUser, command);
+}
+
+bool only_reads(std::string_view command) {
+  return listed(kOnlyReading, command);
 }
 
 Reply invoke_parsed(Store& store, Desktop& desktop, std::string_view command,

@@ -1,6 +1,5 @@
 #include "early_list.hpp"
 
-#include <array>
 #include <utility>
 
 #include "desktop.hpp"
@@ -8,18 +7,6 @@
 namespace corvantis {
 
 namespace {
-
-// Calls that read and never write: they leave the early list valid.
-constexpr std::array kReadOnly = {std::string_view("get_business"), std::string_view("get_item"),
-                                  std::string_view("get_log"), std::string_view("get_count"),
-                                  std::string_view("list_backups")};
-
-bool only_reads(std::string_view command) {
-  for (auto read : kReadOnly) {
-    if (command == read) return true;
-  }
-  return false;
-}
 
 // list_items asks nothing of the desktop; the early read runs with one that
 // refuses everything rather than touching the window's from another thread.

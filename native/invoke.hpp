@@ -26,6 +26,10 @@ Reply invoke(Store& store, Desktop& desktop, std::string_view command, std::stri
 // answers, so that the caller can serve other calls meanwhile.
 bool waits_for_user(std::string_view command);
 
+// Whether the command only reads the store, so that whatever was read before
+// it is still current after it.
+bool only_reads(std::string_view command);
+
 // The same with the argument object already parsed, for callers that read it
 // out of a larger document (the command tool): it is used as it is, never
 // written out and read again.

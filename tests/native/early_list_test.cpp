@@ -44,7 +44,7 @@ TEST_F(EarlyListTest, ACallThatMayWriteGivesTheEarlyListUp) {
        {Case{"save_item", R"({"item":{"id":0,"name":"Washer"}})"},
         Case{"adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})"},
         Case{"delete_item", R"({"id":2})"}, Case{"set_count", R"({"id":1,"counted":3})"},
-        Case{"no_such_command", ""}, Case{"list_items", "{}"}}) {
+        Case{"no_such_command", ""}}) {
     EarlyList early;
     early.start(*store);
     EXPECT_FALSE(early.answer_for("get_business", ""));
