@@ -1,8 +1,9 @@
 // Feeds arbitrary command names and argument texts to invoke on one
-// throw-away store. Input: the first byte picks one of the thirteen commands
-// or the stock count's five (or, for a few values, takes the name from the
-// input up to a NUL byte);
-// the rest is the argument text.
+// throw-away store. Input: the first byte picks one of the thirteen commands,
+// the stock count's five or the backups' and import's nine (or, for the
+// remaining values, takes the name from the input up to a NUL byte); the
+// rest is the argument text. Backups made on the way are kept in check by
+// the program's own retention rules.
 //
 // Beyond the sanitizers, every answer is checked: a success must be JSON,
 // a failure must say something, and no call may end in an escaped exception
@@ -36,6 +37,12 @@ constexpr std::array<std::string_view, 13> kCommands = {
 // The stock count's commands.
 constexpr std::array<std::string_view, 5> kCountCommands = {
     "get_count", "set_count", "remove_count_line", "discard_count", "apply_count"};
+
+// The backups' and the import's commands.
+constexpr std::array<std::string_view, 9> kBackupImportCommands = {
+    "list_backups",       "create_backup",    "restore_backup",
+    "delete_backup",      "save_backup_copy", "restore_backup_file",
+    "choose_import_file", "preview_import",   "import_csv"};
 
 // A desktop where the user always cancels and no address ever opens.
 class RefusingDesktop final : public corvantis::Desktop {
@@ -87,12 +94,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::size_t pick = data[0] % 24;
+  std::size_t pick = data[0] % 32;
   std::string_view command;
   if (pick < kCommands.size()) {
     command = kCommands[pick];
-  } else if (pick - kCommands.size() < kCountCommands.size()) {
-    command = kCountCommands[pick - kCommands.size()];
+  } else if ((pick -= kCommands.size()) < kCountCommands.size()) {
+    command = kCountCommands[pick];
+  } else if ((pick -= kCountCommands.size()) < kBackupImportCommands.size()) {
+    command = kBackupImportCommands[pick];
   } else {
     const std::size_t end = input.find('\0');
     command = input.substr(0, end);
