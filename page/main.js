@@ -5,7 +5,7 @@
 // (click), data-input (input) or data-change (change) attributes; list the
 // module's actions below.
 
-import { openDialogCancel, toggleSidebar } from './ui.js';
+import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar } from './ui.js';
 import { actions as itemListActions } from './item-list.js';
 import { editorKeydown, actions as itemEditorActions } from './item-editor.js';
 import { actions as reportActions } from './report.js';
@@ -72,12 +72,13 @@ function escapeClosesDialog(event) {
 }
 
 // Keys go to the first handler that takes them; a taken key does nothing else.
-const keydownHandlers = [escapeClosesDialog, ...keyHandlers, editorKeydown];
+const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, ...keyHandlers, editorKeydown];
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();
 });
 document.addEventListener('focusin', listFocused);
+document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
   await loadStoreData();

@@ -75,27 +75,64 @@ export function statCard(figure, label, figureClass = '') {
 }
 
 // ---------------------------------------------------------------------------
-// Dialogs: an overlay of class modal-bg shows while it bears class open.
-// Opening moves the focus into the dialog (to its [data-autofocus] element,
-// else its first field or button) and makes the rest of the page inert, so
-// Tab stays inside; closing gives the focus back to where it was.
+// Dialogs: an overlay of class modal-bg shows while it bears class open; it
+// covers the page, so the pointer cannot reach what is behind it, and the
+// dialog inside is aria-modal. Opening moves the focus into the dialog (to
+// its [data-autofocus] element, else its first field or button); Tab goes
+// round the dialog's own stops (tabStaysInDialog, focusStaysInDialog);
+// closing gives the focus back to where it was. (Making the rest of the page
+// inert instead costs about 90 ms before the dialog is painted at 10,000
+// items: WebKit restyles the whole page for it.)
 
 const openers = new Map();
 
 const FOCUSABLE =
   'input:not([type=hidden]):not([hidden]), select, textarea, button:not([hidden]), [tabindex="0"]';
 
-function backgroundOf(overlay) {
-  return [...document.body.children].filter(
-    (el) => el !== overlay && !el.classList.contains('modal-bg') && el.id !== 'toast' && el.tagName !== 'SCRIPT',
-  );
+// The open dialog on top: the last open overlay in the document.
+function openOverlay() {
+  const open = document.querySelectorAll('.modal-bg.open');
+  return open.length ? open[open.length - 1] : null;
+}
+
+// The dialog's stops that can take the focus now: enabled and shown.
+function tabStops(overlay) {
+  return [...overlay.querySelectorAll(FOCUSABLE)].filter((el) => !el.disabled && el.getClientRects().length > 0);
+}
+
+// Tab from the open dialog's last stop comes round to its first, Shift+Tab
+// from its first to its last; in between, the page's own order holds.
+export function tabStaysInDialog(event) {
+  if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return false;
+  const overlay = openOverlay();
+  if (!overlay) return false;
+  const stops = tabStops(overlay);
+  if (!stops.length) return true;
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const active = document.activeElement;
+  let next = null;
+  if (!overlay.contains(active)) next = event.shiftKey ? last : first;
+  else if (!event.shiftKey && active === last) next = first;
+  else if (event.shiftKey && active === first) next = last;
+  if (!next) return false;
+  next.focus();
+  return true;
+}
+
+// Focus that lands behind the open dialog (a script's, or a stop outside
+// the dialog's own order) goes back to the dialog's first stop.
+export function focusStaysInDialog(event) {
+  const overlay = openOverlay();
+  if (!overlay || overlay.contains(event.target)) return;
+  const [first] = tabStops(overlay);
+  if (first) first.focus();
 }
 
 export function openDialog(id) {
   const overlay = $(id);
   if (!overlay.classList.contains('open')) openers.set(id, document.activeElement);
   overlay.classList.add('open');
-  for (const el of backgroundOf(overlay)) el.inert = true;
   const target = overlay.querySelector('[data-autofocus]') || overlay.querySelector(FOCUSABLE);
   if (target) target.focus();
 }
@@ -103,9 +140,6 @@ export function openDialog(id) {
 export function closeDialog(id) {
   const overlay = $(id);
   overlay.classList.remove('open');
-  if (!document.querySelector('.modal-bg.open')) {
-    for (const el of backgroundOf(overlay)) el.inert = false;
-  }
   const opener = openers.get(id);
   openers.delete(id);
   if (opener && opener.isConnected && typeof opener.focus === 'function') opener.focus();

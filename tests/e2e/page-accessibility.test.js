@@ -105,15 +105,18 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       const opener = await page.button(button);
       await opener.click();
       await waitFor(async () => (await focused(app)) === first, { what: `the focus in ${first}` });
-      // Tab round the whole dialog: the focus never leaves it.
-      for (let i = 0; i < 12; i++) {
-        await keys(app, Key.TAB);
-        const inside = await app.script(
-          (d) => document.getElementById(d).contains(document.activeElement),
-          id,
-        );
-        assert.ok(inside, `Tab ${i + 1} left the ${id} dialog for ${await focused(app)}`);
+      const inside = () => app.script((d) => document.getElementById(d).contains(document.activeElement), id);
+      // Tab round the whole dialog, both ways: the focus never leaves it.
+      for (const [key, name] of [[Key.TAB, 'Tab'], [Key.chord(Key.SHIFT, Key.TAB), 'Shift+Tab']]) {
+        for (let i = 0; i < 12; i++) {
+          await keys(app, key);
+          assert.ok(await inside(), `${name} ${i + 1} left the ${id} dialog for ${await focused(app)}`);
+        }
       }
+      // Focus put behind the dialog by a script comes back into it.
+      await app.script(() => document.getElementById('searchInput').focus());
+      assert.ok(await inside(), `the focus stayed behind the ${id} dialog on ${await focused(app)}`);
+      await app.script((f) => document.getElementById(f).focus(), first);
       await page.type(first, 'typed');
       await keys(app, Key.ESCAPE);
       await waitFor(
