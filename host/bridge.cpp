@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "assets.hpp"
+#include "base/json_writer.hpp"
+#include "commands/invoke.hpp"
 #include "glib_handles.hpp"
 #include "host_scripts.hpp"
-#include "invoke.hpp"
-#include "json_writer.hpp"
 
 namespace corvantis::host {
 

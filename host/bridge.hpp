@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop.hpp"
-#include "early_list.hpp"
+#include "base/desktop.hpp"
+#include "commands/early_list.hpp"
 #include "glib_handles.hpp"
-#include "store.hpp"
+#include "store/store.hpp"
 
 namespace corvantis::host {
 

@@ -5,7 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "backups.hpp"
+#include "backups/backups.hpp"
 #include "identity.hpp"
 
 namespace corvantis::host {

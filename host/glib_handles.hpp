@@ -2,7 +2,7 @@
 
 #include <glib-object.h>
 
-#include "handle.hpp"
+#include "base/handle.hpp"
 
 // Owners for what GLib, GTK and WebKit hand out, as Handle does for SQLite:
 // each releases its one reference (or the thing itself) when it goes, so

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop.hpp"
+#include "base/desktop.hpp"
 
 namespace corvantis::host {
 

@@ -22,7 +22,7 @@
 #include "gtk_desktop.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
-#include "store.hpp"
+#include "store/store.hpp"
 #include "web_view.hpp"
 
 #ifndef CORVANTIS_PROGRAM_NAME

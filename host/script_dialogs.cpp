@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "handle.hpp"
+#include "base/handle.hpp"
 #include "identity.hpp"
 
 namespace corvantis::host {

@@ -5,17 +5,17 @@
 // (click), data-input (input) or data-change (change) attributes; list the
 // module's actions below.
 
-import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar } from './ui.js';
-import { actions as itemListActions } from './item-list.js';
-import { editorKeydown, actions as itemEditorActions } from './item-editor.js';
-import { actions as reportActions } from './report.js';
-import { actions as receiveActions } from './receive.js';
-import { actions as businessActions } from './business.js';
-import { actions as shellActions } from './shell.js';
-import { actions as countActions } from './count.js';
-import { keyHandlers, listFocused } from './keyboard.js';
-import { loadStoreData, actions as backupActions } from './backups.js';
-import { actions as importActions } from './import.js';
+import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar } from './ui/ui.js';
+import { actions as itemListActions } from './views/item-list.js';
+import { editorKeydown, actions as itemEditorActions } from './views/item-editor.js';
+import { actions as reportActions } from './views/report.js';
+import { actions as receiveActions } from './views/receive.js';
+import { actions as businessActions } from './views/business.js';
+import { actions as shellActions } from './views/shell.js';
+import { actions as countActions } from './views/count/count.js';
+import { keyHandlers, listFocused } from './ui/keyboard.js';
+import { loadStoreData, actions as backupActions } from './views/backups.js';
+import { actions as importActions } from './views/import.js';
 
 const viewActions = [
   { toggleSidebar },

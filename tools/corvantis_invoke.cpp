@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "invoke.hpp"
-#include "json_writer.hpp"
-#include "store.hpp"
+#include "base/json_writer.hpp"
+#include "commands/invoke.hpp"
+#include "store/store.hpp"
 
 namespace {
 

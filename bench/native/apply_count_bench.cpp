@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bare_sqlite.hpp"
-#include "invoke.hpp"
+#include "commands/invoke.hpp"
 #include "seeded_store.hpp"
 
 namespace corvantis::bench {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "records.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "store/records.hpp"
 
 // The floors: what the same statements cost through the SQLite C API with
 // nothing else around them. A command cannot be faster than its floor, so

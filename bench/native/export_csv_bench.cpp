@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "bare_sqlite.hpp"
-#include "export.hpp"
+#include "export/export.hpp"
 #include "seeded_store.hpp"
 
 namespace corvantis::bench {

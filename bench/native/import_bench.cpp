@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bare_sqlite.hpp"
-#include "invoke.hpp"
-#include "item_statements.hpp"
-#include "records.hpp"
+#include "commands/invoke.hpp"
 #include "seeded_store.hpp"
+#include "store/item_statements.hpp"
+#include "store/records.hpp"
 
 namespace corvantis::bench {
 namespace {

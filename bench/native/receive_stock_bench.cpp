@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bare_sqlite.hpp"
-#include "invoke.hpp"
-#include "records.hpp"
+#include "commands/invoke.hpp"
 #include "seeded_store.hpp"
+#include "store/records.hpp"
 
 namespace corvantis::bench {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop.hpp"
-#include "result.hpp"
-#include "store.hpp"
+#include "base/desktop.hpp"
+#include "base/result.hpp"
+#include "store/store.hpp"
 
 namespace corvantis::bench {
 

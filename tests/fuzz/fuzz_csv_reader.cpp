@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_reader.hpp"
-#include "import_fields.hpp"
-#include "import_file.hpp"
-#include "text.hpp"
+#include "base/text.hpp"
+#include "import/csv_reader.hpp"
+#include "import/import_fields.hpp"
+#include "import/import_file.hpp"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "invoke.hpp"
-#include "store.hpp"
+#include "commands/invoke.hpp"
+#include "store/store.hpp"
 
 namespace {
 

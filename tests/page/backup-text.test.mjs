@@ -8,7 +8,7 @@ import {
   kindLabel,
   restoreQuestion,
   sizeText,
-} from '../../page/backup-text.js';
+} from '../../page/rules/backup-text.js';
 
 test('created is read as UTC', () => {
   assert.equal(backupTime('2026-12-15 10:30:05').getTime(), Date.UTC(2026, 11, 15, 10, 30, 5));

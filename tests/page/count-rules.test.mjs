@@ -12,7 +12,7 @@ import {
   notCounted,
   placeLine,
   skuIndex,
-} from '../../page/count-rules.js';
+} from '../../page/rules/count-rules.js';
 
 const items = [
   { id: 1, name: 'Bolt M6', sku: 'BO-6', category: 'Tools', quantity: 10, unit_cost: 0.5 },

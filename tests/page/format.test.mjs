@@ -12,7 +12,7 @@ import {
   readNumber,
   status,
   sym,
-} from '../../page/format.js';
+} from '../../page/rules/format.js';
 
 test('money: every currency symbol, two decimals, minus after the symbol', () => {
   const cases = [

@@ -10,7 +10,7 @@ import {
   importedText,
   moreErrorsText,
   sampleFields,
-} from '../../page/import-text.js';
+} from '../../page/rules/import-text.js';
 
 const preview = (over) => ({ create: 0, update: 0, unchanged: 0, errors: [], more_errors: 0, ...over });
 

@@ -1,7 +1,7 @@
 // The report's arithmetic: totals, category keys and order, reorder order.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { summarize } from '../../page/report-summary.js';
+import { summarize } from '../../page/rules/report-summary.js';
 
 const keys = (s) => s.categories.map((g) => g.key);
 

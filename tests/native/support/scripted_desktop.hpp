@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop.hpp"
+#include "base/desktop.hpp"
 
 namespace corvantis::testing {
 

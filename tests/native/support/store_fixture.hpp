@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "invoke.hpp"
-#include "store.hpp"
+#include "commands/invoke.hpp"
+#include "store/store.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"

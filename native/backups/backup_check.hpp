@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stop_token>
+
+#include "base/result.hpp"
+#include "store/sql.hpp"
+
+// Whether a file is a sound copy of an inventory store, checked before a
+// new backup counts and before anything is restored from one.
+namespace corvantis::backups {
+
+inline constexpr const char* kNotABackup = "This file is not an inventory backup";
+inline constexpr const char* kDamagedBackup = "This backup is damaged and cannot be used";
+
+struct Counts {
+  std::int64_t items = 0;
+  std::int64_t movements = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+// The number of items and of movements in db as it stands.
+Result<Counts> count_rows(sql::Connection& db);
+
+// A backup file opened read-only and found sound. The connection stays
+// inside the read transaction the check ran in, so the file is used in the
+// state that was checked; closing the connection ends it.
+struct CheckedBackup {
+  sql::Connection connection;
+  Counts counts;
+};
+
+// Whose file is checked. The program's own files are read through a memory
+// map, which is quicker; a file from elsewhere (a USB stick that may go
+// away) is read with plain reads, so losing it mid-read is an error rather
+// than a crash.
+enum class FileOrigin { own, outside };
+
+// Maps the whole file (SQLite maps no more than the file holds).
+inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
+
+// Opens path read-only and checks it: an SQLite file whose integrity_check
+// answers "ok", holding the inventory, stock_log and business tables with
+// every column the program uses, and no triggers or views (the program
+// never makes any, and a restored one would run inside the store).
+// Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
+// A stop request interrupts the check, which then fails.
+Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin,
+                                   const std::stop_token& stop = {});
+
+}  // namespace corvantis::backups

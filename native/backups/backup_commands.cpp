@@ -1,0 +1,101 @@
+#include <ctime>
+
+#include "backups/backups.hpp"
+#include "base/json_writer.hpp"
+#include "commands/commands.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+const FileType kBackupFileType{"Inventory backup", "db"};
+
+void write_entry(JsonWriter& out, const backups::Entry& entry) {
+  out.begin_object();
+  out.key("name").value(entry.name);
+  out.key("created").value(entry.created);
+  out.key("kind").value(backups::kind_text(entry.kind));
+  out.key("items").value(entry.counts.items);
+  out.key("movements").value(entry.counts.movements);
+  out.key("bytes").value(entry.bytes);
+  out.end_object();
+}
+
+// Restores file into the store; the page reloads everything afterwards.
+Result<void> restore_file(Store& store, const std::filesystem::path& file,
+                          backups::FileOrigin origin) {
+  return store.locked([&](sql::Connection& db) {
+    return backups::restore_into(db, store.data_dir(), file, origin, backups::now_seconds());
+  });
+}
+
+}  // namespace
+
+Result<std::string> list_backups(Store& store) {
+  auto entries = backups::list_backups(store.data_dir());
+  if (!entries) return fail(entries.error());
+  JsonWriter out;
+  out.begin_array();
+  for (const backups::Entry& entry : *entries) write_entry(out, entry);
+  out.end_array();
+  return out.take();
+}
+
+Result<std::string> create_backup(Store& store) {
+  // The lock keeps the program's own writes out while the copy is read.
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    auto entry =
+        backups::make_backup(store.data_dir(), backups::Kind::manual, backups::now_seconds());
+    if (!entry) return fail(entry.error());
+    JsonWriter out;
+    write_entry(out, *entry);
+    return out.take();
+  });
+}
+
+Result<std::string> restore_backup(Store& store, const std::string& name) {
+  auto file = backups::find_backup(store.data_dir(), name);
+  if (!file) return fail(file.error());
+  if (auto restored = restore_file(store, *file, backups::FileOrigin::own); !restored) {
+    return fail(restored.error());
+  }
+  return std::string(kJsonNull);
+}
+
+Result<std::string> delete_backup(Store& store, const std::string& name) {
+  if (auto deleted = backups::delete_backup(store.data_dir(), name); !deleted) {
+    return fail(deleted.error());
+  }
+  return std::string(kJsonNull);
+}
+
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop) {
+  // The local date, as the user reads it on the file.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "inventory-backup-%Y-%m-%d.db", &local);
+
+  // No lock while the user is choosing.
+  const std::optional<std::string> path = desktop.choose_save_path(kBackupFileType, name);
+  if (!path) return std::string(kJsonNull);
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    auto saved = backups::save_copy(store.data_dir(), *path, store.own_files());
+    if (!saved) return fail(saved.error());
+    return json_string(*path);
+  });
+}
+
+Result<std::string> restore_backup_file(Store& store, Desktop& desktop) {
+  // No lock while the user is choosing.
+  const std::optional<std::string> path = desktop.choose_open_path(kBackupFileType);
+  if (!path) return std::string(kJsonNull);
+  // The path, so the page can tell a restore from a cancelled dialog.
+  if (auto restored = restore_file(store, *path, backups::FileOrigin::outside); !restored) {
+    return fail(restored.error());
+  }
+  return json_string(*path);
+}
+
+}  // namespace corvantis::commands

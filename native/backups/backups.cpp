@@ -1,0 +1,380 @@
+#include "backups/backups.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "base/file_replace.hpp"
+#include "base/unique_fd.hpp"
+#include "store/store.hpp"
+
+namespace corvantis::backups {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPartSuffix = ".part";
+
+// One thread at a time names, writes, renames, lists or removes backups.
+std::mutex& folder_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Item and movement counts of listed backups, so a listing opens each file
+// only once. Keyed by path; a file whose size or time changed is read again.
+struct CachedCounts {
+  std::int64_t bytes = 0;
+  fs::file_time_type modified;
+  Counts counts;
+};
+std::map<fs::path, CachedCounts>& counts_cache() {
+  static std::map<fs::path, CachedCounts> cache;
+  return cache;
+}
+
+std::string system_text(int error) {
+  return std::generic_category().message(error);
+}
+
+// Flushes a folder, which makes a rename in it lasting.
+Result<void> sync_folder(const fs::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0) return fail(system_text(errno));
+  return {};
+}
+
+// Removes a .part file on the way out unless it was renamed into place.
+class PartFile {
+ public:
+  explicit PartFile(fs::path path) : m_path(std::move(path)) {}
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile() {
+    if (!m_kept) {
+      std::error_code ignored;
+      fs::remove(m_path, ignored);
+    }
+  }
+  const fs::path& path() const { return m_path; }
+  void keep() { m_kept = true; }
+
+ private:
+  fs::path m_path;
+  bool m_kept = false;
+};
+
+struct Listed {
+  BackupName name;
+  fs::path path;
+};
+
+// The backups in the folder, in no particular order; a missing folder holds none.
+Result<std::vector<Listed>> backups_in(const fs::path& folder) {
+  std::vector<Listed> found;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error == std::errc::no_such_file_or_directory) return found;
+  for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    // Only plain files: a link named like a backup is not one the program made.
+    std::error_code ignored;
+    if (it->is_symlink(ignored) || !it->is_regular_file(ignored)) continue;
+    if (auto name = parse_backup_name(it->path().filename().string())) {
+      found.push_back({*name, it->path()});
+    }
+  }
+  if (error) return fail("Cannot read the backup folder: " + error.message());
+  return found;
+}
+
+std::vector<BackupName> names_of(const std::vector<Listed>& listed) {
+  std::vector<BackupName> names;
+  for (const Listed& backup : listed) names.push_back(backup.name);
+  return names;
+}
+
+// Counts of a listed backup from the cache, or read from the file. A file
+// that cannot be read lists as empty; restoring it is refused with a reason.
+Counts listed_counts(const fs::path& path, std::int64_t bytes) {
+  std::error_code error;
+  const auto modified = fs::last_write_time(path, error);
+  auto& cache = counts_cache();
+  if (auto hit = cache.find(path);
+      hit != cache.end() && hit->second.bytes == bytes && hit->second.modified == modified) {
+    return hit->second.counts;
+  }
+  Counts counts;
+  if (auto db = sql::Connection::open_read_only(path.string())) {
+    counts = count_rows(*db).value_or(Counts{});
+  }
+  cache[path] = {bytes, modified, counts};
+  return counts;
+}
+
+Entry entry_of(const Listed& backup, const Counts& counts, std::int64_t bytes) {
+  return Entry{backup.name.file_name(), utc_text(backup.name.time), backup.name.kind, counts,
+               bytes};
+}
+
+Result<void> prune_locked(const fs::path& folder, std::int64_t now) {
+  auto listed = backups_in(folder);
+  if (!listed) return fail(listed.error());
+  std::string first_error;
+  for (const BackupName& name : backups_to_prune(names_of(*listed), now)) {
+    std::error_code error;
+    fs::remove(folder / name.file_name(), error);
+    if (error && first_error.empty())
+      first_error = "Cannot remove an old backup: " + error.message();
+    counts_cache().erase(folder / name.file_name());
+  }
+  if (!first_error.empty()) return fail(first_error);
+  return {};
+}
+
+// Makes an empty NAME.part for a new backup. Backups made in one second,
+// of any kind, are numbered on from the highest number there, so their
+// names alone keep them in order. The folder lock is held.
+Result<std::pair<BackupName, fs::path>> new_part_file(const fs::path& folder, Kind kind,
+                                                      std::int64_t now) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail("cannot make the backup folder: " + error.message());
+  BackupName name{now, kind, 1};
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::path file = it->path().filename();
+    if (file.extension() == kPartSuffix) file = file.stem();
+    if (auto other = parse_backup_name(file.string()); other && other->time == now) {
+      name.sequence = std::max(name.sequence, other->sequence + 1);
+    }
+  }
+  if (error) return fail("cannot read the backup folder: " + error.message());
+  for (;; ++name.sequence) {
+    fs::path part = folder / name.file_name();
+    part += kPartSuffix;
+    const UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() >= 0) return std::pair{name, part};
+    if (errno != EEXIST) return fail(system_text(errno));
+  }
+}
+
+}  // namespace
+
+fs::path backup_folder(const fs::path& data_dir) {
+  return data_dir / "backups";
+}
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
+  const std::lock_guard guard(folder_mutex());
+  auto listed = backups_in(backup_folder(data_dir));
+  if (!listed) return fail(listed.error());
+  std::sort(listed->begin(), listed->end(),
+            [](const Listed& a, const Listed& b) { return a.name.newer_than(b.name); });
+  std::vector<Entry> entries;
+  for (const Listed& backup : *listed) {
+    std::error_code error;
+    const auto bytes = static_cast<std::int64_t>(fs::file_size(backup.path, error));
+    if (error) continue;  // removed from outside meanwhile
+    entries.push_back(entry_of(backup, listed_counts(backup.path, bytes), bytes));
+  }
+  return entries;
+}
+
+Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
+  auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
+  if (!db) return fail(db.error());
+  if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
+  if (auto mapped = db->exec(kMapWholeFile); !mapped) return fail(mapped.error());
+  return db;
+}
+
+Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path,
+                                  const std::stop_token& stop) {
+  Counts counts;
+  {
+    // One read transaction for the copy and the counts, so they see the same
+    // state; it is started by a first read here, as a copy begun outside a
+    // transaction would run in one of its own. Counting after the copy finds
+    // the file already mapped in.
+    auto snapshot = sql::Transaction::begin_read(source);
+    if (!snapshot) return fail(snapshot.error());
+    if (auto read = source.exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !read) {
+      return fail(read.error());
+    }
+    auto target = sql::Connection::open(part_path.string());
+    if (!target) return fail(target.error());
+    // The file is not a backup until it is checked and renamed, and it is
+    // flushed as a whole below, so it needs no journal and no syncs of its own.
+    if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
+      return fail(fast.error());
+    }
+    if (auto copied = sql::copy_database(source, *target, stop); !copied) {
+      return fail(copied.error());
+    }
+    auto source_counts = count_rows(source);
+    if (!source_counts) return fail(source_counts.error());
+    counts = *source_counts;
+  }
+  const UniqueFd part(::open(part_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (part.get() < 0) return fail(system_text(errno));
+  // The disk writes the copy out while the check reads it from memory.
+  ::sync_file_range(part.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  auto checked = open_checked(part_path, FileOrigin::own, stop);
+  if (!checked) return fail("the copy failed its check: " + checked.error());
+  if (checked->counts != counts) {
+    return fail("the copy holds " + std::to_string(checked->counts.items) + " items and " +
+                std::to_string(checked->counts.movements) + " movements where the store holds " +
+                std::to_string(counts.items) + " and " + std::to_string(counts.movements));
+  }
+  if (::fsync(part.get()) != 0) return fail(system_text(errno));
+  return counts;
+}
+
+Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
+                          const std::stop_token& stop) {
+  auto source = open_store_for_copy(data_dir);
+  if (!source) return fail("Backup failed: " + source.error());
+  const std::lock_guard guard(folder_mutex());
+  const fs::path folder = backup_folder(data_dir);
+  auto made = new_part_file(folder, kind, now);
+  if (!made) return fail("Backup failed: " + made.error());
+  const auto& [name, part_path] = *made;
+  PartFile part(part_path);
+
+  auto counts = write_checked_copy(*source, part.path(), stop);
+  if (!counts) return fail("Backup failed: " + counts.error());
+  const fs::path path = folder / name.file_name();
+  std::error_code error;
+  fs::rename(part.path(), path, error);
+  if (error) return fail("Backup failed: " + error.message());
+  part.keep();
+  if (auto synced = sync_folder(folder); !synced) {
+    return fail("Backup failed: " + synced.error());
+  }
+
+  const auto bytes = static_cast<std::int64_t>(fs::file_size(path, error));
+  counts_cache()[path] = {bytes, fs::last_write_time(path, error), *counts};
+  // The new backup is safe whatever pruning meets; it is never pruned itself.
+  (void)prune_locked(folder, now);
+  return entry_of({name, path}, *counts, bytes);
+}
+
+Result<fs::path> save_copy(const fs::path& data_dir, const fs::path& target,
+                           std::span<const fs::path> protected_files) {
+  auto source = open_store_for_copy(data_dir);
+  if (!source) return fail("Backup failed: " + source.error());
+  auto file = FileReplacement::begin(target, protected_files, "a backup copy");
+  if (!file) return fail(file.error());
+  if (auto counts = write_checked_copy(*source, file->temp_path()); !counts) {
+    return fail("Backup failed: " + counts.error());
+  }
+  if (auto committed = file->commit(); !committed) {
+    return fail("Backup failed: " + committed.error());
+  }
+  return file->target();
+}
+
+Result<fs::path> find_backup(const fs::path& data_dir, std::string_view name) {
+  const std::lock_guard guard(folder_mutex());
+  auto listed = backups_in(backup_folder(data_dir));
+  if (!listed) return fail(listed.error());
+  for (const Listed& backup : *listed) {
+    if (backup.path.filename() == name) return backup.path;
+  }
+  return fail(kNoSuchBackup);
+}
+
+Result<void> delete_backup(const fs::path& data_dir, std::string_view name) {
+  auto path = find_backup(data_dir, name);
+  if (!path) return fail(path.error());
+  const std::lock_guard guard(folder_mutex());
+  std::error_code error;
+  if (!fs::remove(*path, error)) {
+    return fail(error ? "Cannot delete the backup: " + error.message() : kNoSuchBackup);
+  }
+  counts_cache().erase(*path);
+  return {};
+}
+
+Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const fs::path& file,
+                          FileOrigin origin, std::int64_t now) {
+  std::error_code error;
+  if (fs::equivalent(file, data_dir / kStoreFileName, error)) return fail(kStoreItself);
+  // The file is held open in the state it was checked in until it is copied.
+  auto checked = open_checked(file, origin);
+  if (!checked) return fail(checked.error());
+  if (auto before = make_backup(data_dir, Kind::before_restore, now); !before) {
+    return fail("Nothing was restored: " + before.error());
+  }
+  if (auto copied = sql::copy_database(checked->connection, db); !copied) {
+    return fail("Nothing was restored: " + copied.error());
+  }
+  // A backup from before a table was added gains it, as at start.
+  return prepare_tables(db);
+}
+
+Result<void> prune_backups(const fs::path& data_dir, std::int64_t now) {
+  const std::lock_guard guard(folder_mutex());
+  return prune_locked(backup_folder(data_dir), now);
+}
+
+void remove_leftovers(const fs::path& data_dir) {
+  const std::lock_guard guard(folder_mutex());
+  std::error_code error;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(backup_folder(data_dir), error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::path& path = it->path();
+    if (path.extension() == kPartSuffix && parse_backup_name(path.stem().string())) {
+      leftovers.push_back(path);
+    }
+  }
+  for (const fs::path& path : leftovers) fs::remove(path, error);
+}
+
+Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t now,
+                                          const std::stop_token& stop) {
+  remove_leftovers(data_dir);
+  bool due = false;
+  {
+    const std::lock_guard guard(folder_mutex());
+    auto listed = backups_in(backup_folder(data_dir));
+    if (!listed) return fail(listed.error());
+    due = daily_due(names_of(*listed), now);
+  }
+  if (due) {
+    auto db = sql::Connection::open_read_only((data_dir / kStoreFileName).string());
+    if (!db) return fail(db.error());
+    if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) return fail(timeout.error());
+    auto empty = db->prepare(
+        "SELECT NOT EXISTS (SELECT 1 FROM inventory) AND NOT EXISTS (SELECT 1 FROM stock_log)");
+    if (!empty) return fail(empty.error());
+    auto has_row = empty->step();
+    if (!has_row) return fail(has_row.error());
+    auto is_empty = empty->integer(0);
+    if (!is_empty) return fail(is_empty.error());
+    if (*is_empty == 0) {
+      auto entry = make_backup(data_dir, Kind::daily, now, stop);
+      if (!entry) return fail(entry.error());
+      return std::optional<Entry>(std::move(*entry));
+    }
+  }
+  if (auto pruned = prune_backups(data_dir, now); !pruned) return fail(pruned.error());
+  return std::optional<Entry>();
+}
+
+}  // namespace corvantis::backups

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backups/backup_check.hpp"
+#include "backups/backup_names.hpp"
+#include "base/result.hpp"
+#include "store/sql.hpp"
+
+// Backups of the store in the backups folder beside inventory.db. Every
+// backup is written with SQLite's online backup as NAME.part, flushed to the
+// disk, opened again and checked, and only then renamed to NAME; a restore
+// checks its file the same way and first backs up what it replaces. Safe to
+// use from more than one thread: the folder is worked on by one at a time.
+namespace corvantis::backups {
+
+inline constexpr const char* kNoSuchBackup = "No such backup";
+inline constexpr const char* kStoreItself = "This file is the inventory itself, not a backup";
+
+struct Entry {
+  std::string name;
+  std::string created;  // UTC, YYYY-MM-DD HH:MM:SS
+  Kind kind = Kind::manual;
+  Counts counts;
+  std::int64_t bytes = 0;
+};
+
+std::filesystem::path backup_folder(const std::filesystem::path& data_dir);
+
+// Seconds since the epoch, now.
+std::int64_t now_seconds();
+
+// The backups the program made, newest first. Files of any other name,
+// unfinished .part files included, are not listed.
+Result<std::vector<Entry>> list_backups(const std::filesystem::path& data_dir);
+
+// A read-only connection to the store in data_dir for copying it: memory
+// mapped (quicker than reads for a whole-file copy) and waiting for other
+// processes' writes like the store's own connection.
+Result<sql::Connection> open_store_for_copy(const std::filesystem::path& data_dir);
+
+// Backs up the store in data_dir as a backup of the given kind made at now,
+// then prunes by the retention rules. A caller that writes to the store
+// holds the store lock meanwhile; other processes may go on, as the copy is
+// read inside one transaction. A failure leaves nothing behind and says why.
+// A stop request abandons the backup.
+Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std::int64_t now,
+                          const std::stop_token& stop = {});
+
+// Writes a checked copy of source's database at part_path, an empty file
+// the caller made, and answers what it holds. The caller renames it into
+// place or removes it.
+Result<Counts> write_checked_copy(sql::Connection& source, const std::filesystem::path& part_path,
+                                  const std::stop_token& stop = {});
+
+// Writes a checked backup of the store in data_dir at target, a file of the
+// user's choosing: beside it first, then renamed over it. The store's own
+// files (protected_files) are refused. Answers the file written.
+Result<std::filesystem::path> save_copy(const std::filesystem::path& data_dir,
+                                        const std::filesystem::path& target,
+                                        std::span<const std::filesystem::path> protected_files);
+
+// The file of the listed backup called name; kNoSuchBackup for any other
+// name (a path, an empty name, a file the program did not name).
+Result<std::filesystem::path> find_backup(const std::filesystem::path& data_dir,
+                                          std::string_view name);
+
+Result<void> delete_backup(const std::filesystem::path& data_dir, std::string_view name);
+
+// Checks file, backs up db as "before restore", then replaces the whole
+// content of db with file's in one transaction of db's, so an interruption
+// at any point leaves one or the other. The caller holds the store lock.
+Result<void> restore_into(sql::Connection& db, const std::filesystem::path& data_dir,
+                          const std::filesystem::path& file, FileOrigin origin, std::int64_t now);
+
+// Removes the backups the retention rules drop at now.
+Result<void> prune_backups(const std::filesystem::path& data_dir, std::int64_t now);
+
+// Removes the .part files an interrupted backup left behind.
+void remove_leftovers(const std::filesystem::path& data_dir);
+
+// What the program does once at start, beside the window: removes
+// leftovers, makes the daily backup when one is due and the store holds
+// anything, and prunes. Reads the store through a read-only connection of
+// its own. Answers the daily backup it made, if any. A stop request (the
+// program closing) abandons the backup, to be made at the next start.
+Result<std::optional<Entry>> start_of_day(const std::filesystem::path& data_dir, std::int64_t now,
+                                          const std::stop_token& stop = {});
+
+}  // namespace corvantis::backups

@@ -1,0 +1,195 @@
+#include "commands/args.hpp"
+
+#include <limits>
+
+namespace corvantis {
+
+namespace {
+
+using nlohmann::json;
+
+// The kind of a JSON value, as told in a mismatch.
+std::string describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "a sequence";
+    case json::value_t::object:
+      return "a map";
+    default:
+      return "an unreadable value";
+  }
+}
+
+std::string mismatch(const json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+// A JSON integer in the signed 64-bit range; fractions and exponents are
+// refused even when the value is whole (1.0).
+Result<std::int64_t> read_integer(const json& value) {
+  if (value.is_number_unsigned()) {
+    if (value.get<std::uint64_t>() >
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return fail("invalid value: " + describe(value) + ", expected a 64-bit signed integer");
+    }
+    return static_cast<std::int64_t>(value.get<std::uint64_t>());
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return fail(mismatch(value, "an integer"));
+}
+
+Result<double> read_number(const json& value) {
+  if (!value.is_number()) return fail(mismatch(value, "a number"));
+  return value.get<double>();
+}
+
+Result<std::string> read_text(const json& value) {
+  if (!value.is_string()) return fail(mismatch(value, "a string"));
+  return value.get<std::string>();
+}
+
+// Reads an optional field of a record into target; a missing key keeps the default.
+template <class T, class Read>
+Result<void> read_field(const json& record, const char* field, T& target, Read read) {
+  const auto found = record.find(field);
+  if (found == record.end()) return {};
+  auto value = read(*found);
+  if (!value) return fail(value.error() + " for field `" + field + "`");
+  target = std::move(*value);
+  return {};
+}
+
+Result<ItemInput> read_item(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  ItemInput item;
+  Result<void> ok;
+  const auto text = [&](const char* field, std::string& target) {
+    if (ok) ok = read_field(record, field, target, read_text);
+  };
+  const auto number = [&](const char* field, double& target) {
+    if (ok) ok = read_field(record, field, target, read_number);
+  };
+  ok = read_field(record, "id", item.id, read_integer);
+  text("name", item.name);
+  text("sku", item.sku);
+  text("category", item.category);
+  number("quantity", item.quantity);
+  number("unit_cost", item.unit_cost);
+  number("unit_price", item.unit_price);
+  number("low_stock", item.low_stock);
+  text("supplier", item.supplier);
+  text("notes", item.notes);
+  if (!ok) return fail(ok.error());
+  return item;
+}
+
+Result<ReceiveLine> read_receive_line(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  ReceiveLine line;
+  for (const char* required : {"id", "qty"}) {
+    if (!record.contains(required)) return fail(std::string("missing field `") + required + "`");
+  }
+  if (auto ok = read_field(record, "id", line.id, read_integer); !ok) return fail(ok.error());
+  if (auto ok = read_field(record, "qty", line.qty, read_number); !ok) return fail(ok.error());
+  const auto cost = record.find("cost");
+  if (cost != record.end() && !cost->is_null()) {
+    auto value = read_number(*cost);
+    if (!value) return fail(value.error() + " for field `cost`");
+    line.cost = *value;
+  }
+  return line;
+}
+
+Result<BusinessInput> read_business(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  BusinessInput business;
+  Result<void> ok;
+  for (auto [field, target] : {std::pair{"name", &business.name},
+                               {"email", &business.email},
+                               {"phone", &business.phone},
+                               {"address", &business.address},
+                               {"currency", &business.currency}}) {
+    if (ok) ok = read_field(record, field, *target, read_text);
+  }
+  if (!ok) return fail(ok.error());
+  return business;
+}
+
+}  // namespace
+
+std::string ArgReader::invalid(const char* key, std::string_view reason) const {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(m_command) +
+         "`: " + std::string(reason);
+}
+
+Result<const json*> ArgReader::find(const char* key) const {
+  if (m_args.is_object()) {
+    const auto found = m_args.find(key);
+    if (found != m_args.end()) return &*found;
+  }
+  return fail(invalid(key, "command " + std::string(m_command) + " missing required key " + key));
+}
+
+template <class Read>
+auto ArgReader::read(const char* key, Read reader) const
+    -> decltype(reader(std::declval<const json&>())) {
+  auto value = find(key);
+  if (!value) return fail(value.error());
+  auto result = reader(**value);
+  if (!result) return fail(invalid(key, result.error()));
+  return result;
+}
+
+Result<std::int64_t> ArgReader::integer(const char* key) const {
+  return read(key, read_integer);
+}
+
+Result<double> ArgReader::number(const char* key) const {
+  return read(key, read_number);
+}
+
+Result<std::string> ArgReader::text(const char* key) const {
+  return read(key, read_text);
+}
+
+Result<std::string_view> ArgReader::text_view(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::string_view> {
+    if (!value.is_string()) return fail(mismatch(value, "a string"));
+    return std::string_view(value.get_ref<const std::string&>());
+  });
+}
+
+Result<ItemInput> ArgReader::item(const char* key) const {
+  return read(key, read_item);
+}
+
+Result<BusinessInput> ArgReader::business(const char* key) const {
+  return read(key, read_business);
+}
+
+Result<std::vector<ReceiveLine>> ArgReader::receive_lines(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::vector<ReceiveLine>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    std::vector<ReceiveLine> lines;
+    lines.reserve(value.size());
+    for (const json& element : value) {
+      auto line = read_receive_line(element);
+      if (!line) return fail(line.error());
+      lines.push_back(*line);
+    }
+    return lines;
+  });
+}
+
+}  // namespace corvantis

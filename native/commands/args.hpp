@@ -1,0 +1,44 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "store/records.hpp"
+
+namespace corvantis {
+
+// Takes a command's arguments out of its argument object by key, checking
+// JSON types. Every failure is the page-facing text
+// "invalid args `<key>` for command `<command>`: <reason>".
+class ArgReader {
+ public:
+  ArgReader(std::string_view command, const nlohmann::json& args)
+      : m_command(command), m_args(args) {}
+
+  Result<std::int64_t> integer(const char* key) const;
+  Result<double> number(const char* key) const;
+  Result<std::string> text(const char* key) const;
+  // The text in place, without a copy (for large texts); the view lives as
+  // long as the argument object.
+  Result<std::string_view> text_view(const char* key) const;
+  Result<ItemInput> item(const char* key) const;
+  Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
+  Result<BusinessInput> business(const char* key) const;
+
+ private:
+  Result<const nlohmann::json*> find(const char* key) const;
+  template <class Read>
+  auto read(const char* key, Read reader) const
+      -> decltype(reader(std::declval<const nlohmann::json&>()));
+  std::string invalid(const char* key, std::string_view reason) const;
+
+  std::string_view m_command;
+  const nlohmann::json& m_args;
+};
+
+}  // namespace corvantis

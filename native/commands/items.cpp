@@ -1,0 +1,99 @@
+#include "base/json_writer.hpp"
+#include "base/number_range.hpp"
+#include "base/text.hpp"
+#include "commands/commands.hpp"
+#include "store/item_statements.hpp"
+#include "store/row_reader.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+constexpr const char* kListItems =
+    "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier "
+    "FROM inventory ORDER BY name ASC";
+
+// Writes the row's item columns in record order; notes only for the full record.
+void write_item(JsonWriter& out, RowReader& row, bool with_notes) {
+  out.begin_object();
+  out.key("id").value(row.integer(0));
+  out.key("name").value(row.text(1));
+  out.key("sku").value(row.text(2));
+  out.key("category").value(row.text(3));
+  out.key("quantity").value(row.number(4));
+  out.key("unit_cost").value(row.number(5));
+  out.key("unit_price").value(row.number(6));
+  out.key("low_stock").value(row.number(7));
+  out.key("supplier").value(row.text(8));
+  if (with_notes) out.key("notes").value(row.text(9));
+  out.end_object();
+}
+
+}  // namespace
+
+Result<std::string> list_items(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    const std::size_t items = item_count_hint(db);
+    auto statement = db.prepare(kListItems);
+    if (!statement) return fail(statement.error());
+    return json_array_of_rows(
+        *statement, [](JsonWriter& out, RowReader& row) { write_item(out, row, false); }, items);
+  });
+}
+
+Result<std::string> get_item(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto statement =
+        db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory WHERE id=?1");
+    if (!statement) return fail(statement.error());
+    statement->bind(1, id);
+    return json_of_first_row(*statement,
+                             [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
+  });
+}
+
+Result<std::string> save_item(Store& store, const ItemInput& item) {
+  if (is_blank(item.name)) return fail("name required");
+  if (auto range = check_stock_numbers(item.quantity, item.unit_cost)
+                       .and_then([&] { return check_in_range(item.unit_price, "unit price"); })
+                       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
+      !range) {
+    return fail(range.error());
+  }
+  return store.locked([&item](sql::Connection& db) -> Result<std::string> {
+    const bool is_new = item.id <= 0;
+    auto statement = db.prepare(is_new ? kInsertItem : kUpdateItem);
+    if (!statement) return fail(statement.error());
+    statement->bind(1, item.name)
+        .bind(2, item.sku)
+        .bind(3, item.category)
+        .bind(4, item.quantity)
+        .bind(5, item.unit_cost)
+        .bind(6, item.unit_price)
+        .bind(7, item.low_stock)
+        .bind(8, item.supplier)
+        .bind(9, item.notes);
+    if (!is_new) statement->bind(10, item.id);
+    if (auto done = statement->run(); !done) return fail(done.error());
+    return std::to_string(is_new ? db.last_insert_rowid() : item.id);
+  });
+}
+
+// The item and its movements go together or not at all, so a failure never
+// leaves movements without their item.
+Result<std::string> delete_item(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    for (const char* text :
+         {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1"}) {
+      auto statement = db.prepare(text);
+      if (!statement) return fail(statement.error());
+      if (auto done = statement->bind(1, id).run(); !done) return fail(done.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::string(kJsonNull);
+  });
+}
+
+}  // namespace corvantis::commands

@@ -1,0 +1,125 @@
+#include <cmath>
+
+#include "base/json_writer.hpp"
+#include "base/number_range.hpp"
+#include "base/text.hpp"
+#include "commands/commands.hpp"
+#include "store/row_reader.hpp"
+#include "store/stock_log.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+// Unit cost after receiving qty at line_cost onto quantity at cost, kept to
+// four places with halves away from zero. A negative line cost is ignored.
+double averaged_cost(double quantity, double cost, double qty, std::optional<double> line_cost) {
+  if (!line_cost || *line_cost < 0) return cost;
+  const double total = qty + quantity;
+  if (total <= 0) return *line_cost;
+  const double average = (*line_cost * qty + cost * quantity) / total;
+  return std::round(average * 10000) / 10000;
+}
+
+}  // namespace
+
+// The quantity change and its movement are written together: a failed
+// adjustment leaves neither behind.
+Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
+                                 const std::string& reason) {
+  if (id <= 0 || change == 0) return fail("nothing to change");
+  const std::string stored_reason =
+      !is_blank(reason) ? reason : (change > 0 ? "Stock in" : "Stock out");
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    auto update = db.prepare(
+        "UPDATE inventory SET quantity = quantity + ?1, updated_at=datetime('now') WHERE id=?2");
+    if (!update) return fail(update.error());
+    if (auto done = update->bind(1, change).bind(2, id).run(); !done) return fail(done.error());
+    auto insert = db.prepare(kInsertMovement);
+    if (!insert) return fail(insert.error());
+    insert->bind(1, id).bind(2, change).bind(3, stored_reason);
+    if (auto done = insert->run(); !done) return fail(done.error());
+
+    // Read back before the commit, so that a quantity (or stock value) that
+    // left the finite range is undone together with its movement. Otherwise
+    // the answer is informative only: any trouble reading it gives 0.
+    double quantity = 0;
+    if (auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1")) {
+      select->bind(1, id);
+      if (auto has_row = select->step(); has_row && *has_row) {
+        quantity = select->optional_number(0).value_or(std::nullopt).value_or(0.0);
+        const double cost = select->optional_number(1).value_or(std::nullopt).value_or(0.0);
+        if (auto range = check_stock_numbers(quantity, cost); !range) return fail(range.error());
+      }
+    }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return json_number(quantity);
+  });
+}
+
+Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& lines,
+                                  const std::string& reference) {
+  if (lines.empty()) return fail("nothing to receive");
+  const std::string reason = reason_with_reference("Received", reference);
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1");
+    if (!select) return fail(select.error());
+    auto update = db.prepare(
+        "UPDATE inventory SET quantity = quantity + ?1, unit_cost = ?2, "
+        "updated_at=datetime('now') WHERE id=?3");
+    if (!update) return fail(update.error());
+    auto insert = db.prepare(kInsertMovement);
+    if (!insert) return fail(insert.error());
+
+    std::int64_t booked = 0;
+    for (const ReceiveLine& line : lines) {
+      if (line.id <= 0 || !(line.qty > 0)) continue;
+      select->reset();
+      select->bind(1, line.id);
+      auto has_row = select->step();
+      if (!has_row) return fail(has_row.error());
+      if (!*has_row) continue;
+      RowReader current(*select);
+      const double quantity = current.number(0);
+      const double cost = current.number(1);
+      if (!current.ok()) return fail(current.error());
+
+      const double new_cost = averaged_cost(quantity, cost, line.qty, line.cost);
+      if (auto range = check_stock_numbers(quantity + line.qty, new_cost); !range) {
+        return fail(range.error());
+      }
+      update->reset();
+      update->bind(1, line.qty).bind(2, new_cost);
+      if (auto done = update->bind(3, line.id).run(); !done) return fail(done.error());
+      insert->reset();
+      insert->bind(1, line.id).bind(2, line.qty).bind(3, reason);
+      if (auto done = insert->run(); !done) return fail(done.error());
+      ++booked;
+    }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::to_string(booked);
+  });
+}
+
+Result<std::string> get_log(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto statement = db.prepare(
+        "SELECT change,reason,created_at FROM stock_log WHERE item_id=?1 ORDER BY id DESC "
+        "LIMIT 15");
+    if (!statement) return fail(statement.error());
+    statement->bind(1, id);
+    return json_array_of_rows(*statement, [](JsonWriter& out, RowReader& row) {
+      out.begin_object();
+      out.key("change").value(row.number(0));
+      out.key("reason").value(row.text(1));
+      out.key("created_at").value(row.text(2));
+      out.end_object();
+    });
+  });
+}
+
+}  // namespace corvantis::commands

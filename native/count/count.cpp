@@ -1,0 +1,226 @@
+#include "count/count.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/json_writer.hpp"
+#include "base/number_range.hpp"
+#include "base/text.hpp"
+#include "commands/commands.hpp"
+#include "store/row_reader.hpp"
+#include "store/stock_log.hpp"
+
+namespace corvantis {
+
+namespace {
+
+// count_draft holds row 1 while a count is open, with the time it began.
+// count_draft_line holds one line per counted item; seq keeps the order in
+// which items were first counted, since a later count of the same item only
+// changes its value.
+constexpr const char* kDraftTables = R"sql(
+CREATE TABLE IF NOT EXISTS count_draft (
+  id INTEGER PRIMARY KEY,
+  started TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS count_draft_line (
+  seq INTEGER PRIMARY KEY,
+  item_id INTEGER UNIQUE,
+  counted REAL
+);
+)sql";
+
+constexpr const char* kNoSuchItem = "No such item";
+constexpr const char* kBadCount = "A count must be zero or more";
+
+Result<void> empty_draft(sql::Connection& db) {
+  return db.exec("DELETE FROM count_draft_line; DELETE FROM count_draft;");
+}
+
+struct CountedLine {
+  std::int64_t item_id = 0;
+  double counted = 0;
+  bool item_exists = false;
+  double on_hand = 0;
+  double unit_cost = 0;
+};
+
+// Every line of the draft beside its item's stored quantity, in draft order.
+Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
+  auto select = db.prepare(
+      "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity, i.unit_cost "
+      "FROM count_draft_line l "
+      "LEFT JOIN inventory i ON i.id = l.item_id ORDER BY l.seq");
+  if (!select) return fail(select.error());
+  std::vector<CountedLine> lines;
+  for (;;) {
+    auto has_row = select->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*select);
+    CountedLine line;
+    line.item_id = row.integer(0);
+    line.counted = row.number(1);
+    line.item_exists = row.integer(2) != 0;
+    line.on_hand = row.number(3);
+    line.unit_cost = row.number(4);
+    if (!row.ok()) return fail(row.error());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+Result<void> count::create_draft_tables(sql::Connection& db) {
+  return db.exec(kDraftTables);
+}
+
+namespace commands {
+
+Result<std::string> get_count(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    auto header = db.prepare("SELECT started FROM count_draft WHERE id=1");
+    if (!header) return fail(header.error());
+    auto has_header = header->step();
+    if (!has_header) return fail(has_header.error());
+    JsonWriter started;
+    if (*has_header) {
+      RowReader row(*header);
+      const auto text = row.optional_text(0);
+      if (!row.ok()) return fail(row.error());
+      if (text) {
+        started.value(*text);
+      } else {
+        started.null();
+      }
+    } else {
+      started.null();
+    }
+
+    auto lines = db.prepare("SELECT item_id, counted FROM count_draft_line ORDER BY seq");
+    if (!lines) return fail(lines.error());
+    auto array = json_array_of_rows(*lines, [](JsonWriter& out, RowReader& row) {
+      out.begin_object();
+      out.key("id").value(row.integer(0));
+      out.key("counted").value(row.number(1));
+      out.end_object();
+    });
+    if (!array) return fail(array.error());
+    return "{\"started\":" + started.take() + ",\"lines\":" + *array + "}";
+  });
+}
+
+Result<std::string> set_count(Store& store, std::int64_t id, double counted) {
+  if (!std::isfinite(counted) || counted < 0) return fail(kBadCount);
+  if (id <= 0) return fail(kNoSuchItem);
+  // -0 would be stored and shown as "-0".
+  if (counted == 0) counted = 0;
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    auto item = db.prepare("SELECT 1 FROM inventory WHERE id=?1");
+    if (!item) return fail(item.error());
+    auto exists = item->bind(1, id).step();
+    if (!exists) return fail(exists.error());
+    if (!*exists) return fail(kNoSuchItem);
+
+    if (auto opened = db.exec("INSERT OR IGNORE INTO count_draft (id) VALUES (1)"); !opened) {
+      return fail(opened.error());
+    }
+    auto line = db.prepare(
+        "INSERT INTO count_draft_line (item_id, counted) VALUES (?1, ?2) "
+        "ON CONFLICT(item_id) DO UPDATE SET counted=excluded.counted");
+    if (!line) return fail(line.error());
+    if (auto done = line->bind(1, id).bind(2, counted).run(); !done) return fail(done.error());
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::string(kJsonNull);
+  });
+}
+
+Result<std::string> remove_count_line(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto statement = db.prepare("DELETE FROM count_draft_line WHERE item_id=?1");
+    if (!statement) return fail(statement.error());
+    if (auto done = statement->bind(1, id).run(); !done) return fail(done.error());
+    return std::string(kJsonNull);
+  });
+}
+
+Result<std::string> discard_count(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    if (auto emptied = empty_draft(db); !emptied) return fail(emptied.error());
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::string(kJsonNull);
+  });
+}
+
+// Books every difference and empties the draft in one transaction: a crash
+// at any point leaves either all of it done or none of it, with the draft
+// still there to apply again.
+Result<std::string> apply_count(Store& store, const std::string& reference) {
+  const std::string reason = reason_with_reference("Stock count", reference);
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    // Read whole before writing, so no update runs under an open read of
+    // the same table.
+    auto lines = read_draft_against_stock(db);
+    if (!lines) return fail(lines.error());
+
+    auto update =
+        db.prepare("UPDATE inventory SET quantity=?1, updated_at=datetime('now') WHERE id=?2");
+    if (!update) return fail(update.error());
+    auto insert = db.prepare(kInsertMovement);
+    if (!insert) return fail(insert.error());
+
+    std::int64_t changed = 0;
+    std::int64_t unchanged = 0;
+    std::int64_t skipped = 0;
+    for (const CountedLine& line : *lines) {
+      if (!line.item_exists) {
+        ++skipped;
+        continue;
+      }
+      if (line.counted == line.on_hand) {
+        ++unchanged;
+        continue;
+      }
+      // A count far from a huge stored quantity, or a count whose value at
+      // cost overflows, would store a number that is not finite.
+      const double change = line.counted - line.on_hand;
+      if (auto range = check_stock_numbers(line.counted, line.unit_cost).and_then([&] {
+            return check_in_range(change, "change");
+          });
+          !range) {
+        return fail(range.error());
+      }
+      update->reset();
+      if (auto done = update->bind(1, line.counted).bind(2, line.item_id).run(); !done) {
+        return fail(done.error());
+      }
+      insert->reset();
+      insert->bind(1, line.item_id).bind(2, change).bind(3, reason);
+      if (auto done = insert->run(); !done) return fail(done.error());
+      ++changed;
+    }
+    if (auto emptied = empty_draft(db); !emptied) return fail(emptied.error());
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+
+    JsonWriter out;
+    out.begin_object();
+    out.key("changed").value(changed);
+    out.key("unchanged").value(unchanged);
+    out.key("skipped").value(skipped);
+    out.end_object();
+    return out.take();
+  });
+}
+
+}  // namespace commands
+
+}  // namespace corvantis

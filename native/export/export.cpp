@@ -1,0 +1,99 @@
+#include "export/export.hpp"
+
+#include "base/file_replace.hpp"
+#include "base/json_writer.hpp"
+#include "base/large_buffer.hpp"
+#include "base/number_range.hpp"
+#include "commands/commands.hpp"
+#include "export/csv_writer.hpp"
+#include "store/row_reader.hpp"
+#include "store/size_hint.hpp"
+
+namespace corvantis {
+
+std::string default_export_name(sql::Connection& db) {
+  auto statement = db.prepare("SELECT 'inventory_' || date('now','localtime') || '.csv'");
+  if (statement) {
+    if (auto has_row = statement->step(); has_row && *has_row) {
+      if (auto name = statement->optional_text(0); name && *name) return std::string(**name);
+    }
+  }
+  return "inventory.csv";
+}
+
+Result<std::string> build_csv(sql::Connection& db) {
+  const std::size_t items = item_count_hint(db);
+  auto statement = db.prepare(
+      "SELECT name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes "
+      "FROM inventory ORDER BY name ASC");
+  if (!statement) return fail(statement.error());
+  // Each line is written straight into the file text, which gets its room
+  // once, after the first few lines.
+  std::string text = kCsvHeader;
+  std::size_t rows = 0;
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*statement);
+    for (int column : {0, 1, 2}) {
+      csv::append_text(text, row.text(column));
+      text += ',';
+    }
+    const double quantity = row.number(3);
+    const double unit_cost = row.number(4);
+    const std::pair<double, const char*> numbers[] = {
+        {quantity, "quantity"},
+        {unit_cost, "unit cost"},
+        {row.number(5), "unit price"},
+        {row.number(6), "low stock"},
+        {csv::stock_value(quantity, unit_cost), "stock value"}};
+    for (const auto& [number, what] : numbers) {
+      // A number field holds a number: an infinity another program stored
+      // fails the export rather than write something no one can read back.
+      if (!csv::append_number(text, number)) return fail(check_in_range(number, what).error());
+      text += ',';
+    }
+    csv::append_text(text, row.text(7));
+    text += ',';
+    csv::append_text(text, row.text(8));
+    if (!row.ok()) return fail(row.error());
+    text += "\r\n";
+    if (++rows == kSizingRows && items > rows) {
+      reserve_large(text, estimated_size(text.size(), rows, items));
+    }
+  }
+  return text;
+}
+
+namespace commands {
+
+Result<std::string> export_csv(Store& store, Desktop& desktop) {
+  struct Prepared {
+    std::string name;
+    std::string text;
+  };
+  // The lock is held only while the store is read, never while the user is
+  // choosing a file.
+  auto prepared = store.locked([](sql::Connection& db) -> Result<Prepared> {
+    std::string name = default_export_name(db);
+    auto text = build_csv(db);
+    if (!text) return fail(text.error());
+    return Prepared{std::move(name), std::move(*text)};
+  });
+  if (!prepared) return fail(prepared.error());
+
+  const std::optional<std::string> path = desktop.choose_save_path(kCsvFileType, prepared->name);
+  if (!path) return std::string(kJsonNull);
+  // Written beside the chosen file and renamed over it: a failed export
+  // leaves the old file as it was, and the store's own files are refused.
+  const auto own_files = store.own_files();
+  if (auto written = replace_file(*path, prepared->text, own_files, "the export"); !written) {
+    return fail(written.error());
+  }
+  return json_string(*path);
+}
+
+}  // namespace commands
+
+}  // namespace corvantis

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "import/csv_reader.hpp"
+#include "import/import_fields.hpp"
+#include "store/records.hpp"
+#include "store/sql.hpp"
+
+// Importing a stock list from CSV: each row is matched to the item it
+// updates (by SKU, else by name among items without a SKU) or creates one;
+// the plan is made first, without writing, and applied in one transaction.
+namespace corvantis::import {
+
+enum class Action { create, update, unchanged, error };
+
+// An item's values, its texts seen where they are kept: in the file's
+// table or in the plan's copy of the store's items.
+struct ItemView {
+  std::int64_t id = 0;
+  std::string_view name;
+  std::string_view sku;
+  std::string_view category;
+  double quantity = 0;
+  double unit_cost = 0;
+  double unit_price = 0;
+  double low_stock = 0;
+  std::string_view supplier;
+  std::string_view notes;
+};
+
+struct PlannedRow {
+  std::int64_t line = 0;
+  Action action = Action::error;
+  // create and update: the whole item as it is to be stored; for an update
+  // also its id and how much its quantity changes.
+  ItemView item;
+  double quantity_change = 0;
+  std::string error;  // "line N: ..."
+};
+
+// A plan holds views into the text it was made from, which must outlive it.
+struct Plan {
+  csv::Table table;
+  std::vector<ItemInput> stored;  // the store's items, as matched against
+  std::vector<Column> columns;
+  std::vector<PlannedRow> rows;  // one per record of the table, in order
+  std::size_t created = 0;
+  std::size_t updated = 0;
+  std::size_t unchanged = 0;
+  std::size_t errors = 0;
+};
+
+// Reads text and matches its rows against the store's items; writes nothing.
+// Fails for a file that cannot be read as a whole (too large, no Name
+// column, …); a row that cannot be imported is planned as an error.
+Result<Plan> plan_import(sql::Connection& db, std::string_view text);
+
+// What preview_import answers for the plan.
+std::string preview_json(const Plan& plan);
+
+// Writes the plan's creates and updates in one transaction, each quantity
+// change with a movement of the given reason.
+Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string& reason);
+
+}  // namespace corvantis::import

@@ -1,0 +1,69 @@
+#include <filesystem>
+#include <optional>
+
+#include "backups/backups.hpp"
+#include "base/json_writer.hpp"
+#include "base/text.hpp"
+#include "commands/commands.hpp"
+#include "import/import.hpp"
+#include "import/import_file.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+const FileType kCsvFileType{"CSV file", "csv"};
+
+}  // namespace
+
+Result<std::string> choose_import_file(Desktop& desktop) {
+  const std::optional<std::string> path = desktop.choose_open_path(kCsvFileType);
+  if (!path) return std::string(kJsonNull);
+  auto file = import::read_file_text(*path);
+  if (!file) return fail(file.error());
+  JsonWriter out;
+  out.begin_object();
+  out.key("file_name").value(std::filesystem::path(*path).filename().string());
+  out.key("encoding").value(file->encoding);
+  out.key("text").value(file->text);
+  out.end_object();
+  return out.take();
+}
+
+Result<std::string> preview_import(Store& store, std::string_view text, const std::string&) {
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto plan = import::plan_import(db, text);
+    if (!plan) return fail(plan.error());
+    return import::preview_json(*plan);
+  });
+}
+
+Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name) {
+  const std::string reason = reason_with_reference("Import", file_name);
+  return store.locked([&](sql::Connection& db) -> Result<std::string> {
+    auto plan = import::plan_import(db, text);
+    if (!plan) return fail(plan.error());
+    if (plan->errors == 1) return fail("Nothing was imported: 1 row has errors");
+    if (plan->errors > 1) {
+      return fail("Nothing was imported: " + std::to_string(plan->errors) + " rows have errors");
+    }
+    // A file that changes nothing writes nothing, not even a backup.
+    if (plan->created + plan->updated > 0) {
+      auto backup = backups::make_backup(store.data_dir(), backups::Kind::before_import,
+                                         backups::now_seconds());
+      if (!backup) return fail("Nothing was imported: " + backup.error());
+      if (auto applied = import::apply_plan(db, *plan, reason); !applied) {
+        return fail(applied.error());
+      }
+    }
+    JsonWriter out;
+    out.begin_object();
+    out.key("created").value(static_cast<std::int64_t>(plan->created));
+    out.key("updated").value(static_cast<std::int64_t>(plan->updated));
+    out.key("unchanged").value(static_cast<std::int64_t>(plan->unchanged));
+    out.end_object();
+    return out.take();
+  });
+}
+
+}  // namespace corvantis::commands

@@ -1,0 +1,130 @@
+// The program by keyboard: the shortcuts, the search field's Down and Enter,
+// and the arrow keys in the item list and the reorder list.
+
+import { state } from '../state.js';
+import { lower } from '../rules/format.js';
+import { $ } from './ui.js';
+import { cursorIndex, rowsInView, setCursor } from './virtual-list.js';
+import { filtered } from '../views/item-list.js';
+import { loadItem, mayLeaveEditor, newItem, saveItem } from '../views/item-editor.js';
+import { openReceiveModal } from '../views/receive.js';
+import { exportCSV } from '../views/shell.js';
+
+function focusSearch() {
+  const field = $('searchInput');
+  field.focus();
+  field.select();
+}
+
+// Ctrl + key, also shown in the buttons' tooltips. None acts while a dialog
+// is open.
+const SHORTCUTS = {
+  n: () => mayLeaveEditor() && newItem(),
+  f: focusSearch,
+  s: () => $('fName') && $('mainArea').contains($('fName')) && saveItem(),
+  r: () => openReceiveModal(),
+  e: () => exportCSV(),
+};
+
+function shortcut(event) {
+  if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return false;
+  const run = SHORTCUTS[event.key.toLowerCase()];
+  if (!run || document.querySelector('.modal-bg.open')) return false;
+  run();
+  return true;
+}
+
+// The item Enter in the search field opens: the one item whose SKU is the
+// typed text (trimmed, letters without regard to case), else the only or the
+// first item of the list as filtered.
+export function searchTarget(items, shown, text) {
+  const key = lower(text.trim());
+  if (key) {
+    const exact = items.filter((it) => lower(String(it.sku ?? '').trim()) === key);
+    if (exact.length === 1) return exact[0];
+  }
+  return shown[0] || null;
+}
+
+async function openFromSearch() {
+  const it = searchTarget(state.items, filtered(), $('searchInput').value);
+  if (!it || !mayLeaveEditor()) return;
+  await loadItem(Number(it.id));
+  // Ready for the everyday next step, a movement of its stock.
+  const qty = $('fAdjQty');
+  if (state.currentId === Number(it.id) && qty) {
+    qty.focus();
+    qty.select();
+  }
+}
+
+function searchKeydown(event) {
+  if (event.target.id !== 'searchInput' || event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (event.key === 'Enter') {
+    openFromSearch();
+    return true;
+  }
+  if (event.key === 'ArrowDown') {
+    const list = $('itemList');
+    list.focus();
+    setCursor(list, 0);
+    return true;
+  }
+  return false;
+}
+
+// The focusable lists: host element id -> the element that scrolls it.
+const LISTS = { itemList: () => $('itemList'), reorderList: () => $('mainArea') };
+
+function listKeydown(event) {
+  const host = event.target;
+  const scrollerOf = LISTS[host.id];
+  if (!scrollerOf || event.ctrlKey || event.altKey || event.metaKey) return false;
+  const scroller = scrollerOf();
+  const at = cursorIndex(scroller);
+  const page = rowsInView(scroller);
+  const moves = {
+    ArrowDown: at + 1,
+    ArrowUp: at - 1,
+    PageDown: at + page,
+    PageUp: at - page,
+    Home: 0,
+    End: Number.MAX_SAFE_INTEGER,
+  };
+  if (event.key in moves) {
+    setCursor(scroller, at < 0 ? 0 : moves[event.key]);
+    return true;
+  }
+  if (event.key === 'Enter' || event.key === ' ') {
+    const row = setCursor(scroller, at < 0 ? 0 : at);
+    if (row) row.click();
+    return true;
+  }
+  return false;
+}
+
+// A list that takes the focus puts its cursor on the open item's row, or
+// on the first row, unless it has one already.
+export function listFocused(event) {
+  const scrollerOf = LISTS[event.target.id];
+  // A click focuses the list too; only the keyboard moves its cursor.
+  if (!scrollerOf || !event.target.matches(':focus-visible')) return;
+  const scroller = scrollerOf();
+  if (cursorIndex(scroller) >= 0) {
+    setCursor(scroller, cursorIndex(scroller));
+    return;
+  }
+  const active = event.target.id === 'itemList' ? filtered().findIndex((it) => it.id === state.currentId) : -1;
+  setCursor(scroller, Math.max(0, active));
+}
+
+// Elements that act on a click but are no button (the footer link): Enter
+// clicks them.
+function enterClicks(event) {
+  const el = event.target;
+  if (event.key !== 'Enter' || el.getAttribute('role') !== 'link' || !el.dataset.action) return false;
+  el.click();
+  return true;
+}
+
+export const keyHandlers = [shortcut, searchKeydown, listKeydown, enterClicks];

@@ -1,0 +1,141 @@
+// The Backups dialog, opened from the business dialog: the backups the
+// program keeps, making one, restoring or deleting one, saving a copy
+// elsewhere and restoring from a file. After a restore every view shows the
+// restored data.
+
+import { state } from '../state.js';
+import { esc } from '../rules/format.js';
+import { $, attempt, closeDialog, emptyStateMarkup, openDialog, showToast } from '../ui/ui.js';
+import { backupDate, countText, kindLabel, restoreQuestion, sizeText } from '../rules/backup-text.js';
+import { loadList } from './item-list.js';
+import { loadItem } from './item-editor.js';
+import { showReport } from './report.js';
+import { closeBizModal, prefillBiz } from './business.js';
+
+// The entries as list_backups last answered them, by name.
+let listed = new Map();
+
+function rowMarkup(entry) {
+  const name = esc(entry.name);
+  const meta =
+    `${esc(kindLabel(entry.kind))} · ${countText(Number(entry.items), 'item', 'items')} · ` +
+    esc(sizeText(Number(entry.bytes)));
+  return (
+    '<div class="backup-row">' +
+    '<div class="backup-row__info">' +
+    `<div class="backup-row__date">${esc(backupDate(entry.created))}</div>` +
+    `<div class="backup-row__meta">${meta}</div>` +
+    '</div>' +
+    `<button class="btn btn-secondary btn-sm" data-action="restoreBackup" data-name="${name}">Restore</button>` +
+    `<button class="btn btn-danger btn-sm" data-action="deleteBackup" data-name="${name}">Delete</button>` +
+    '</div>'
+  );
+}
+
+export async function renderBackups() {
+  const box = $('backupList');
+  let entries;
+  try {
+    entries = (await DB.listBackups()) || [];
+  } catch (e) {
+    console.error('list_backups failed:', e);
+    listed = new Map();
+    box.innerHTML = '<div class="backup-empty">Could not list the backups</div>';
+    return;
+  }
+  listed = new Map(entries.map((entry) => [entry.name, entry]));
+  box.innerHTML = entries.length
+    ? entries.map(rowMarkup).join('')
+    : '<div class="backup-empty">No backups yet</div>';
+}
+
+export async function openBackups() {
+  closeBizModal();
+  openDialog('backupsModal');
+  await renderBackups();
+}
+
+export function closeBackups() {
+  closeDialog('backupsModal');
+}
+
+// The business profile and the item list, read from the store and shown:
+// the page's start, and the first half of a redraw after a restore.
+export async function loadStoreData() {
+  try {
+    const b = await DB.getBusiness();
+    if (b) state.bizData = b;
+  } catch (e) {
+    console.error('get_business failed:', e);
+  }
+  prefillBiz();
+  await loadList();
+}
+
+// Everything the page shows comes from the store again: the profile, the
+// list and counts, and the open view. The import redraws the same way.
+export async function showRestoredData() {
+  await loadStoreData();
+  if (state.onReport) {
+    showReport();
+  } else if (state.currentId !== null) {
+    if (state.items.some((it) => it.id === state.currentId)) {
+      await loadItem(state.currentId);
+    } else {
+      // The open item is not in the restored inventory.
+      state.currentId = null;
+      $('mainArea').innerHTML = emptyStateMarkup('Select an item or add a new one');
+    }
+  }
+}
+
+const ownText = (fallback) => (text) => text || fallback;
+
+export async function createBackup() {
+  const got = await attempt(() => DB.createBackup(), ownText('Backup failed'));
+  if (!got) return;
+  showToast('Backup made');
+  await renderBackups();
+}
+
+export async function restoreBackup(name) {
+  const entry = listed.get(name);
+  if (!entry || !confirm(restoreQuestion(entry.created))) return;
+  const got = await attempt(() => DB.restoreBackup(name), ownText('Restore failed'));
+  await renderBackups();
+  if (!got) return;
+  showToast(`Restored the backup from ${backupDate(entry.created)}`);
+  await showRestoredData();
+}
+
+export async function deleteBackup(name) {
+  const entry = listed.get(name);
+  if (!entry || !confirm(`Delete the backup from ${backupDate(entry.created)}?`)) return;
+  const got = await attempt(() => DB.deleteBackup(name), ownText('Delete failed'));
+  if (got) showToast('Backup deleted');
+  await renderBackups();
+}
+
+export async function saveBackupCopy() {
+  const got = await attempt(() => DB.saveBackupCopy(), ownText('Backup failed'));
+  if (!got) return;
+  showToast(got.value ? 'Saved: ' + got.value : 'Save cancelled');
+}
+
+export async function restoreBackupFile() {
+  const got = await attempt(() => DB.restoreBackupFile(), ownText('Restore failed'));
+  await renderBackups();
+  if (!got || !got.value) return;
+  showToast('Restored: ' + got.value);
+  await showRestoredData();
+}
+
+export const actions = {
+  openBackups,
+  closeBackups,
+  createBackup,
+  restoreBackup: (el) => restoreBackup(el.dataset.name),
+  deleteBackup: (el) => deleteBackup(el.dataset.name),
+  saveBackupCopy,
+  restoreBackupFile,
+};

@@ -1,0 +1,107 @@
+// The business dialog: name, e-mail and currency stored on Save; the logo
+// stored the moment it is chosen or removed.
+
+import { state } from '../state.js';
+import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
+import { filtered, renderList } from './item-list.js';
+
+const MAX_LOGO_BYTES = 2 * 1024 * 1024;
+
+export function prefillBiz() {
+  const b = state.bizData;
+  $('bizName').value = b.name || '';
+  $('bizEmail').value = b.email || '';
+  $('bizCurrency').value = b.currency || 'USD';
+  renderLogo();
+}
+
+// The logo's data URL is set through the DOM so that no stored text ever
+// becomes markup.
+export function renderLogo() {
+  const box = $('logoImg');
+  const remove = $('removeLogoBtn');
+  if (state.bizData.logo) {
+    const img = document.createElement('img');
+    img.src = state.bizData.logo;
+    img.alt = 'Logo';
+    box.replaceChildren(img);
+    remove.hidden = false;
+  } else {
+    const none = document.createElement('span');
+    none.className = 'logo-preview__none';
+    none.textContent = 'No logo';
+    box.replaceChildren(none);
+    remove.hidden = true;
+  }
+}
+
+export function uploadLogo(e) {
+  const input = e.target;
+  const file = input.files && input.files[0];
+  if (!file) return;
+  // Cleared so that choosing the same file again still fires a change.
+  input.value = '';
+  if (file.size > MAX_LOGO_BYTES) {
+    alert('Image too large — keep it under 2MB');
+    return;
+  }
+  const reader = new FileReader();
+  reader.onload = async () => {
+    const url = reader.result;
+    try {
+      await DB.saveLogo(url);
+    } catch (err) {
+      alert('Upload failed');
+      return;
+    }
+    state.bizData.logo = url;
+    renderLogo();
+    showToast('Logo uploaded');
+  };
+  reader.onerror = () => alert('Upload failed');
+  reader.readAsDataURL(file);
+}
+
+export async function removeLogo() {
+  if (!confirm('Remove logo?')) return;
+  try {
+    await DB.removeLogo();
+  } catch (e) {
+    // The stored logo is still there, so the preview keeps showing it.
+    console.error('remove_logo failed:', e);
+    showToast('Could not remove logo');
+    return;
+  }
+  state.bizData.logo = '';
+  renderLogo();
+}
+
+export function openBizModal() {
+  openDialog('bizModal');
+}
+
+export function closeBizModal() {
+  closeDialog('bizModal');
+}
+
+export async function saveBiz() {
+  const business = {
+    name: $('bizName').value,
+    email: $('bizEmail').value,
+    currency: $('bizCurrency').value,
+  };
+  if (!(await attempt(() => DB.saveBusiness(business), 'Save failed'))) return;
+  Object.assign(state.bizData, business);
+  closeBizModal();
+  showToast('Saved');
+  renderList(filtered());
+}
+
+export const actions = {
+  chooseLogoFile: () => $('logoFile').click(),
+  uploadLogo: (el, event) => uploadLogo(event),
+  removeLogo,
+  openBizModal,
+  closeBizModal,
+  saveBiz,
+};

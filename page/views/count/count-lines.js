@@ -1,0 +1,173 @@
+// Drawing the stock count's lists: the counted lines with their
+// differences, the totals, and the items not counted yet. A scan comes
+// every few tens of milliseconds, so what a scan changes is drawn alone.
+
+import { cur, state } from '../../state.js';
+import { esc, money, plain } from '../../rules/format.js';
+import { $, statCard } from '../../ui/ui.js';
+import { mountVirtualList, moveRowToTop, unmountVirtualList } from '../../ui/virtual-list.js';
+import { categoriesOf, countTotals, difference, notCounted } from '../../rules/count-rules.js';
+import { draft, lookups } from './count-draft.js';
+
+// Rows drawn beyond the view of each list: the counted lines are drawn
+// again at every scan.
+const OVERSCAN = 6;
+
+export function countShown() {
+  return $('countView') !== null;
+}
+
+export function drawAll() {
+  const { byId: items } = lookups();
+  $('countStarted').textContent = draft.started ? `Started ${draft.started} UTC` : '';
+  const select = $('countCategory');
+  const chosen = select.value;
+  select.innerHTML =
+    '<option value="">All categories</option>' +
+    categoriesOf(state.items)
+      .map((c) => `<option value="${esc(c)}">${esc(c)}</option>`)
+      .join('');
+  select.value = chosen;
+  if (select.value !== chosen) select.value = '';
+  drawLines(items);
+  drawRest();
+  drawTotals(items);
+}
+
+function drawLines(items) {
+  const box = $('countLines');
+  $('countLinesTitle').textContent = `Counted (${draft.order.length})`;
+  if (!draft.order.length) {
+    unmountVirtualList(box);
+    box.innerHTML = '<div class="count-empty">Nothing counted yet. Scan an item to count it.</div>';
+    return;
+  }
+  // The scanned line is on top: show the top.
+  if (box.scrollTop) box.scrollTop = 0;
+  const order = draft.order;
+  mountVirtualList(box, box, order.length, (i) => lineMarkup(order[i], items.get(order[i])), OVERSCAN);
+}
+
+function diffMarkup(diff) {
+  if (diff === null) return '<span class="count-row__num count-diff">—</span>';
+  const cls = diff > 0 ? ' pos' : diff < 0 ? ' neg' : '';
+  return `<span class="count-row__num count-diff${cls}">${diff > 0 ? '+' : ''}${plain(diff)}</span>`;
+}
+
+function lineMarkup(id, it) {
+  const counted = draft.counted.get(id);
+  const hit = id === draft.hitId ? ' count-row--hit' : '';
+  const name = it ? esc(it.name) : 'Item no longer exists';
+  const meta = it ? (it.sku ? esc(it.sku) : '—') : 'skipped when the count is applied';
+  return (
+    `<div class="count-row${hit}${it ? '' : ' count-row--gone'}" data-line="${id}">` +
+    `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
+    `<div class="count-row__meta">${meta}</div></div>` +
+    `<span class="count-row__num">${it ? plain(it.quantity) : '—'}</span>` +
+    `<input class="count-row__counted" type="number" step="any" min="0" value="${plain(counted)}" ` +
+    `aria-label="Counted of ${name}" data-input="setCountLine" data-id="${id}">` +
+    diffMarkup(difference(counted, it)) +
+    `<span class="count-row__end"><button class="btn btn-danger btn-sm" data-action="removeCountLine" ` +
+    `data-id="${id}" aria-label="Remove ${name} from the count">✕</button></span>` +
+    '</div>'
+  );
+}
+
+export function drawRest() {
+  const box = $('countRest');
+  const list = notCounted(state.items, draft.counted, $('countCategory').value);
+  $('countRestTitle').textContent = `Not counted yet (${list.length})`;
+  if (!list.length) {
+    unmountVirtualList(box);
+    box.innerHTML = '<div class="count-empty">Every item here has been counted.</div>';
+    return;
+  }
+  mountVirtualList(box, box, list.length, (i) => restMarkup(list[i]), OVERSCAN);
+}
+
+function restMarkup(it) {
+  const id = Number(it.id);
+  const name = esc(it.name);
+  const meta = (it.sku ? esc(it.sku) : '—') + (it.category ? ' · ' + esc(it.category) : '');
+  return (
+    '<div class="count-row">' +
+    `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
+    `<div class="count-row__meta">${meta}</div></div>` +
+    `<span class="count-row__num">${plain(it.quantity)}</span>` +
+    `<span class="count-row__end"><button class="btn btn-secondary btn-sm" data-action="addCountLine" ` +
+    `data-id="${id}" aria-label="Add ${name} to the count">Add</button></span>` +
+    '</div>'
+  );
+}
+
+// The cards are made once; a scan changes only the figures that changed.
+export function drawTotals() {
+  const t = countTotals(draft.counted, lookups().byId);
+  const box = $('countTotals');
+  const figures = [String(t.lines), String(t.differing), money(t.value, cur())];
+  if (!box.firstElementChild) {
+    box.innerHTML =
+      statCard(esc(figures[0]), 'Lines counted') +
+      statCard(esc(figures[1]), 'Lines with a difference') +
+      statCard(esc(figures[2]), 'Difference at cost');
+    return;
+  }
+  box.querySelectorAll('.stat__n').forEach((el, i) => {
+    if (el.textContent !== figures[i]) el.textContent = figures[i];
+  });
+}
+
+// Draws the line of id, just scanned to value, at the top of the counted
+// lines; from is the place it had (the old number of lines for a new one)
+// and again tells that it was the top line already. Only what changed is
+// drawn when the list shows its top; else the whole list.
+export function drawScannedLine(id, value, from, again) {
+  const { byId: items } = lookups();
+  const box = $('countLines');
+  if (box.scrollTop) {
+    drawLines(items);
+  } else if (again) {
+    // Already the top line: only its figures change.
+    if (!drawLineFigures(id, value)) drawLines(items);
+  } else {
+    // Only the moved line is drawn anew; the other drawn lines stay.
+    const order = draft.order;
+    const moved = moveRowToTop(box, from, order.length, (i) =>
+      lineMarkup(order[i], items.get(order[i])),
+    );
+    if (moved) {
+      for (const row of box.querySelectorAll('.count-row--hit')) {
+        if (row.dataset.line !== String(id)) row.classList.remove('count-row--hit');
+      }
+      $('countLinesTitle').textContent = `Counted (${order.length})`;
+    } else {
+      drawLines(items);
+    }
+  }
+  drawTotals();
+}
+
+// Writes a drawn line's counted value and difference; false when the line
+// is not drawn.
+export function drawLineFigures(id, value) {
+  const row = document.querySelector(`#countLines .count-row[data-line="${id}"]`);
+  if (!row) return false;
+  const field = row.querySelector('input');
+  if (document.activeElement !== field) field.value = plain(value);
+  row.querySelector('.count-diff').outerHTML = diffMarkup(difference(value, lookups().byId.get(id)));
+  return true;
+}
+
+// The list of the rest, which loses a newly counted item, is drawn after
+// the frame with the scanned line is painted, once for a burst of scans.
+let restPending = false;
+export function drawRestLater() {
+  if (restPending) return;
+  restPending = true;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      restPending = false;
+      if (countShown()) drawRest();
+    }),
+  );
+}

@@ -1,0 +1,131 @@
+// The stock count view in the main area: its frame, the scan field that
+// keeps the focus, and what the controls in it do. The draft and its writes
+// are in count-draft.js, the lists in count-lines.js, scanning in
+// count-scan.js, applying and discarding in count-apply.js.
+
+import { state } from '../../state.js';
+import { readNumber } from '../../rules/format.js';
+import { $, closeSidebarMobile } from '../../ui/ui.js';
+import { unmountVirtualList } from '../../ui/virtual-list.js';
+import { filtered, renderList } from '../item-list.js';
+import { mayLeaveEditor } from '../item-editor.js';
+import { draft, openDraft, removeLine, setLine } from './count-draft.js';
+import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
+import { forgetPendingScans, pickCountItem, scanEntered, scanPending } from './count-scan.js';
+import { applyCount, discardCount } from './count-apply.js';
+
+// Draws the view again from the item list as last loaded, when it is shown.
+export function redrawCount() {
+  if (countShown() && draft.loaded) drawAll();
+}
+
+export async function showCount() {
+  state.onReport = false;
+  state.currentId = null;
+  renderList(filtered());
+  closeSidebarMobile();
+  forgetPendingScans();
+  drawFrame();
+  if (!(await openDraft(() => countShown() && drawAll()))) return;
+  if (!countShown()) return;
+  drawAll();
+  scanPending();
+}
+
+function drawFrame() {
+  unmountVirtualList($('mainArea'));
+  $('mainArea').innerHTML =
+    '<div id="countView" class="count-view">' +
+    '<div class="report-head"><div><div class="report-title">Stock count</div>' +
+    '<div id="countStarted" class="count-started"></div></div>' +
+    '<div class="report-actions">' +
+    '<button class="btn btn-secondary btn-sm" data-action="discardCount">Discard count</button>' +
+    '<button class="btn btn-primary btn-sm" data-action="applyCount">Apply count</button>' +
+    '</div></div>' +
+    '<div class="form-card"><h2>Scan</h2><div class="count-scan">' +
+    '<input id="countScan" type="text" autocomplete="off" spellcheck="false" ' +
+    'placeholder="Scan a barcode or type a SKU, then Enter" aria-label="Scan or type a code">' +
+    '<input id="countRef" type="text" placeholder="Reference (optional)" aria-label="Count reference (optional)">' +
+    '</div><div id="countMessage" class="count-message" role="status"></div>' +
+    '<div id="countChoices" class="count-choices"></div></div>' +
+    '<div id="countTotals" class="stat-row stat-row--three"></div>' +
+    '<div class="form-card"><h2 id="countLinesTitle">Counted</h2>' +
+    '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
+    '<span class="count-row__num">On hand</span><span class="count-row__counted">Counted</span>' +
+    '<span class="count-row__num">Difference</span><span class="count-row__end"></span></div>' +
+    '<div id="countLines" class="count-list"><div class="count-empty">Loading…</div></div></div>' +
+    '<div class="form-card"><div class="count-rest-head"><h2 id="countRestTitle">Not counted yet</h2>' +
+    '<select id="countCategory" data-change="filterNotCounted" aria-label="Category"></select></div>' +
+    '<div id="countRest" class="count-list"></div></div>' +
+    '</div>';
+  const view = $('countView');
+  // A scanner types into whatever has the focus, so the scan field takes it
+  // back from anything in the view that is not a control of its own.
+  view.addEventListener('click', (e) => {
+    if (!(e.target instanceof Element) || e.target.closest('input, select, button, [data-action]')) return;
+    $('countScan').focus();
+  });
+  $('countScan').addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.isComposing) return;
+    e.preventDefault();
+    const field = e.currentTarget;
+    const text = field.value;
+    field.value = '';
+    scanEntered(text);
+  });
+  // Enter in a counted value is done with it: back to scanning.
+  $('countLines').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && e.target.matches('input')) {
+      e.preventDefault();
+      $('countScan').focus();
+    }
+  });
+  $('countScan').focus();
+}
+
+// Typing a number sets the count; anything else waits for a number.
+function setCountLine(el) {
+  const id = Number(el.dataset.id);
+  const value = readNumber(el.value);
+  if (!(value >= 0)) {
+    el.setAttribute('aria-invalid', 'true');
+    return;
+  }
+  el.removeAttribute('aria-invalid');
+  setLine(id, value, { toTop: false });
+  drawLineFigures(id, value);
+  drawTotals();
+}
+
+function removeCountLine(id) {
+  removeLine(id);
+  drawAll();
+  $('countScan').focus();
+}
+
+// An item found on no shelf is counted from the list of the rest: it starts
+// at 0 and its value is ready to type over.
+function addCountLine(id) {
+  draft.hitId = id;
+  if (!draft.counted.has(id)) setLine(id, 0);
+  drawAll();
+  const field = document.querySelector(`#countLines input[data-id="${id}"]`);
+  if (field) {
+    field.focus();
+    field.select();
+  }
+}
+
+export const actions = {
+  showCount: () => mayLeaveEditor() && showCount(),
+  pickCountItem: (el) => pickCountItem(Number(el.dataset.id)),
+  setCountLine,
+  removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
+  addCountLine: (el) => addCountLine(Number(el.dataset.id)),
+  filterNotCounted: () => {
+    drawRest();
+    $('countScan').focus();
+  },
+  applyCount,
+  discardCount,
+};

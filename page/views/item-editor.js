@@ -1,0 +1,170 @@
+// The item editor's actions: opening an item or a new one, saving, deleting,
+// the quick stock adjustment and the recent movements. The form itself is
+// item-form.js.
+
+import { state } from '../state.js';
+import { esc, lower, numberOrZero, plain } from '../rules/format.js';
+import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
+import { filtered, loadList, renderList } from './item-list.js';
+import {
+  NUMBER_LABELS,
+  editorItemName,
+  hasTypedAdjustment,
+  hasUnsavedDetails,
+  readItem,
+  refreshFigures,
+  renderForm,
+} from './item-form.js';
+
+export { renderForm };
+
+// Before the editor is replaced by something else: with unsaved typing,
+// asks whether to throw it away. True when the editor may go.
+export function mayLeaveEditor() {
+  if (!hasUnsavedDetails() && !hasTypedAdjustment()) return true;
+  return confirm(`Discard your unsaved changes to ${editorItemName()}?`);
+}
+
+export async function loadItem(id) {
+  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  if (!got) return;
+  state.currentId = id;
+  renderList(filtered());
+  renderForm(got.value || {});
+  loadLog(id);
+  closeSidebarMobile();
+}
+
+export function newItem() {
+  state.currentId = null;
+  renderForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0 });
+  closeSidebarMobile();
+  $('fName').focus();
+}
+
+const badNumbers = (ids) => refuseBadNumbers(ids.map((id) => [$(id), NUMBER_LABELS[id]]));
+
+// Another item whose SKU is the same text, trimmed and without regard to case.
+function otherItemWithSku(sku) {
+  const key = lower(sku.trim());
+  if (!key) return null;
+  return state.items.find((it) => it.id !== state.currentId && lower(String(it.sku ?? '').trim()) === key);
+}
+
+export async function saveItem() {
+  const item = readItem();
+  if (!item.name.trim()) {
+    showToast('Enter an item name');
+    return;
+  }
+  if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow'])) return;
+  if (
+    hasTypedAdjustment() &&
+    !confirm('The stock adjustment you typed is not booked. Save the item without it?')
+  ) {
+    $('fAdjQty').focus();
+    return;
+  }
+  const twin = otherItemWithSku(item.sku);
+  if (twin && !confirm(`SKU ${item.sku.trim()} is already used by ${twin.name}. Save anyway?`)) {
+    $('fSku').focus();
+    return;
+  }
+  const saved = await attempt(() => DB.saveItem(item), (text) => text || 'Save failed');
+  if (!saved) return;
+  const id = saved.value;
+  state.currentId = id;
+  showToast('Item saved');
+  await loadList();
+  await loadItem(id);
+}
+
+export async function deleteItem(id) {
+  if (!confirm('Delete this item?')) return;
+  if (!(await attempt(() => DB.deleteItem(id), 'Delete failed'))) return;
+  state.currentId = null;
+  $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
+  await loadList();
+  showToast('Deleted');
+}
+
+const MINUS = '\u2212';
+
+export async function quickAdjust(sign) {
+  if (badNumbers(['fAdjQty'])) return;
+  const q = Math.abs(numberOrZero($('fAdjQty').value));
+  if (!q) {
+    showToast('Enter a quantity');
+    return;
+  }
+  const id = state.currentId;
+  const after = (Number(state.editor.item.quantity) || 0) + sign * q;
+  if (sign < 0 && after < 0) {
+    const shown = MINUS + plain(-after);
+    if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
+  }
+  const reason = $('fAdjReason').value;
+  if (!(await attempt(() => DB.adjustStock(id, sign * q, reason), 'Update failed'))) return;
+  showToast('Stock updated');
+  await loadList();
+  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  if (!got || state.currentId !== id || !$('fAdjQty')) return;
+  refreshFigures(got.value || {});
+  loadLog(id);
+}
+
+// The box is taken before the request goes out: if the editor is redrawn
+// meanwhile, a late answer lands in the detached old box and never shows in
+// another item's editor.
+export async function loadLog(id) {
+  const box = $('logBox');
+  if (!box) return;
+  let log;
+  try {
+    log = (await DB.getLog(id)) || [];
+  } catch (e) {
+    log = [];
+  }
+  if (!log.length) {
+    box.innerHTML = '<em>No movements yet.</em>';
+    return;
+  }
+  box.innerHTML = log
+    .map((entry) => {
+      const change = Number(entry.change) || 0;
+      const cls = change >= 0 ? 'pos' : 'neg';
+      const shown = (change >= 0 ? '+' : '') + plain(change);
+      return (
+        `<div class="log-row"><span>${esc(entry.reason)}</span>` +
+        `<span class="${cls}">${shown}</span><span>${esc(entry.created_at)}</span></div>`
+      );
+    })
+    .join('');
+}
+
+// Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in
+// Notes saves; Enter in the adjustment's quantity or reason goes on to
+// "+ In", from which Tab and Enter choose the direction. True when handled.
+export function editorKeydown(event) {
+  const el = event.target;
+  if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
+  if (!$('mainArea').contains(el) || !el.id) return false;
+  if (el.id === 'fAdjQty' || el.id === 'fAdjReason') {
+    if (event.ctrlKey) return false;
+    $('mainArea').querySelector('[data-action="quickAdjust"][data-sign="1"]').focus();
+    return true;
+  }
+  if (el.id === 'fNotes' ? event.ctrlKey : !event.ctrlKey && el.tagName === 'INPUT') {
+    saveItem();
+    return true;
+  }
+  return false;
+}
+
+export const actions = {
+  loadItem: (el) => mayLeaveEditor() && loadItem(Number(el.dataset.id)),
+  newItem: () => mayLeaveEditor() && newItem(),
+  saveItem,
+  deleteItem: () => deleteItem(state.currentId),
+  quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),
+};

@@ -1,0 +1,80 @@
+// The sidebar's item list: loading the items, the status tabs and their
+// counts, the search field, and one row per item that opens it.
+
+import { cur, state } from '../state.js';
+import { esc, lower, matchesSearch, money, plain, status } from '../rules/format.js';
+import { $ } from '../ui/ui.js';
+import { mountVirtualList, unmountVirtualList } from '../ui/virtual-list.js';
+
+export async function loadList() {
+  try {
+    state.items = (await DB.listItems()) || [];
+  } catch (e) {
+    console.error('list_items failed:', e);
+    state.items = [];
+  }
+  renderList(filtered());
+}
+
+export function filtered() {
+  let list = state.items;
+  if (state.currentFilter !== 'all') list = list.filter((it) => status(it) === state.currentFilter);
+  const q = lower($('searchInput').value);
+  if (q) list = list.filter((it) => matchesSearch(it, q));
+  return list;
+}
+
+export function filterList() {
+  renderList(filtered());
+}
+
+export function setFilter(f) {
+  state.currentFilter = f;
+  for (const tab of document.querySelectorAll('.status-tab')) {
+    tab.classList.toggle('active', tab.dataset.filter === f);
+  }
+  renderList(filtered());
+}
+
+export function renderList(list) {
+  let low = 0;
+  let out = 0;
+  for (const it of state.items) {
+    const st = status(it);
+    if (st === 'low') low++;
+    else if (st === 'out') out++;
+  }
+  $('cAll').textContent = state.items.length;
+  $('cLow').textContent = low;
+  $('cOut').textContent = out;
+
+  const box = $('itemList');
+  if (!list.length) {
+    unmountVirtualList(box);
+    for (const attribute of ['role', 'aria-label', 'aria-activedescendant']) box.removeAttribute(attribute);
+    box.innerHTML = '<div class="empty-list">No items match.</div>';
+    return;
+  }
+  box.setAttribute('role', 'listbox');
+  box.setAttribute('aria-label', 'Items');
+  mountVirtualList(box, box, list.length, (i) => itemRowMarkup(list[i]));
+}
+
+function itemRowMarkup(it) {
+  const st = status(it);
+  const badge = st === 'ok' ? 'qty-badge' : 'qty-badge ' + st;
+  const sub = (it.sku ? esc(it.sku) : '—') + (it.category ? ' · ' + esc(it.category) : '');
+  const value = money((Number(it.quantity) || 0) * (Number(it.unit_cost) || 0), cur());
+  const active = it.id === state.currentId ? ' active' : '';
+  return (
+    `<div class="item${active}" role="option" aria-selected="${active ? 'true' : 'false'}" data-action="loadItem" data-id="${Number(it.id)}">` +
+    `<div class="item-name"><span>${esc(it.name)}</span><span class="${badge}">${plain(it.quantity)}</span></div>` +
+    `<div class="item-sub"><span>${sub}</span><span>${value}</span></div>` +
+    '</div>'
+  );
+}
+
+export const actions = {
+  filterList,
+  setFilter: (el) => setFilter(el.dataset.filter),
+};

@@ -1,0 +1,159 @@
+// The receive stock dialog: a delivery typed against several products at
+// once and booked in one receive_stock call.
+
+import { state } from '../state.js';
+import { esc, lower, matchesSearch, num, readNumber } from '../rules/format.js';
+import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
+import { loadList } from './item-list.js';
+import { loadItem, mayLeaveEditor } from './item-editor.js';
+import { showReport } from './report.js';
+import { redrawCount } from './count/count.js';
+
+// Opened before the list is drawn, so that the list is laid out and sized
+// at once; both happen before the next paint, so nobody sees the order.
+export function openReceiveModal() {
+  state.recvDraft = new Map();
+  $('recvRef').value = '';
+  $('recvSearch').value = '';
+  openDialog('receiveModal');
+  renderReceiveList();
+}
+
+export function closeReceiveModal() {
+  closeDialog('receiveModal');
+}
+
+// The items the filter field lets through, in list order.
+function receiveRows() {
+  const q = lower($('recvSearch').value);
+  return q ? state.items.filter((it) => matchesSearch(it, q)) : state.items;
+}
+
+export function renderReceiveList() {
+  const box = $('recvList');
+  if (!state.items.length) {
+    unmountVirtualList(box);
+    box.innerHTML =
+      '<div class="recv-empty">No products yet — add one first, then receive stock.</div>';
+    return;
+  }
+  const list = receiveRows();
+  if (!list.length) {
+    unmountVirtualList(box);
+    box.innerHTML = '<div class="recv-empty">No items match.</div>';
+    return;
+  }
+  mountVirtualList(box, box, list.length, (i) => receiveRowMarkup(list[i]));
+}
+
+function receiveRowMarkup(it) {
+  const id = Number(it.id);
+  const draft = state.recvDraft.get(id);
+  const sku = it.sku ? ' · ' + esc(it.sku) : '';
+  const name = esc(it.name);
+  return (
+    '<div class="recv-row"><div class="recv-row__info">' +
+    `<div class="recv-row__name">${name}</div>` +
+    `<div class="recv-row__meta">On hand: ${num(it.quantity)}${sku}</div></div>` +
+    `<input type="number" step="any" min="0" placeholder="Qty" aria-label="Quantity received of ${name}"${errorClass(draft, 'qty')} ` +
+    `value="${esc(draft ? draft.qty : '')}" data-input="setDraft" data-id="${id}" data-field="qty">` +
+    '<input type="number" step="0.01" min="0" placeholder="Cost" title="New unit cost (optional)" ' +
+    `aria-label="New unit cost of ${name} (optional)"${errorClass(draft, 'cost')} ` +
+    `value="${esc(draft ? draft.cost : '')}" data-input="setDraft" data-id="${id}" data-field="cost">` +
+    '</div>'
+  );
+}
+
+const errorClass = (draft, field) => (draft && draft.refused === field ? ' class="field-error"' : '');
+
+// text is the field's value; bad is true when what was typed is no number
+// (the value is then empty), which submitReceive refuses.
+export function setDraft(id, field, text, bad = false) {
+  let entry = state.recvDraft.get(id);
+  if (!entry) {
+    entry = { qty: '', cost: '', bad: {} };
+    state.recvDraft.set(id, entry);
+  }
+  entry[field] = text;
+  entry.bad[field] = bad;
+  if (entry.refused === field) entry.refused = null;
+}
+
+// The first draft entry whose typing is no number where it matters: a bad
+// quantity, or a bad cost beside a quantity that makes a line.
+function refusedEntry(draft) {
+  const ids = [...draft.keys()].sort((a, b) => a - b);
+  for (const id of ids) {
+    const entry = draft.get(id);
+    if (!entry.bad) continue;
+    if (entry.bad.qty) return [id, 'qty'];
+    if (entry.bad.cost && readNumber(entry.qty) > 0) return [id, 'cost'];
+  }
+  return null;
+}
+
+// Marks the field in the error style, brings its row into view (showing
+// every product again if the filter hides it) and focuses it.
+function showRefused(id, field) {
+  state.recvDraft.get(id).refused = field;
+  const item = state.items.find((it) => Number(it.id) === id);
+  if (!receiveRows().includes(item)) $('recvSearch').value = '';
+  renderReceiveList();
+  setCursor($('recvList'), receiveRows().indexOf(item));
+  const el = $('recvList').querySelector(`input[data-id="${id}"][data-field="${field}"]`);
+  if (el) {
+    markFieldError(el);
+    el.focus();
+  }
+  const words = field === 'qty' ? 'Quantity' : 'Cost';
+  showToast(`${words} of ${item ? item.name : id} is not a number`);
+}
+
+// One line per draft entry whose quantity is above 0, in ascending item id
+// order; cost only when one was typed.
+export function receiveLines(draft) {
+  const lines = [];
+  const ids = [...draft.keys()].sort((a, b) => a - b);
+  for (const id of ids) {
+    const entry = draft.get(id);
+    const qty = readNumber(entry.qty);
+    if (!(qty > 0)) continue;
+    const line = { id, qty };
+    const cost = readNumber(entry.cost);
+    if (!Number.isNaN(cost)) line.cost = cost;
+    lines.push(line);
+  }
+  return lines;
+}
+
+export async function submitReceive() {
+  const refused = refusedEntry(state.recvDraft);
+  if (refused) {
+    showRefused(...refused);
+    return;
+  }
+  const lines = receiveLines(state.recvDraft);
+  if (!lines.length) {
+    showToast('Enter a quantity for at least one item');
+    return;
+  }
+  const got = await attempt(() => DB.receiveStock(lines, $('recvRef').value), 'Receive failed');
+  if (!got) return;
+  const n = got.value;
+  closeReceiveModal();
+  showToast(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
+  await loadList();
+  if (state.onReport) showReport();
+  else if (state.currentId !== null) {
+    if (mayLeaveEditor()) await loadItem(state.currentId);
+  } else redrawCount();
+}
+
+export const actions = {
+  openReceiveModal,
+  closeReceiveModal,
+  renderReceiveList,
+  setDraft: (el) => setDraft(Number(el.dataset.id), el.dataset.field, el.value, el.validity.badInput),
+  submitReceive,
+};

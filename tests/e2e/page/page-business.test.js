@@ -1,0 +1,173 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { launch, waitFor } = require('../lib/app');
+const { Page, lockStore } = require('../lib/page');
+
+// A one-pixel PNG, padded with zero bytes after its end to exactly size bytes.
+const PIXEL = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
+  'base64',
+);
+function writePng(dir, name, size) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, Buffer.concat([PIXEL, Buffer.alloc(size - PIXEL.length)]));
+  return file;
+}
+const dataUrl = (file) => `data:image/png;base64,${fs.readFileSync(file).toString('base64')}`;
+
+function preview(app) {
+  return app.script(() => {
+    const box = document.getElementById('logoImg');
+    const img = box.querySelector('img');
+    return {
+      src: img ? img.getAttribute('src') : null,
+      text: box.textContent,
+      removeShown: document.getElementById('removeLogoBtn').offsetParent !== null,
+    };
+  });
+}
+
+const isOpen = (app) =>
+  app.script(() => document.getElementById('bizModal').classList.contains('open'));
+
+test('the business profile: name, e-mail, currency and logo', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [itemId] = await page.seed([{ name: 'Widget', quantity: 3, unit_cost: 2.5 }]);
+
+  await t.test('the dialog opens filled from the stored profile', async () => {
+    await page.press('Business');
+    assert.equal(await isOpen(app), true);
+    assert.equal(await page.value('bizName'), 'My Business');
+    assert.equal(await page.value('bizEmail'), '');
+    assert.equal(await page.value('bizCurrency'), 'USD');
+    assert.deepEqual(
+      await app.script(() => [...document.querySelectorAll('#bizCurrency option')].map((o) => o.textContent)),
+      ['USD $', 'EUR €', 'GBP £', 'CAD C$', 'AUD A$', 'NGN ₦', 'ZAR R', 'KES KSh', 'GHS GH₵',
+        'XOF CFA', 'INR ₹', 'MXN MX$', 'BRL R$', 'JPY ¥', 'PHP ₱'],
+    );
+    assert.deepEqual(await preview(app), { src: null, text: 'No logo', removeShown: false });
+    await page.screenshot('business-dialog');
+  });
+
+  await t.test('Cancel stores nothing but keeps what was typed', async () => {
+    await page.type('bizName', 'Typed only');
+    await page.press('Cancel', 'bizModal');
+    assert.equal(await isOpen(app), false);
+    assert.equal((await app.ok('get_business')).name, 'My Business');
+    await page.press('Business');
+    assert.equal(await page.value('bizName'), 'Typed only');
+    await page.press('Cancel', 'bizModal');
+  });
+
+  await t.test('saving a currency changes the list at once and the open editor later', async () => {
+    await page.redrawn(() => page.clickRow('Widget'));
+    assert.equal((await page.stats())[1][0], '$7.50');
+    await page.press('Business');
+    await page.type('bizName', 'Corner Shop');
+    await page.type('bizEmail', 'not an address');
+    await (await page.find('#bizCurrency option[value="EUR"]')).click();
+    await page.press('Save', 'bizModal');
+    await page.toast('Saved');
+    assert.equal(await isOpen(app), false);
+    const stored = await app.ok('get_business');
+    assert.deepEqual([stored.name, stored.email, stored.currency], ['Corner Shop', 'not an address', 'EUR']);
+    assert.equal((await page.sidebarRows())[0].value, '€7.50');
+    assert.equal((await page.stats())[1][0], '$7.50', 'the editor is not drawn again');
+    await page.redrawn(() => page.clickRow('Widget'));
+    assert.equal((await page.stats())[1][0], '€7.50');
+  });
+
+  await t.test('a failed save keeps the dialog open and the money as it was', async () => {
+    await page.press('Business');
+    await (await page.find('#bizCurrency option[value="JPY"]')).click();
+    const lock = await lockStore(app.home.dbPath);
+    try {
+      await page.press('Save', 'bizModal');
+      await page.toast('Save failed', 15000);
+    } finally {
+      await lock.release();
+    }
+    assert.equal(await isOpen(app), true);
+    assert.equal((await page.sidebarRows())[0].value, '€7.50');
+  });
+
+  const dir = app.home.root;
+  const exact = writePng(dir, 'exact.png', 2 * 1024 * 1024);
+  const tooBig = writePng(dir, 'too-big.png', 2 * 1024 * 1024 + 1);
+  const small = writePng(dir, 'small.png', 600);
+
+  await t.test('a logo of exactly 2 MiB is stored and shown', async () => {
+    await page.watchToasts();
+    await page.chooseLogoFile(exact);
+    await page.toast('Logo uploaded');
+    assert.deepEqual(await preview(app), { src: dataUrl(exact), text: '', removeShown: true });
+    assert.equal((await app.ok('get_business')).logo, dataUrl(exact));
+  });
+
+  await t.test('one byte more is refused with an alert and changes nothing', async () => {
+    const sending = page.chooseLogoFile(tooBig);
+    await page.dialog('Image too large — keep it under 2MB');
+    await sending;
+    assert.deepEqual(await preview(app), { src: dataUrl(exact), text: '', removeShown: true });
+    assert.equal((await app.ok('get_business')).logo, dataUrl(exact));
+  });
+
+  await t.test('removing asks first; declining keeps the logo', async () => {
+    await page.press('Remove', 'bizModal');
+    await page.dialog('Remove logo?', false);
+    assert.equal((await preview(app)).src, dataUrl(exact));
+    await page.press('Remove', 'bizModal');
+    await page.dialog('Remove logo?', true);
+    await waitFor(async () => (await preview(app)).text === 'No logo', { what: 'No logo' });
+    assert.deepEqual(await preview(app), { src: null, text: 'No logo', removeShown: false });
+    assert.equal((await app.ok('get_business')).logo, '');
+  });
+
+  await t.test('an upload the store refuses gets an alert and keeps the preview', async () => {
+    const lock = await lockStore(app.home.dbPath);
+    try {
+      const sending = page.chooseLogoFile(small);
+      await page.dialog('Upload failed');
+      await sending;
+    } finally {
+      await lock.release();
+    }
+    assert.deepEqual(await preview(app), { src: null, text: 'No logo', removeShown: false });
+  });
+
+  await t.test('a removal the store refuses keeps the logo and says so', async () => {
+    await page.watchToasts();
+    await page.chooseLogoFile(small);
+    await page.toast('Logo uploaded');
+    const lock = await lockStore(app.home.dbPath);
+    try {
+      await page.press('Remove', 'bizModal');
+      await page.dialog('Remove logo?', true);
+      await page.toast('Could not remove logo', 15000);
+    } finally {
+      await lock.release();
+    }
+    assert.deepEqual(await preview(app), { src: dataUrl(small), text: '', removeShown: true });
+    assert.equal((await app.ok('get_business')).logo, dataUrl(small));
+    await page.press('Cancel', 'bizModal');
+  });
+
+  await t.test('a stored currency outside the table shows as its own code until saved', async () => {
+    await app.ok('save_business', { business: { name: 'Corner Shop', email: '', currency: 'CHF' } });
+    await page.reload();
+    assert.equal((await page.sidebarRows())[0].value, 'CHF7.50');
+    await page.press('Business');
+    assert.equal(await page.value('bizCurrency'), '', 'no option is chosen');
+    await page.press('Save', 'bizModal');
+    await page.toast('Saved');
+    // The page sends an empty code; the store keeps USD for it.
+    assert.equal((await app.ok('get_business')).currency, 'USD');
+    assert.equal((await page.sidebarRows())[0].value, '$7.50');
+    assert.equal((await app.ok('get_item', { id: itemId })).name, 'Widget');
+  });
+});

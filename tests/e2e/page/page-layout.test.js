@@ -1,0 +1,92 @@
+'use strict';
+// Every view and dialog is usable at the smallest window and at a large one:
+// nothing scrolls sideways and every dialog's buttons are inside the window.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { launch, waitFor } = require('../lib/app');
+const { Page } = require('../lib/page');
+
+// Elements that scroll sideways (or the page itself), as "tag#id.class" texts.
+function sidewaysScrollers() {
+  const found = [];
+  const root = document.scrollingElement;
+  if (root.scrollWidth > root.clientWidth) found.push('the page');
+  for (const el of document.querySelectorAll('*')) {
+    const style = getComputedStyle(el);
+    if (!['auto', 'scroll'].includes(style.overflowX) || el.offsetParent === null) continue;
+    if (el.scrollWidth > el.clientWidth + 1) found.push(`${el.tagName}#${el.id}.${el.className}`);
+  }
+  return found;
+}
+
+// The open dialog's buttons and box against the viewport.
+function dialogFit() {
+  const modal = document.querySelector('.modal-bg.open .modal');
+  const box = modal.getBoundingClientRect();
+  const buttons = [...modal.querySelectorAll('.modal-actions .btn')].map((b) => {
+    const r = b.getBoundingClientRect();
+    return { label: b.textContent, inside: r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth };
+  });
+  return { buttons, dialogScrolls: modal.scrollHeight > modal.clientHeight + 1, boxInside: box.bottom <= innerHeight };
+}
+
+test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const many = [];
+  for (let i = 1; i <= 40; i++) {
+    many.push({
+      name: `Very long product name number ${i} for the shelf`,
+      sku: `SKU-${1000 + i}`,
+      category: `Category ${i % 4}`,
+      quantity: i % 3 === 0 ? 0 : 123456 + i,
+      unit_cost: 98765.43,
+      unit_price: 123456.78,
+      low_stock: 5,
+    });
+  }
+  await page.seed(many);
+
+  for (const [width, height] of [[820, 520], [1920, 1080]]) {
+    await t.test(`${width} x ${height}`, async () => {
+      await app.webdriver.manage().window().setRect({ width, height });
+      await waitFor(
+        async () => {
+          const [w, h] = await app.script(() => [innerWidth, innerHeight]);
+          return w === width && h === height;
+        },
+        { what: `the window at ${width} x ${height}` },
+      );
+      const views = [
+        ['the editor', () => page.redrawn(() => page.clickRow('Very long product name number 1 '))],
+        ['the report', () => page.press('Reports')],
+      ];
+      for (const [name, show] of views) {
+        await show();
+        assert.deepEqual(await app.script(sidewaysScrollers), [], `${name} scrolls sideways`);
+      }
+      for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal']]) {
+        await page.press(button);
+        const fit = await app.script(dialogFit);
+        assert.ok(fit.buttons.length >= 2 && fit.buttons.every((b) => b.inside), `${id}: ${JSON.stringify(fit)}`);
+        assert.equal(fit.dialogScrolls, false, `${id} fits without scrolling itself`);
+        assert.deepEqual(await app.script(sidewaysScrollers), [], `${id} scrolls sideways`);
+        if (id === 'receiveModal') {
+          // The list scrolls inside the dialog and its scroll bar keeps clear of the Cost fields.
+          const gap = await app.script(() => {
+            const list = document.getElementById('recvList');
+            const cost = list.querySelector('input[placeholder="Cost"]');
+            return {
+              scrolls: list.scrollHeight > list.clientHeight,
+              clear: list.getBoundingClientRect().right - cost.getBoundingClientRect().right,
+            };
+          });
+          assert.equal(gap.scrolls, true);
+          assert.ok(gap.clear >= 12, `the Cost field ends ${gap.clear} px from the list's edge`);
+        }
+        await page.press('Cancel', id);
+      }
+    });
+  }
+});

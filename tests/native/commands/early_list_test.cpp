@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "commands/early_list.hpp"
+#include "support/store_fixture.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+class EarlyListTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    add_item({{"name", "Bolt"}, {"sku", "B-1"}, {"quantity", 12}});
+    add_item({{"name", "Nut"}, {"sku", "N-1"}, {"quantity", 4}});
+  }
+};
+
+TEST_F(EarlyListTest, FirstListCallGetsTheSameTextOnceAfterReads) {
+  const std::string expected = ok("list_items");
+  EarlyList early;
+  early.start(*store);
+  for (std::string_view read :
+       {"get_business", "get_item", "get_log", "get_count", "list_backups"}) {
+    EXPECT_FALSE(early.answer_for(read, R"({"id":1})")) << read;
+  }
+  const auto answer = early.answer_for("list_items", "");
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->text, expected);
+  EXPECT_FALSE(early.answer_for("list_items", "")) << "handed out twice";
+}
+
+// A call that may write gives the early list up, so the list asked for after
+// it is read again and shows what that call changed.
+TEST_F(EarlyListTest, ACallThatMayWriteGivesTheEarlyListUp) {
+  struct Case {
+    std::string_view command;
+    std::string_view args;
+  };
+  for (const Case& c :
+       {Case{"save_item", R"({"item":{"id":0,"name":"Washer"}})"},
+        Case{"adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})"},
+        Case{"delete_item", R"({"id":2})"}, Case{"set_count", R"({"id":1,"counted":3})"},
+        Case{"no_such_command", ""}}) {
+    EarlyList early;
+    early.start(*store);
+    EXPECT_FALSE(early.answer_for("get_business", ""));
+    EXPECT_FALSE(early.answer_for(c.command, c.args)) << c.command;
+    call(c.command, c.args);
+    EXPECT_FALSE(early.answer_for("list_items", "")) << "stale list after " << c.command;
+  }
+  EXPECT_EQ(ok("list_items").find("\"name\":\"Nut\""), std::string::npos) << "the cases ran";
+}
+
+// The read holds a reference to the store: letting the early list go while
+// the read runs waits for it, so the store can then be closed (the sanitizer
+// build would see a read of a closed store).
+TEST_F(EarlyListTest, GoingAwayWhileTheReadRunsWaitsForIt) {
+  db->exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+      "INSERT INTO inventory (name,sku,quantity) SELECT 'Item '||i,'S-'||i,i FROM n");
+  {
+    EarlyList early;
+    early.start(*store);
+  }
+  store.reset();
+  reopen();
+  EXPECT_EQ(db->text("SELECT count(*) FROM inventory"), "20002");
+}
+
+}  // namespace
+}  // namespace corvantis::testing
