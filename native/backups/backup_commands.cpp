@@ -1,8 +1,8 @@
 #include <ctime>
 
+#include "backups/backup_commands.hpp"
 #include "backups/backups.hpp"
 #include "base/json_writer.hpp"
-#include "commands/commands.hpp"
 
 namespace corvantis::commands {
 

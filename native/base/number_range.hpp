@@ -17,4 +17,8 @@ Result<void> check_in_range(double value, std::string_view what);
 // export computes it (which overflows before the product itself does).
 Result<void> check_stock_numbers(double quantity, double unit_cost);
 
+// quantity × unit cost kept to cents, halves away from zero, on the doubles
+// as computed: the stock value the export, the report and the checks share.
+double stock_value(double quantity, double unit_cost);
+
 }  // namespace corvantis

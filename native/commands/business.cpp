@@ -1,6 +1,6 @@
 #include "base/json_writer.hpp"
 #include "base/text.hpp"
-#include "commands/commands.hpp"
+#include "commands/item_commands.hpp"
 #include "store/row_reader.hpp"
 
 namespace corvantis::commands {

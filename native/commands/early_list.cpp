@@ -28,10 +28,12 @@ void EarlyList::start(Store& store) {
   });
 }
 
-std::optional<Reply> EarlyList::answer_for(std::string_view command, std::string_view args) {
+std::optional<Reply> EarlyList::answer_for(std::string_view command) {
   if (!m_answer.valid()) return std::nullopt;
-  if (command == "list_items" && args.empty()) return m_answer.get();  // get() leaves it empty
-  if (!only_reads(command)) m_answer = {};  // waits for a read still running
+  // list_items takes no arguments, so whatever argument text came with the
+  // call asks for the same list.
+  if (command == "list_items") return m_answer.get();  // get() leaves it empty
+  if (!only_reads(command)) m_answer = {};             // waits for a read still running
   return std::nullopt;
 }
 

@@ -31,9 +31,9 @@ class EarlyList {
   void start(Store& store);
 
   // Call this with every call, before it runs. For the first list_items call
-  // (no arguments) that follows only reads, the early answer, waiting for it
-  // if it is still being read; nothing otherwise.
-  std::optional<Reply> answer_for(std::string_view command, std::string_view args);
+  // that follows only reads, the early answer, waiting for it if it is still
+  // being read; nothing otherwise.
+  std::optional<Reply> answer_for(std::string_view command);
 
  private:
   std::future<Reply> m_answer;

@@ -1,7 +1,7 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
-#include "commands/commands.hpp"
+#include "commands/item_commands.hpp"
 #include "store/item_statements.hpp"
 #include "store/row_reader.hpp"
 

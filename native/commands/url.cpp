@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "base/json_writer.hpp"
-#include "commands/commands.hpp"
+#include "commands/item_commands.hpp"
 
 namespace corvantis::commands {
 

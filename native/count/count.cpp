@@ -1,4 +1,3 @@
-#include "count/count.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -8,29 +7,13 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
-#include "commands/commands.hpp"
+#include "count/count_commands.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
 
 namespace corvantis {
 
 namespace {
-
-// count_draft holds row 1 while a count is open, with the time it began.
-// count_draft_line holds one line per counted item; seq keeps the order in
-// which items were first counted, since a later count of the same item only
-// changes its value.
-constexpr const char* kDraftTables = R"sql(
-CREATE TABLE IF NOT EXISTS count_draft (
-  id INTEGER PRIMARY KEY,
-  started TEXT DEFAULT (datetime('now'))
-);
-CREATE TABLE IF NOT EXISTS count_draft_line (
-  seq INTEGER PRIMARY KEY,
-  item_id INTEGER UNIQUE,
-  counted REAL
-);
-)sql";
 
 constexpr const char* kNoSuchItem = "No such item";
 constexpr const char* kBadCount = "A count must be zero or more";
@@ -73,10 +56,6 @@ Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
 }
 
 }  // namespace
-
-Result<void> count::create_draft_tables(sql::Connection& db) {
-  return db.exec(kDraftTables);
-}
 
 namespace commands {
 

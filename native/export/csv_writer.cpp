@@ -59,8 +59,4 @@ bool append_number(std::string& line, double number) {
   return true;
 }
 
-double stock_value(double quantity, double unit_cost) {
-  return std::round(quantity * unit_cost * 100) / 100;
-}
-
 }  // namespace corvantis::csv

@@ -15,8 +15,4 @@ void append_text(std::string& line, std::string_view text);
 // false.
 [[nodiscard]] bool append_number(std::string& line, double number);
 
-// quantity × unit cost kept to cents, halves away from zero, on the doubles
-// as computed.
-double stock_value(double quantity, double unit_cost);
-
 }  // namespace corvantis::csv

@@ -4,8 +4,8 @@
 #include "base/json_writer.hpp"
 #include "base/large_buffer.hpp"
 #include "base/number_range.hpp"
-#include "commands/commands.hpp"
 #include "export/csv_writer.hpp"
+#include "export/export_commands.hpp"
 #include "store/row_reader.hpp"
 #include "store/size_hint.hpp"
 
@@ -47,7 +47,7 @@ Result<std::string> build_csv(sql::Connection& db) {
         {unit_cost, "unit cost"},
         {row.number(5), "unit price"},
         {row.number(6), "low stock"},
-        {csv::stock_value(quantity, unit_cost), "stock value"}};
+        {stock_value(quantity, unit_cost), "stock value"}};
     for (const auto& [number, what] : numbers) {
       // A number field holds a number: an infinity another program stored
       // fails the export rather than write something no one can read back.

@@ -4,8 +4,8 @@
 #include "backups/backups.hpp"
 #include "base/json_writer.hpp"
 #include "base/text.hpp"
-#include "commands/commands.hpp"
 #include "import/import.hpp"
+#include "import/import_commands.hpp"
 #include "import/import_file.hpp"
 
 namespace corvantis::commands {

@@ -35,6 +35,22 @@ CREATE TABLE IF NOT EXISTS business (
 );
 )sql";
 
+// The stock count's draft: count_draft holds row 1 while a count is open, with
+// the time it began; count_draft_line holds one line per counted item, seq
+// keeping the order in which items were first counted (a later count of the
+// same item only changes its value).
+inline constexpr const char* kCountDraftTables = R"sql(
+CREATE TABLE IF NOT EXISTS count_draft (
+  id INTEGER PRIMARY KEY,
+  started TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS count_draft_line (
+  seq INTEGER PRIMARY KEY,
+  item_id INTEGER UNIQUE,
+  counted REAL
+);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

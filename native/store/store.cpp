@@ -3,7 +3,6 @@
 #include <memory>
 #include <system_error>
 
-#include "count/count.hpp"
 #include "store/schema.hpp"
 
 namespace corvantis {
@@ -30,7 +29,7 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
-  if (auto draft = count::create_draft_tables(db); !draft) return fail(draft.error());
+  if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
   return db.exec(schema::kSeedBusiness);
 }
 

@@ -24,13 +24,14 @@ TEST_F(EarlyListTest, FirstListCallGetsTheSameTextOnceAfterReads) {
   early.start(*store);
   for (std::string_view read :
        {"get_business", "get_item", "get_log", "get_count", "list_backups"}) {
-    EXPECT_FALSE(early.answer_for(read, R"({"id":1})")) << read;
+    EXPECT_FALSE(early.answer_for(read)) << read;
   }
-  const auto answer = early.answer_for("list_items", "");
+  // Whatever argument text a client sends with it, list_items takes none.
+  const auto answer = early.answer_for("list_items");
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->ok);
   EXPECT_EQ(answer->text, expected);
-  EXPECT_FALSE(early.answer_for("list_items", "")) << "handed out twice";
+  EXPECT_FALSE(early.answer_for("list_items")) << "handed out twice";
 }
 
 // A call that may write gives the early list up, so the list asked for after
@@ -47,10 +48,10 @@ TEST_F(EarlyListTest, ACallThatMayWriteGivesTheEarlyListUp) {
         Case{"no_such_command", ""}}) {
     EarlyList early;
     early.start(*store);
-    EXPECT_FALSE(early.answer_for("get_business", ""));
-    EXPECT_FALSE(early.answer_for(c.command, c.args)) << c.command;
+    EXPECT_FALSE(early.answer_for("get_business"));
+    EXPECT_FALSE(early.answer_for(c.command)) << c.command;
     call(c.command, c.args);
-    EXPECT_FALSE(early.answer_for("list_items", "")) << "stale list after " << c.command;
+    EXPECT_FALSE(early.answer_for("list_items")) << "stale list after " << c.command;
   }
   EXPECT_EQ(ok("list_items").find("\"name\":\"Nut\""), std::string::npos) << "the cases ran";
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "base/desktop.hpp"
+#include "base/result.hpp"
+#include "store/store.hpp"
+
+// The backups' commands: the list, making, restoring and deleting a backup,
+// a copy saved elsewhere and a restore from any file.
+namespace corvantis::commands {
+
+Result<std::string> list_backups(Store& store);
+Result<std::string> create_backup(Store& store);
+Result<std::string> restore_backup(Store& store, const std::string& name);
+Result<std::string> delete_backup(Store& store, const std::string& name);
+Result<std::string> save_backup_copy(Store& store, Desktop& desktop);
+Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
+
+}  // namespace corvantis::commands

@@ -1,0 +1,171 @@
+#include "commands/command_table.hpp"
+
+#include "commands/commands.hpp"
+
+namespace corvantis {
+
+namespace {
+
+// Each entry reads its arguments in order, stopping at the first bad one,
+// then runs its handler.
+constexpr Command kCommands[] = {
+    {"list_items", [](const Call& c) { return commands::list_items(c.store); }, Access::reads,
+     Asks::nothing},
+    {"get_item",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::get_item(c.store, id); });
+     },
+     Access::reads, Asks::nothing},
+    {"save_item",
+     [](const Call& c) {
+       return c.args.item("item").and_then(
+           [&](const ItemInput& item) { return commands::save_item(c.store, item); });
+     },
+     Access::writes, Asks::nothing},
+    {"delete_item",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::delete_item(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"adjust_stock",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.number("change").and_then([&](double change) {
+           return c.args.text("reason").and_then([&](const std::string& reason) {
+             return commands::adjust_stock(c.store, id, change, reason);
+           });
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"receive_stock",
+     [](const Call& c) {
+       return c.args.receive_lines("lines").and_then([&](const std::vector<ReceiveLine>& lines) {
+         return c.args.text("reference").and_then([&](const std::string& reference) {
+           return commands::receive_stock(c.store, lines, reference);
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"get_log",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::get_log(c.store, id); });
+     },
+     Access::reads, Asks::nothing},
+    {"get_business", [](const Call& c) { return commands::get_business(c.store); }, Access::reads,
+     Asks::nothing},
+    {"save_business",
+     [](const Call& c) {
+       return c.args.business("business").and_then([&](const BusinessInput& business) {
+         return commands::save_business(c.store, business);
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"save_logo",
+     [](const Call& c) {
+       return c.args.text("logo").and_then(
+           [&](const std::string& logo) { return commands::save_logo(c.store, logo); });
+     },
+     Access::writes, Asks::nothing},
+    {"remove_logo", [](const Call& c) { return commands::remove_logo(c.store); }, Access::writes,
+     Asks::nothing},
+    {"export_csv", [](const Call& c) { return commands::export_csv(c.store, c.desktop); },
+     Access::writes, Asks::user},
+    {"open_url",
+     [](const Call& c) {
+       return c.args.text("url").and_then(
+           [&](const std::string& url) { return commands::open_url(c.desktop, url); });
+     },
+     Access::writes, Asks::nothing},
+
+    // Stock count.
+    {"get_count", [](const Call& c) { return commands::get_count(c.store); }, Access::reads,
+     Asks::nothing},
+    {"set_count",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.number("counted").and_then(
+             [&](double counted) { return commands::set_count(c.store, id, counted); });
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"remove_count_line",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::remove_count_line(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"discard_count", [](const Call& c) { return commands::discard_count(c.store); },
+     Access::writes, Asks::nothing},
+    {"apply_count",
+     [](const Call& c) {
+       return c.args.text("reference").and_then([&](const std::string& reference) {
+         return commands::apply_count(c.store, reference);
+       });
+     },
+     Access::writes, Asks::nothing},
+
+    // Backups.
+    {"list_backups", [](const Call& c) { return commands::list_backups(c.store); }, Access::reads,
+     Asks::nothing},
+    {"create_backup", [](const Call& c) { return commands::create_backup(c.store); },
+     Access::writes, Asks::nothing},
+    {"restore_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::restore_backup(c.store, name); });
+     },
+     Access::writes, Asks::nothing},
+    {"delete_backup",
+     [](const Call& c) {
+       return c.args.text("name").and_then(
+           [&](const std::string& name) { return commands::delete_backup(c.store, name); });
+     },
+     Access::writes, Asks::nothing},
+    {"save_backup_copy",
+     [](const Call& c) { return commands::save_backup_copy(c.store, c.desktop); }, Access::writes,
+     Asks::user},
+    {"restore_backup_file",
+     [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); },
+     Access::writes, Asks::user},
+
+    // Import from CSV.
+    {"choose_import_file", [](const Call& c) { return commands::choose_import_file(c.desktop); },
+     Access::writes, Asks::user},
+    {"preview_import",
+     [](const Call& c) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::preview_import(c.store, text, file_name);
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"import_csv",
+     [](const Call& c) {
+       return c.args.text_view("text").and_then([&](std::string_view text) {
+         return c.args.text("file_name").and_then([&](const std::string& file_name) {
+           return commands::import_csv(c.store, text, file_name);
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
+};
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  return kCommands;
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace corvantis

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/desktop.hpp"
+#include "base/result.hpp"
+#include "store/records.hpp"
+#include "store/store.hpp"
+
+// The handlers of items, stock movements, the business profile and the
+// product link. Each answers the JSON text of its result, or the error text
+// the page is to see.
+namespace corvantis::commands {
+
+// Items.
+Result<std::string> list_items(Store& store);
+Result<std::string> get_item(Store& store, std::int64_t id);
+Result<std::string> save_item(Store& store, const ItemInput& item);
+Result<std::string> delete_item(Store& store, std::int64_t id);
+
+// Stock movements.
+Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
+                                 const std::string& reason);
+Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& lines,
+                                  const std::string& reference);
+Result<std::string> get_log(Store& store, std::int64_t id);
+
+// Business profile.
+Result<std::string> get_business(Store& store);
+Result<std::string> save_business(Store& store, const BusinessInput& business);
+Result<std::string> save_logo(Store& store, const std::string& logo);
+Result<std::string> remove_logo(Store& store);
+
+// The desktop.
+Result<std::string> open_url(Desktop& desktop, const std::string& url);
+
+}  // namespace corvantis::commands

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "base/desktop.hpp"
+#include "base/result.hpp"
+#include "store/store.hpp"
+
+namespace corvantis::commands {
+
+// The save dialog, then the whole stock list as CSV: the path written, or
+// null when the dialog was cancelled.
+Result<std::string> export_csv(Store& store, Desktop& desktop);
+
+}  // namespace corvantis::commands
