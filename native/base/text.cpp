@@ -103,4 +103,12 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string sku_key(std::string_view sku) {
+  std::string key(trim_white_space(sku));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 }  // namespace corvantis
