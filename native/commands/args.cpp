@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "store/item_fields.hpp"
+
 namespace corvantis {
 
 namespace {
@@ -81,15 +83,14 @@ Result<ItemInput> read_item(const json& record) {
     if (ok) ok = read_field(record, field, target, read_number);
   };
   ok = read_field(record, "id", item.id, read_integer);
-  text("name", item.name);
-  text("sku", item.sku);
-  text("category", item.category);
-  number("quantity", item.quantity);
-  number("unit_cost", item.unit_cost);
-  number("unit_price", item.unit_price);
-  number("low_stock", item.low_stock);
-  text("supplier", item.supplier);
-  text("notes", item.notes);
+  for (const ItemFieldInfo& field : kItemFields) {
+    const std::string key(field.key);
+    if (field.kind == FieldKind::text) {
+      text(key.c_str(), item.*field.text);
+    } else {
+      number(key.c_str(), item.*field.number);
+    }
+  }
   if (!ok) return fail(ok.error());
   return item;
 }

@@ -2,6 +2,7 @@
 #include "base/number_range.hpp"
 #include "base/text.hpp"
 #include "commands/item_commands.hpp"
+#include "store/item_fields.hpp"
 #include "store/item_statements.hpp"
 #include "store/row_reader.hpp"
 
@@ -13,19 +14,21 @@ constexpr const char* kListItems =
     "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier "
     "FROM inventory ORDER BY name ASC";
 
-// Writes the row's item columns in record order; notes only for the full record.
+// Writes the row's id and item fields in the field table's order; notes
+// only for the full record (the list leaves them out).
 void write_item(JsonWriter& out, RowReader& row, bool with_notes) {
   out.begin_object();
   out.key("id").value(row.integer(0));
-  out.key("name").value(row.text(1));
-  out.key("sku").value(row.text(2));
-  out.key("category").value(row.text(3));
-  out.key("quantity").value(row.number(4));
-  out.key("unit_cost").value(row.number(5));
-  out.key("unit_price").value(row.number(6));
-  out.key("low_stock").value(row.number(7));
-  out.key("supplier").value(row.text(8));
-  if (with_notes) out.key("notes").value(row.text(9));
+  int column = 1;
+  for (const ItemFieldInfo& field : kItemFields) {
+    if (field.field == ItemField::notes && !with_notes) continue;
+    out.key(field.key);
+    if (field.kind == FieldKind::text) {
+      out.value(row.text(column++));
+    } else {
+      out.value(row.number(column++));
+    }
+  }
   out.end_object();
 }
 
@@ -54,26 +57,21 @@ Result<std::string> get_item(Store& store, std::int64_t id) {
 
 Result<std::string> save_item(Store& store, const ItemInput& item) {
   if (is_blank(item.name)) return fail("name required");
-  if (auto range = check_stock_numbers(item.quantity, item.unit_cost)
-                       .and_then([&] { return check_in_range(item.unit_price, "unit price"); })
-                       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
-      !range) {
+  if (auto range = check_stock_numbers(item.quantity, item.unit_cost); !range) {
     return fail(range.error());
+  }
+  for (const ItemFieldInfo& field : kItemFields) {
+    if (field.kind != FieldKind::number) continue;
+    if (auto range = check_in_range(item.*field.number, field.range_name); !range) {
+      return fail(range.error());
+    }
   }
   return store.locked([&item](sql::Connection& db) -> Result<std::string> {
     const bool is_new = item.id <= 0;
     auto statement = db.prepare(is_new ? kInsertItem : kUpdateItem);
     if (!statement) return fail(statement.error());
-    statement->bind(1, item.name)
-        .bind(2, item.sku)
-        .bind(3, item.category)
-        .bind(4, item.quantity)
-        .bind(5, item.unit_cost)
-        .bind(6, item.unit_price)
-        .bind(7, item.low_stock)
-        .bind(8, item.supplier)
-        .bind(9, item.notes);
-    if (!is_new) statement->bind(10, item.id);
+    bind_item_fields(*statement, item);
+    if (!is_new) statement->bind(static_cast<int>(kItemFields.size()) + 1, item.id);
     if (auto done = statement->run(); !done) return fail(done.error());
     return std::to_string(is_new ? db.last_insert_rowid() : item.id);
   });

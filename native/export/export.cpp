@@ -6,6 +6,7 @@
 #include "base/number_range.hpp"
 #include "export/csv_writer.hpp"
 #include "export/export_commands.hpp"
+#include "store/item_fields.hpp"
 #include "store/row_reader.hpp"
 #include "store/size_hint.hpp"
 
@@ -23,9 +24,8 @@ std::string default_export_name(sql::Connection& db) {
 
 Result<std::string> build_csv(sql::Connection& db) {
   const std::size_t items = item_count_hint(db);
-  auto statement = db.prepare(
-      "SELECT name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier,notes "
-      "FROM inventory ORDER BY name ASC");
+  auto statement =
+      db.prepare("SELECT " + item_field_columns() + " FROM inventory ORDER BY name ASC");
   if (!statement) return fail(statement.error());
   // Each line is written straight into the file text, which gets its room
   // once, after the first few lines.
@@ -36,27 +36,29 @@ Result<std::string> build_csv(sql::Connection& db) {
     if (!has_row) return fail(has_row.error());
     if (!*has_row) break;
     RowReader row(*statement);
-    for (int column : {0, 1, 2}) {
-      csv::append_text(text, row.text(column));
-      text += ',';
-    }
-    const double quantity = row.number(3);
-    const double unit_cost = row.number(4);
-    const std::pair<double, const char*> numbers[] = {
-        {quantity, "quantity"},
-        {unit_cost, "unit cost"},
-        {row.number(5), "unit price"},
-        {row.number(6), "low stock"},
-        {stock_value(quantity, unit_cost), "stock value"}};
-    for (const auto& [number, what] : numbers) {
+    const double quantity = row.number(static_cast<int>(ItemField::quantity));
+    const double unit_cost = row.number(static_cast<int>(ItemField::unit_cost));
+    int column = 0;
+    for (const ItemFieldInfo& field : kItemFields) {
+      if (column > 0) text += ',';
+      if (field.kind == FieldKind::text) {
+        csv::append_text(text, row.text(column++));
+        continue;
+      }
       // A number field holds a number: an infinity another program stored
       // fails the export rather than write something no one can read back.
-      if (!csv::append_number(text, number)) return fail(check_in_range(number, what).error());
-      text += ',';
+      const double number = row.number(column++);
+      if (!csv::append_number(text, number)) {
+        return fail(check_in_range(number, field.range_name).error());
+      }
+      if (field.field == ItemField::low_stock) {
+        const double value = stock_value(quantity, unit_cost);
+        text += ',';
+        if (!csv::append_number(text, value)) {
+          return fail(check_in_range(value, "stock value").error());
+        }
+      }
     }
-    csv::append_text(text, row.text(7));
-    text += ',';
-    csv::append_text(text, row.text(8));
     if (!row.ok()) return fail(row.error());
     text += "\r\n";
     if (++rows == kSizingRows && items > rows) {

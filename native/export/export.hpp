@@ -8,6 +8,8 @@
 
 namespace corvantis {
 
+// The export's header line: the field table's export headers in its order,
+// with the stock value (cost) after the low-stock level.
 inline constexpr const char* kCsvHeader =
     "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
     "Notes\r\n";
