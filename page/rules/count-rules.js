@@ -3,13 +3,11 @@
 // tests it (tests/page).
 
 import { lower } from './format.js';
+import { skuKey } from './item-fields.js';
 import { categoryKey } from './report-summary.js';
 
-// A code as scanned or typed, compared without the spaces around it and
-// without case.
-export function codeKey(text) {
-  return lower(text).trim();
-}
+// A code as scanned or typed, compared as SKUs are: trimmed, A-Z without case.
+export const codeKey = skuKey;
 
 // Code key -> the items whose SKU has that key. Items without a SKU are
 // left out: an empty scan finds nothing.
@@ -37,7 +35,7 @@ export function lookUp(index, items, text) {
   const bySku = index.get(key);
   if (bySku && bySku.length === 1) return { kind: 'item', item: bySku[0] };
   if (bySku) return { kind: 'choices', items: bySku };
-  const byName = items.filter((it) => lower(it.name).includes(key));
+  const byName = items.filter((it) => lower(it.name).includes(lower(text).trim()));
   if (byName.length) return { kind: 'choices', items: byName };
   return { kind: 'none', code: String(text).trim() };
 }

@@ -2,7 +2,7 @@
 // and the arrow keys in the item list and the reorder list.
 
 import { state } from '../state.js';
-import { lower } from '../rules/format.js';
+import { skuKey } from '../rules/item-fields.js';
 import { $ } from './ui.js';
 import { cursorIndex, rowsInView, setCursor } from './virtual-list.js';
 import { filtered } from '../views/item-list.js';
@@ -38,9 +38,9 @@ function shortcut(event) {
 // typed text (trimmed, letters without regard to case), else the only or the
 // first item of the list as filtered.
 export function searchTarget(items, shown, text) {
-  const key = lower(text.trim());
+  const key = skuKey(text);
   if (key) {
-    const exact = items.filter((it) => lower(String(it.sku ?? '').trim()) === key);
+    const exact = items.filter((it) => skuKey(it.sku) === key);
     if (exact.length === 1) return exact[0];
   }
   return shown[0] || null;

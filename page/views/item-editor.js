@@ -3,7 +3,8 @@
 // item-form.js.
 
 import { state } from '../state.js';
-import { esc, lower, numberOrZero, plain } from '../rules/format.js';
+import { esc, numberOrZero, plain } from '../rules/format.js';
+import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
 import { filtered, loadList, renderList } from './item-list.js';
 import {
@@ -46,9 +47,9 @@ const badNumbers = (ids) => refuseBadNumbers(ids.map((id) => [$(id), NUMBER_LABE
 
 // Another item whose SKU is the same text, trimmed and without regard to case.
 function otherItemWithSku(sku) {
-  const key = lower(sku.trim());
+  const key = skuKey(sku);
   if (!key) return null;
-  return state.items.find((it) => it.id !== state.currentId && lower(String(it.sku ?? '').trim()) === key);
+  return state.items.find((it) => it.id !== state.currentId && skuKey(it.sku) === key);
 }
 
 export async function saveItem() {

@@ -4,17 +4,20 @@
 
 import { cur, state } from '../state.js';
 import { STATUS_WORD, esc, money, numberOrZero, plain, status } from '../rules/format.js';
+import { ITEM_FIELDS, editorLabel } from '../rules/item-fields.js';
 import { $, statCard } from '../ui/ui.js';
 
-export const DETAIL_FIELDS = ['fName', 'fSku', 'fCat', 'fSup', 'fQty', 'fCost', 'fPrice', 'fLow', 'fNotes'];
+// The editor's layout: the one-line texts, then the numbers, then the notes.
+const TEXT_FIELDS = ITEM_FIELDS.filter((f) => f.kind === 'text' && f.key !== 'notes');
+const NUMBER_FIELDS = ITEM_FIELDS.filter((f) => f.kind === 'number');
+const NOTES = ITEM_FIELDS.find((f) => f.key === 'notes');
+
+export const DETAIL_FIELDS = [...TEXT_FIELDS, ...NUMBER_FIELDS, NOTES].map((f) => f.id);
 export const ADJUST_FIELDS = ['fAdjQty', 'fAdjReason'];
 
 // The number fields with the words a toast names them by.
 export const NUMBER_LABELS = {
-  fQty: 'Quantity on hand',
-  fCost: 'Unit cost',
-  fPrice: 'Sell price',
-  fLow: 'Low-stock alert at',
+  ...Object.fromEntries(NUMBER_FIELDS.map((f) => [f.id, editorLabel(f)])),
   fAdjQty: 'Adjustment quantity',
 };
 
@@ -53,17 +56,11 @@ export function renderForm(it) {
   html +=
     '<div class="form-card"><h2>Item Details</h2>' +
     '<div class="grid2 form-gap-below">' +
-    textField('Name', 'fName', it.name) +
-    textField('SKU', 'fSku', it.sku) +
-    textField('Category', 'fCat', it.category) +
-    textField('Supplier', 'fSup', it.supplier) +
+    TEXT_FIELDS.map((f) => textField(editorLabel(f), f.id, it[f.key])).join('') +
     '</div><div class="grid3">' +
-    numberField('Quantity on hand', 'fQty', 'any', it.quantity) +
-    numberField('Unit cost', 'fCost', '0.01', it.unit_cost) +
-    numberField('Sell price', 'fPrice', '0.01', it.unit_price) +
-    numberField('Low-stock alert at', 'fLow', 'any', it.low_stock) +
-    '</div><div class="form-gap-above"><label for="fNotes">Notes</label>' +
-    `<textarea id="fNotes" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div></div>`;
+    NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, f.step, it[f.key])).join('') +
+    `</div><div class="form-gap-above"><label for="${NOTES.id}">${editorLabel(NOTES)}</label>` +
+    `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div></div>`;
 
   if (existing) {
     html +=
@@ -120,20 +117,15 @@ export function editorItemName() {
   return $('fName').value.trim() || 'the new item';
 }
 
-// The ItemInput that Save sends.
+// The ItemInput that Save sends, its SKU trimmed as SKUs are stored.
 export function readItem() {
-  return {
-    id: state.currentId ?? 0,
-    name: $('fName').value,
-    sku: $('fSku').value,
-    category: $('fCat').value,
-    supplier: $('fSup').value,
-    quantity: numberOrZero($('fQty').value),
-    unit_cost: numberOrZero($('fCost').value),
-    unit_price: numberOrZero($('fPrice').value),
-    low_stock: numberOrZero($('fLow').value),
-    notes: $('fNotes').value,
-  };
+  const item = { id: state.currentId ?? 0 };
+  for (const f of ITEM_FIELDS) {
+    const value = $(f.id).value;
+    item[f.key] = f.kind === 'number' ? numberOrZero(value) : value;
+  }
+  item.sku = item.sku.trim();
+  return item;
 }
 
 // After a stock movement only the figures, the quantity and the adjustment

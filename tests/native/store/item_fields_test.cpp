@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "base/text.hpp"
@@ -46,6 +48,27 @@ TEST(ItemFieldsTest, StatementsAndTheExportHeaderFollowTheTable) {
   }
 }
 
+// The page keeps its own table of the fields (its ids and layout); keys,
+// order, kinds and names must be the core's.
+TEST(ItemFieldsTest, ThePagesFieldTableIsTheCores) {
+  std::ifstream file(CORVANTIS_PAGE_DIR "/rules/item-fields.js");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string source = text.str();
+  const std::regex entry(R"(\{ key: '(\w+)', id: '\w+', label: '([^']+)',[^}]*kind: '(\w+)')");
+  std::string page;
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    page += (*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str() + "\n";
+  }
+  std::string core;
+  for (const ItemFieldInfo& field : kItemFields) {
+    core += std::string(field.key) + "|" + std::string(field.label) + "|" +
+            (field.kind == FieldKind::text ? "text" : "number") + "\n";
+  }
+  EXPECT_EQ(page, core);
+}
+
 TEST(ItemFieldsTest, OneSkuRule) {
   struct Case {
     const char* a;
@@ -56,12 +79,19 @@ TEST(ItemFieldsTest, OneSkuRule) {
            Case{"ABC-1", "abc-1 ", true},         // case and trailing space
            Case{"\u00a0abc-1\t", "ABC-1", true},  // Unicode white space trimmed
            Case{"ABC 1", "ABC1", false},          // inner space counts
-           Case{"\u00c4B", "\u00e4b", false},     // only A-Z are folded
-           Case{"0042", "42", false},             // a SKU is text, not a number
+           Case{"\u00c4R-1", "\u00e4r-1", true},  // letters beyond ASCII too
+           Case{"\u0416-7", "\u0436-7", true},    // Cyrillic
+           Case{"\xff\xfe"
+                "AB",
+                "\xff\xfe"
+                "ab",
+                true},                 // bytes that are not UTF-8 are kept
+           Case{"0042", "42", false},  // a SKU is text, not a number
        }) {
     EXPECT_EQ(sku_key(c.a) == sku_key(c.b), c.same) << c.a << " | " << c.b;
   }
   EXPECT_EQ(sku_key("  Ab-9 "), "ab-9");
+  EXPECT_EQ(sku_key("\u00c9CRou-\u00df"), "\u00e9crou-\u00df");
 }
 
 }  // namespace
