@@ -302,14 +302,14 @@ test('everyday use by keyboard', async (t) => {
     assert.deepEqual(ring, { label: '+ New item', style: 'solid', inside: true });
   });
 
-  await t.test('a second item with the same SKU asks before saving', async () => {
+  await t.test('a second item with the same SKU asks before saving, and the SKU is stored trimmed', async () => {
     await page.redrawn(() => page.clickRow('Zinc'));
     await page.type('fSku', ' ab-1');
     await keysAnswering(page, 'SKU ab-1 is already used by Cable. Save anyway?', false, Key.ENTER);
     assert.equal((await stored(page, id.Zinc)).sku, 'ZN');
     assert.equal(await focusedId(app), 'fSku');
     await page.redrawn(() => keysAnswering(page, 'SKU ab-1 is already used by Cable. Save anyway?', true, Key.ENTER));
-    assert.equal((await stored(page, id.Zinc)).sku, ' ab-1');
+    assert.equal((await stored(page, id.Zinc)).sku, 'ab-1');
   });
 
   await t.test('an Out below zero asks first; yes books it, negative stock stays possible', async () => {
