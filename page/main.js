@@ -13,7 +13,7 @@ import { actions as receiveActions } from './views/receive.js';
 import { actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
 import { actions as countActions } from './views/count/count.js';
-import { keyHandlers, listFocused } from './ui/keyboard.js';
+import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { actions as importActions } from './views/import.js';
 

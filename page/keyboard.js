@@ -1,14 +1,14 @@
 // The program by keyboard: the shortcuts, the search field's Down and Enter,
 // and the arrow keys in the item list and the reorder list.
 
-import { state } from '../state.js';
-import { skuKey } from '../rules/item-fields.js';
-import { $ } from './ui.js';
-import { cursorIndex, rowsInView, setCursor } from './virtual-list.js';
-import { filtered } from '../views/item-list.js';
-import { loadItem, mayLeaveEditor, newItem, saveItem } from '../views/item-editor.js';
-import { openReceiveModal } from '../views/receive.js';
-import { exportCSV } from '../views/shell.js';
+import { state } from './state.js';
+import { skuKey } from './rules/item-fields.js';
+import { $ } from './ui/ui.js';
+import { cursorIndex, rowsInView, setCursor } from './ui/virtual-list.js';
+import { filtered } from './views/item-list.js';
+import { loadItem, mayLeaveEditor, newItem, saveItem } from './views/item-editor.js';
+import { openReceiveModal } from './views/receive.js';
+import { exportCSV } from './views/shell.js';
 
 function focusSearch() {
   const field = $('searchInput');
