@@ -18,10 +18,10 @@ namespace {
 constexpr std::size_t kErrorsShown = 100;
 constexpr std::size_t kSampleRows = 20;
 
-// Which of the store's items each key finds: the trimmed SKU, or for items
-// without one, the trimmed name. Keys are views into the items' texts.
+// Which of the store's items each key finds: the SKU's key (sku_key), or
+// for items without a SKU, the trimmed name (a view into the item's text).
 struct Index {
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_sku;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_sku;
   std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
 };
 
@@ -54,9 +54,9 @@ Result<std::vector<ItemInput>> load_items(sql::Connection& db) {
 Index index_items(const std::vector<ItemInput>& items) {
   Index index;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view sku = trim_white_space(items[i].sku);
+    std::string sku = sku_key(items[i].sku);
     if (!sku.empty()) {
-      index.by_sku[sku].push_back(i);
+      index.by_sku[std::move(sku)].push_back(i);
     } else {
       index.by_name[trim_white_space(items[i].name)].push_back(i);
     }
@@ -121,6 +121,9 @@ Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>&
       auto number = read_number(cell, columns[c].header, decimal_comma);
       if (!number) return fail(at_line(record.line, number.error()));
       values.number[f] = *number;
+    } else if (field == Field::sku) {
+      // SKUs are stored trimmed.
+      if (!is_blank(cell)) values.text[f] = trim_white_space(cell);
     } else if (!is_blank(cell)) {
       values.text[f] = cell;
     }
@@ -133,6 +136,13 @@ bool merge(ItemView& item, const RowValues& values) {
   bool changed = false;
   for (std::size_t f = 0; f < kFieldCount; ++f) {
     const auto field = static_cast<Field>(f);
+    // The SKU that found the item stays the item's own spelling, trimmed.
+    if (field == Field::sku && values.text[f] && sku_key(item.sku) == sku_key(*values.text[f])) {
+      const std::string_view trimmed = trim_white_space(item.sku);
+      changed = changed || trimmed != item.sku;
+      item.sku = trimmed;
+      continue;
+    }
     if (values.text[f] && text_of(item, field) != *values.text[f]) {
       text_of(item, field) = *values.text[f];
       changed = true;
@@ -151,7 +161,91 @@ Result<void> check_numbers(const ItemView& item) {
       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
 }
 
-// Plans one row; errors are left in row.error.
+// What finds a row's item: its SKU when it has one, else its name.
+struct Key {
+  bool by_sku = false;
+  std::string text;        // sku_key of the SKU, or the trimmed name
+  std::string_view shown;  // as the file wrote it, trimmed
+};
+
+Result<Key> choose_key(const RowValues& values, std::int64_t line) {
+  const auto& sku = values.text[static_cast<std::size_t>(Field::sku)];
+  const auto& name = values.text[static_cast<std::size_t>(Field::name)];
+  if (sku) return Key{true, sku_key(*sku), trim_white_space(*sku)};
+  if (name) return Key{false, std::string(trim_white_space(*name)), trim_white_space(*name)};
+  return fail(at_line(line, "a new item needs a name"));
+}
+
+std::string_view key_kind(const Key& key) {
+  return key.by_sku ? "SKU" : "name";
+}
+
+std::string repeated_error(std::int64_t line, const Key& key, std::int64_t first_line) {
+  return at_line(line,
+                 "same " + std::string(key_kind(key)) + " as line " + std::to_string(first_line));
+}
+
+std::string many_items_error(std::int64_t line, const Key& key, std::size_t matches) {
+  return at_line(line, std::to_string(matches) + " items have the " + std::string(key_kind(key)) +
+                           " \"" + std::string(key.shown) + "\"");
+}
+
+// The rows' keys met so far in the file, with their lines.
+class SeenKeys {
+ public:
+  // Fails for a key an earlier row had.
+  Result<void> add(const Key& key, std::int64_t line) {
+    auto& seen = key.by_sku ? m_sku : m_name;
+    const auto [first, is_new] = seen.emplace(key.text, line);
+    if (!is_new) return fail(repeated_error(line, key, first->second));
+    return {};
+  }
+
+ private:
+  std::unordered_map<std::string, std::int64_t> m_sku;
+  std::unordered_map<std::string, std::int64_t> m_name;
+};
+
+// The one stored item the key finds, nullptr for none; fails when it finds
+// several.
+Result<const ItemInput*> match(const Index& index, const std::vector<ItemInput>& items,
+                               const Key& key, std::int64_t line) {
+  const std::vector<std::size_t>* found = nullptr;
+  if (key.by_sku) {
+    const auto it = index.by_sku.find(key.text);
+    if (it != index.by_sku.end()) found = &it->second;
+  } else {
+    const auto it = index.by_name.find(key.text);
+    if (it != index.by_name.end()) found = &it->second;
+  }
+  if (!found) return nullptr;
+  if (found->size() > 1) return fail(many_items_error(line, key, found->size()));
+  return &items[found->front()];
+}
+
+Result<void> create_item(PlannedRow& row, const RowValues& values) {
+  const auto& name = values.text[static_cast<std::size_t>(Field::name)];
+  if (!name) return fail(at_line(row.line, "a new item needs a name"));
+  merge(row.item, values);
+  row.action = Action::create;
+  return {};
+}
+
+Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValues& values) {
+  row.item = view_of(stored);
+  if (!merge(row.item, values)) {
+    row.action = Action::unchanged;
+    return {};
+  }
+  row.action = Action::update;
+  row.quantity_change = row.item.quantity - stored.quantity;
+  if (auto change = check_in_range(row.quantity_change, "the quantity change"); !change) {
+    return fail(at_line(row.line, change.error()));
+  }
+  return {};
+}
+
+// Plans each row in turn.
 class Planner {
  public:
   Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
@@ -164,71 +258,37 @@ class Planner {
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
     row.line = record.line;
-    if (!record.error.empty()) return failed(row, record.error);
-    auto values = read_row(record, m_columns, m_decimal_comma);
-    if (!values) return failed(row, values.error());
-
-    const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
-    const auto& name = values->text[static_cast<std::size_t>(Field::name)];
-    const bool by_sku = sku.has_value();
-    if (!by_sku && !name) return failed(row, at_line(row.line, "a new item needs a name"));
-    const std::string_view key = trim_white_space(by_sku ? *sku : *name);
-
-    auto& seen = by_sku ? m_seen_sku : m_seen_name;
-    const auto [first, is_new_key] = seen.emplace(key, row.line);
-    if (!is_new_key) {
-      return failed(row, at_line(row.line, std::string(by_sku ? "same SKU" : "same name") +
-                                               " as line " + std::to_string(first->second)));
-    }
-
-    const auto& index = by_sku ? m_index.by_sku : m_index.by_name;
-    const auto found = index.find(key);
-    const std::size_t matches = found == index.end() ? 0 : found->second.size();
-    if (matches > 1) {
-      return failed(
-          row, at_line(row.line, std::to_string(matches) + " items have the " +
-                                     (by_sku ? "SKU \"" : "name \"") + std::string(key) + "\""));
-    }
-
-    if (matches == 0) {
-      if (!name || is_blank(*name)) {
-        return failed(row, at_line(row.line, "a new item needs a name"));
-      }
-      merge(row.item, *values);
-      row.action = Action::create;
-    } else {
-      const ItemInput& stored = m_items[found->second.front()];
-      row.item = view_of(stored);
-      if (!merge(row.item, *values)) {
-        row.action = Action::unchanged;
-        return row;
-      }
-      row.action = Action::update;
-      row.quantity_change = row.item.quantity - stored.quantity;
-      if (auto change = check_in_range(row.quantity_change, "the quantity change"); !change) {
-        return failed(row, at_line(row.line, change.error()));
-      }
-    }
-    if (auto range = check_numbers(row.item); !range) {
-      return failed(row, at_line(row.line, range.error()));
+    if (auto planned = plan_into(row, record); !planned) {
+      row.action = Action::error;
+      row.error = planned.error();
     }
     return row;
   }
 
  private:
-  static PlannedRow failed(PlannedRow& row, std::string error) {
-    row.action = Action::error;
-    row.error = std::move(error);
-    return std::move(row);
+  Result<void> plan_into(PlannedRow& row, const csv::Record& record) {
+    if (!record.error.empty()) return fail(record.error);
+    auto values = read_row(record, m_columns, m_decimal_comma);
+    if (!values) return fail(values.error());
+    auto key = choose_key(*values, row.line);
+    if (!key) return fail(key.error());
+    if (auto fresh = m_seen.add(*key, row.line); !fresh) return fail(fresh.error());
+    auto stored = match(m_index, m_items, *key, row.line);
+    if (!stored) return fail(stored.error());
+    auto planned = *stored ? update_item(row, **stored, *values) : create_item(row, *values);
+    if (!planned) return planned;
+    if (row.action == Action::unchanged) return {};
+    if (auto range = check_numbers(row.item); !range) {
+      return fail(at_line(row.line, range.error()));
+    }
+    return {};
   }
 
   const std::vector<ItemInput>& m_items;
   Index m_index;
   const std::vector<Column>& m_columns;
   bool m_decimal_comma;
-  // Keys met so far in the file (views into it), with their lines.
-  std::unordered_map<std::string_view, std::int64_t> m_seen_sku;
-  std::unordered_map<std::string_view, std::int64_t> m_seen_name;
+  SeenKeys m_seen;
 };
 
 std::string_view action_text(Action action) {

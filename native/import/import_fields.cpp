@@ -10,49 +10,31 @@ namespace corvantis::import {
 
 namespace {
 
-constexpr std::array<std::string_view, kFieldCount> kKeys = {"name",      "sku",       "category",
-                                                             "quantity",  "unit_cost", "unit_price",
-                                                             "low_stock", "supplier",  "notes"};
-
 struct Alias {
   std::string_view name;  // lower case
   Field field;
 };
 
-// The export's header names first, then the other common ones and the
-// record keys themselves.
+// Names other than the export's header names, the page's labels and the
+// record keys, which the item field table gives.
 constexpr Alias kAliases[] = {
-    {"name", Field::name},
-    {"sku", Field::sku},
     {"code", Field::sku},
     {"item code", Field::sku},
     {"barcode", Field::sku},
-    {"category", Field::category},
-    {"quantity", Field::quantity},
     {"qty", Field::quantity},
     {"quantity on hand", Field::quantity},
     {"on hand", Field::quantity},
     {"stock", Field::quantity},
-    {"unit cost", Field::unit_cost},
-    {"unit_cost", Field::unit_cost},
     {"cost", Field::unit_cost},
     {"cost price", Field::unit_cost},
-    {"unit price", Field::unit_price},
-    {"unit_price", Field::unit_price},
     {"price", Field::unit_price},
-    {"sell price", Field::unit_price},
     {"sale price", Field::unit_price},
     {"retail price", Field::unit_price},
-    {"low stock at", Field::low_stock},
-    {"low_stock", Field::low_stock},
     {"reorder level", Field::low_stock},
     {"reorder point", Field::low_stock},
     {"min", Field::low_stock},
     {"minimum", Field::low_stock},
-    {"low-stock alert at", Field::low_stock},
-    {"supplier", Field::supplier},
     {"vendor", Field::supplier},
-    {"notes", Field::notes},
 };
 
 // Names that stand for the name only when no column is called Name.
@@ -107,27 +89,25 @@ std::string shown_cell(std::string_view cell) {
 
 }  // namespace
 
-std::string_view field_key(Field field) {
-  return kKeys[static_cast<std::size_t>(field)];
-}
-
-bool is_number_field(Field field) {
-  return field == Field::quantity || field == Field::unit_cost || field == Field::unit_price ||
-         field == Field::low_stock;
-}
-
 Result<std::vector<Column>> map_columns(const std::vector<std::string_view>& header) {
   std::vector<Column> columns;
   std::array<bool, kFieldCount> taken{};
   for (std::string_view cell : header) {
     const std::string name = lower_ascii(trim_white_space(cell));
     Column column{std::string(trim_white_space(cell)), std::nullopt};
-    for (const Alias& alias : kAliases) {
-      if (alias.name == name && !taken[static_cast<std::size_t>(alias.field)]) {
-        column.field = alias.field;
-        taken[static_cast<std::size_t>(alias.field)] = true;
-        break;
+    const auto take = [&](Field field) {
+      if (column.field || taken[static_cast<std::size_t>(field)]) return;
+      column.field = field;
+      taken[static_cast<std::size_t>(field)] = true;
+    };
+    for (const ItemFieldInfo& info : kItemFields) {
+      if (name == lower_ascii(info.export_header) || name == lower_ascii(info.label) ||
+          name == info.key) {
+        take(info.field);
       }
+    }
+    for (const Alias& alias : kAliases) {
+      if (alias.name == name) take(alias.field);
     }
     columns.push_back(std::move(column));
   }

@@ -7,27 +7,22 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "store/item_fields.hpp"
 
 // What the columns of an imported file mean, and how its number cells read.
 namespace corvantis::import {
 
-// The item fields a column can fill, in the item record's order.
-enum class Field {
-  name,
-  sku,
-  category,
-  quantity,
-  unit_cost,
-  unit_price,
-  low_stock,
-  supplier,
-  notes
-};
-inline constexpr std::size_t kFieldCount = 9;
+// The item fields a column can fill: the item's own field table.
+using Field = ItemField;
+inline constexpr std::size_t kFieldCount = kItemFields.size();
 
 // The record key of a field: "name", "unit_cost", …
-std::string_view field_key(Field field);
-bool is_number_field(Field field);
+constexpr std::string_view field_key(Field field) {
+  return field_info(field).key;
+}
+constexpr bool is_number_field(Field field) {
+  return field_info(field).kind == FieldKind::number;
+}
 
 struct Column {
   std::string header;          // as the file wrote it
@@ -35,7 +30,8 @@ struct Column {
 };
 
 // Maps each header cell to a field, case-insensitively after trimming: the
-// export's own header names and common other names. "Item", "Product" and
+// export's own header names (from the item field table), the record keys
+// and common other names. "Item", "Product" and
 // "Description" mean the name only when no column is called Name. A field
 // is filled from the first column that names it; later ones are ignored.
 // Fails with "The file has no Name column" when no column gives the name.

@@ -228,6 +228,33 @@ TEST_F(ImportTest, ARowWithASkuUpdatesTheItemWithThatSku) {
   EXPECT_THAT(items(), ElementsAre("Bolt|B-1||3|0|0|0||", "Bolt|||1|0|0|0||"));
 }
 
+// One SKU rule everywhere: trimmed, ASCII letters compared without case; an
+// item found keeps its own spelling (trimmed), a new item stores the SKU trimmed.
+TEST_F(ImportTest, SkusMatchByTheOneRuleAndAreStoredTrimmed) {
+  struct Case {
+    std::string stored;  // the store's item "Old" has this SKU; empty: no item
+    std::string file;    // the file's SKU cell for "New"
+    std::vector<std::string> expected;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ABC-1", "abc-1 ", {"New|ABC-1||5|0|0|0||"}, "case and spaces: the same SKU"},
+      {" B-1 ", "B-1", {"New|B-1||5|0|0|0||"}, "a stored SKU with spaces is trimmed"},
+      {"", "  N-1\t", {"New|N-1||5|0|0|0||"}, "a new item's SKU is stored trimmed"},
+      {"\u00C4B",
+       "\u00E4b",
+       {"Old|\u00C4B||0|0|0|0||", "New|\u00E4b||5|0|0|0||"},
+       "only ASCII letters ignore case"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM inventory");
+    if (!c.stored.empty()) add_item({{"name", "Old"}, {"sku", c.stored}});
+    imported("Name,SKU,Quantity\nNew,\"" + c.file + "\",5\n");
+    EXPECT_EQ(items(), c.expected);
+  }
+}
+
 TEST_F(ImportTest, ASkuNoItemHasCreatesAnItem) {
   add_item({{"name", "Bolt"}, {"sku", "B-1"}});
   EXPECT_EQ(imported("Name,SKU\nBolt,B-2\n")["created"], 1);
