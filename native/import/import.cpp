@@ -1,6 +1,9 @@
 #include "import/import.hpp"
 
+#include <sqlite3.h>
+
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -109,8 +112,7 @@ std::string at_line(std::int64_t line, std::string_view what) {
 }
 
 // Reads the row's cells; the first number that does not read fails it.
-Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>& columns,
-                           bool decimal_comma) {
+Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>& columns) {
   RowValues values;
   for (std::size_t c = 0; c < columns.size() && c < record.fields.size(); ++c) {
     if (!columns[c].field) continue;
@@ -118,12 +120,15 @@ Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>&
     const std::size_t f = static_cast<std::size_t>(field);
     const std::string_view cell = record.fields[c];
     if (is_number_field(field)) {
-      auto number = read_number(cell, columns[c].header, decimal_comma);
+      auto number = read_number(cell, columns[c].header, columns[c].decimal_comma);
       if (!number) return fail(at_line(record.line, number.error()));
       values.number[f] = *number;
     } else if (field == Field::sku) {
       // SKUs are stored trimmed.
       if (!is_blank(cell)) values.text[f] = trim_white_space(cell);
+    } else if (field == Field::category) {
+      // A category path ("Home > Candles") gives its last part.
+      if (!is_blank(cell)) values.text[f] = last_category(cell);
     } else if (!is_blank(cell)) {
       values.text[f] = cell;
     }
@@ -248,12 +253,8 @@ Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValu
 // Plans each row in turn.
 class Planner {
  public:
-  Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
-          bool decimal_comma)
-      : m_items(items),
-        m_index(index_items(items)),
-        m_columns(columns),
-        m_decimal_comma(decimal_comma) {}
+  Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns)
+      : m_items(items), m_index(index_items(items)), m_columns(columns) {}
 
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
@@ -268,8 +269,13 @@ class Planner {
  private:
   Result<void> plan_into(PlannedRow& row, const csv::Record& record) {
     if (!record.error.empty()) return fail(record.error);
-    auto values = read_row(record, m_columns, m_decimal_comma);
+    auto values = read_row(record, m_columns);
     if (!values) return fail(values.error());
+    const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
+    if (sku && looks_rounded(*sku)) {
+      row.warning = at_line(row.line, "SKU " + std::string(trim_white_space(*sku)) +
+                                          " looks rounded by a spreadsheet");
+    }
     auto key = choose_key(*values, row.line);
     if (!key) return fail(key.error());
     if (auto fresh = m_seen.add(*key, row.line); !fresh) return fail(fresh.error());
@@ -287,7 +293,6 @@ class Planner {
   const std::vector<ItemInput>& m_items;
   Index m_index;
   const std::vector<Column>& m_columns;
-  bool m_decimal_comma;
   SeenKeys m_seen;
 };
 
@@ -306,11 +311,13 @@ std::string_view action_text(Action action) {
 
 }  // namespace
 
-Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
+Result<Plan> plan_import(sql::Connection& db, std::string_view text, const ColumnChoice& choice) {
   auto table = csv::read_table(text);
   if (!table) return fail(table.error());
-  auto columns = map_columns(table->header.fields);
+  auto columns = choice ? chosen_columns(*table, *choice)
+                        : Result<std::vector<Column>>(recognise_columns(*table));
   if (!columns) return fail(columns.error());
+  if (auto named = check_has_name(*columns); !named) return fail(named.error());
   auto items = load_items(db);
   if (!items) return fail(items.error());
 
@@ -318,11 +325,11 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
   plan.table = std::move(*table);
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
-  // Spreadsheets that separate fields with semicolons write decimal commas.
-  Planner planner(plan.stored, plan.columns, plan.table.delimiter == ';');
+  Planner planner(plan.stored, plan.columns);
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
     PlannedRow row = planner.plan(record);
+    if (!row.warning.empty()) ++plan.warnings;
     switch (row.action) {
       case Action::create:
         ++plan.created;
@@ -349,6 +356,7 @@ std::string preview_json(const Plan& plan) {
   out.key("create").value(static_cast<std::int64_t>(plan.created));
   out.key("update").value(static_cast<std::int64_t>(plan.updated));
   out.key("unchanged").value(static_cast<std::int64_t>(plan.unchanged));
+  out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {
     out.begin_object();
@@ -358,6 +366,16 @@ std::string preview_json(const Plan& plan) {
       out.value(field_key(*column.field));
     } else {
       out.null();
+    }
+    // A field the column could also fill, taken by another column.
+    out.key("also");
+    if (column.also) {
+      out.value(field_key(*column.also));
+    } else {
+      out.null();
+    }
+    if (column.field && is_number_field(*column.field)) {
+      out.key("decimal").value(column.decimal_comma ? "comma" : "point");
     }
     out.end_object();
   }
@@ -374,6 +392,18 @@ std::string preview_json(const Plan& plan) {
   }
   out.end_array();
   out.key("more_errors").value(static_cast<std::int64_t>(plan.errors - shown));
+  out.key("warnings").begin_array();
+  std::size_t warned = 0;
+  for (const PlannedRow& row : plan.rows) {
+    if (row.warning.empty() || warned == kErrorsShown) continue;
+    ++warned;
+    out.begin_object();
+    out.key("line").value(row.line);
+    out.key("message").value(row.warning);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("more_warnings").value(static_cast<std::int64_t>(plan.warnings - warned));
   // The first rows as the file gives them: each mapped cell's text.
   out.key("sample").begin_array();
   for (std::size_t r = 0; r < plan.rows.size() && r < kSampleRows; ++r) {
@@ -393,9 +423,41 @@ std::string preview_json(const Plan& plan) {
   return out.take();
 }
 
-Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string& reason) {
-  auto transaction = sql::Transaction::begin(db);
-  if (!transaction) return fail(transaction.error());
+std::string plan_fingerprint(const Plan& plan) {
+  // FNV-1a over each written row's values, texts with their lengths.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto add = [&](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      hash ^= bytes[i];
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  const auto add_text = [&](std::string_view text) {
+    const std::uint64_t size = text.size();
+    add(&size, sizeof size);
+    add(text.data(), text.size());
+  };
+  for (const PlannedRow& row : plan.rows) {
+    if (row.action != Action::create && row.action != Action::update) continue;
+    const ItemView& item = row.item;
+    const auto action = static_cast<int>(row.action);
+    add(&action, sizeof action);
+    add(&item.id, sizeof item.id);
+    for (std::string_view text : {item.name, item.sku, item.category, item.supplier, item.notes}) {
+      add_text(text);
+    }
+    for (double number :
+         {item.quantity, item.unit_cost, item.unit_price, item.low_stock, row.quantity_change}) {
+      add(&number, sizeof number);
+    }
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string& reason) {
   auto insert = db.prepare(kInsertItem);
   if (!insert) return fail(insert.error());
   auto update = db.prepare(kUpdateItem);
@@ -420,13 +482,17 @@ Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string
         .bind_borrowed(9, item.notes);
     if (row.action == Action::update) statement.bind(10, item.id);
     if (auto done = statement.run(); !done) return fail(done.error());
+    if (row.action == Action::update && sqlite3_changes(db.raw()) != 1) {
+      return fail("Nothing was imported: " +
+                  at_line(row.line, "the item is no longer in the store"));
+    }
     if (row.action == Action::update && row.quantity_change != 0) {
       movement->reset();
       movement->bind(1, item.id).bind(2, row.quantity_change).bind_borrowed(3, reason);
       if (auto done = movement->run(); !done) return fail(done.error());
     }
   }
-  return transaction->commit();
+  return {};
 }
 
 }  // namespace corvantis::import

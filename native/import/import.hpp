@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 
 // Importing a stock list from CSV: each row is matched to the item it
 // updates (by SKU, else by name among items without a SKU) or creates one;
-// the plan is made first, without writing, and applied in one transaction.
+// the plan is made and written inside one transaction.
 namespace corvantis::import {
 
 enum class Action { create, update, unchanged, error };
@@ -40,7 +41,8 @@ struct PlannedRow {
   // also its id and how much its quantity changes.
   ItemView item;
   double quantity_change = 0;
-  std::string error;  // "line N: ..."
+  std::string error;    // "line N: ..."
+  std::string warning;  // "line N: ...", never blocks the import
 };
 
 // A plan holds views into the text it was made from, which must outlive it.
@@ -53,18 +55,29 @@ struct Plan {
   std::size_t updated = 0;
   std::size_t unchanged = 0;
   std::size_t errors = 0;
+  std::size_t warnings = 0;
 };
 
+// One field key or null per column of the file, as the user chose them.
+using ColumnChoice = std::optional<std::vector<std::optional<std::string>>>;
+
 // Reads text and matches its rows against the store's items; writes nothing.
+// The columns are the user's choice when given, else the recognised ones.
 // Fails for a file that cannot be read as a whole (too large, no Name
 // column, …); a row that cannot be imported is planned as an error.
-Result<Plan> plan_import(sql::Connection& db, std::string_view text);
+Result<Plan> plan_import(sql::Connection& db, std::string_view text,
+                         const ColumnChoice& choice = std::nullopt);
 
 // What preview_import answers for the plan.
 std::string preview_json(const Plan& plan);
 
-// Writes the plan's creates and updates in one transaction, each quantity
-// change with a movement of the given reason.
-Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string& reason);
+// A short text that differs between plans that would write differently
+// (what each create and update would store, and each movement).
+std::string plan_fingerprint(const Plan& plan);
+
+// Writes the plan's creates and updates inside the caller's transaction,
+// each quantity change with a movement of the given reason. An update that
+// finds no row fails.
+Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string& reason);
 
 }  // namespace corvantis::import

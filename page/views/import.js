@@ -17,8 +17,11 @@ import {
 } from '../rules/import-text.js';
 import { showRestoredData } from './backups.js';
 
-// The chosen file ({ file_name, encoding, text }) while its preview is open.
+// The chosen file ({ file_name, encoding, text }) while its preview is open,
+// and the fingerprint of the plan its preview showed: the import writes that
+// plan or nothing.
 let chosen = null;
+let fingerprint = null;
 
 const ownText = (fallback) => (text) => text || fallback;
 
@@ -64,6 +67,7 @@ function errorsMarkup(preview) {
 }
 
 function showPreview(preview) {
+  fingerprint = preview.fingerprint || null;
   $('importTitle').textContent = `Import ${chosen.file_name}`;
   $('importCounts').textContent = countsLine(preview);
   $('importEncoding').textContent = `Read as ${chosen.encoding}`;
@@ -95,6 +99,7 @@ export async function openImport() {
 
 export function closeImport() {
   chosen = null;
+  fingerprint = null;
   closeDialog('importModal');
 }
 
@@ -102,7 +107,10 @@ export async function confirmImport() {
   if (!chosen || $('importConfirm').disabled) return;
   $('importConfirm').disabled = true;
   const { text, file_name: fileName } = chosen;
-  const done = await attempt(() => DB.importCsv(text, fileName), ownText('Import failed'));
+  const done = await attempt(
+    () => DB.importCsv(text, fileName, undefined, fingerprint),
+    ownText('Import failed'),
+  );
   if (!done) {
     $('importConfirm').disabled = false;
     return;
