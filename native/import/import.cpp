@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -250,11 +251,65 @@ Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValu
   return {};
 }
 
+bool nothing_to_import(const RowValues& values) {
+  if (values.text[static_cast<std::size_t>(Field::sku)] ||
+      values.text[static_cast<std::size_t>(Field::name)]) {
+    return false;
+  }
+  return std::none_of(values.number.begin(), values.number.end(),
+                      [](const std::optional<double>& n) { return n.has_value(); });
+}
+
+// Rows of one product's variants: the rows after the first with the same
+// handle take the product's blank name, category and supplier from its first
+// row, and each variant not the default is named "Product – Variant".
+class Variants {
+ public:
+  Variants(const std::vector<Column>& columns, std::deque<std::string>& made)
+      : m_columns(find_variant_columns(columns)), m_made(made) {}
+
+  void apply(const csv::Record& record, RowValues& values) {
+    const std::string_view handle = cell(record, m_columns.handle);
+    if (!handle.empty()) {
+      if (handle != m_handle) {
+        m_handle = handle;
+        m_product = values;
+      } else {
+        for (Field field : {Field::name, Field::category, Field::supplier}) {
+          auto& text = values.text[static_cast<std::size_t>(field)];
+          if (!text) text = m_product.text[static_cast<std::size_t>(field)];
+        }
+      }
+    }
+    const std::string_view variant = cell(record, m_columns.variant);
+    auto& name = values.text[static_cast<std::size_t>(Field::name)];
+    if (name && !variant.empty() && !is_default_variant(variant)) {
+      name = m_made.emplace_back(std::string(trim_white_space(*name)) + " \u2013 " +
+                                 std::string(variant));
+    }
+  }
+
+ private:
+  static std::string_view cell(const csv::Record& record, std::optional<std::size_t> column) {
+    if (!column || *column >= record.fields.size()) return {};
+    return trim_white_space(record.fields[*column]);
+  }
+
+  VariantColumns m_columns;
+  std::deque<std::string>& m_made;
+  std::string_view m_handle;
+  RowValues m_product;
+};
+
 // Plans each row in turn.
 class Planner {
  public:
-  Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns)
-      : m_items(items), m_index(index_items(items)), m_columns(columns) {}
+  Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
+          std::deque<std::string>& made)
+      : m_items(items),
+        m_index(index_items(items)),
+        m_columns(columns),
+        m_variants(columns, made) {}
 
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
@@ -271,6 +326,11 @@ class Planner {
     if (!record.error.empty()) return fail(record.error);
     auto values = read_row(record, m_columns);
     if (!values) return fail(values.error());
+    if (nothing_to_import(*values)) {
+      row.action = Action::skipped;
+      return {};
+    }
+    m_variants.apply(record, *values);
     const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
     if (sku && looks_rounded(*sku)) {
       row.warning = at_line(row.line, "SKU " + std::string(trim_white_space(*sku)) +
@@ -293,6 +353,7 @@ class Planner {
   const std::vector<ItemInput>& m_items;
   Index m_index;
   const std::vector<Column>& m_columns;
+  Variants m_variants;
   SeenKeys m_seen;
 };
 
@@ -304,6 +365,8 @@ std::string_view action_text(Action action) {
       return "update";
     case Action::unchanged:
       return "unchanged";
+    case Action::skipped:
+      return "skipped";
     default:
       return "error";
   }
@@ -325,7 +388,7 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
   plan.table = std::move(*table);
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
-  Planner planner(plan.stored, plan.columns);
+  Planner planner(plan.stored, plan.columns, plan.made);
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
     PlannedRow row = planner.plan(record);
@@ -339,6 +402,9 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
         break;
       case Action::unchanged:
         ++plan.unchanged;
+        break;
+      case Action::skipped:
+        ++plan.skipped;
         break;
       case Action::error:
         ++plan.errors;
@@ -356,6 +422,7 @@ std::string preview_json(const Plan& plan) {
   out.key("create").value(static_cast<std::int64_t>(plan.created));
   out.key("update").value(static_cast<std::int64_t>(plan.updated));
   out.key("unchanged").value(static_cast<std::int64_t>(plan.unchanged));
+  out.key("skipped").value(static_cast<std::int64_t>(plan.skipped));
   out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 // the plan is made and written inside one transaction.
 namespace corvantis::import {
 
-enum class Action { create, update, unchanged, error };
+// skipped: a row with nothing to import (no SKU, no name, no number), such
+// as an image row of a product export.
+enum class Action { create, update, unchanged, skipped, error };
 
 // An item's values, its texts seen where they are kept: in the file's
 // table or in the plan's copy of the store's items.
@@ -51,9 +54,11 @@ struct Plan {
   std::vector<ItemInput> stored;  // the store's items, as matched against
   std::vector<Column> columns;
   std::vector<PlannedRow> rows;  // one per record of the table, in order
+  std::deque<std::string> made;  // names made for variants ("Shirt – Small")
   std::size_t created = 0;
   std::size_t updated = 0;
   std::size_t unchanged = 0;
+  std::size_t skipped = 0;
   std::size_t errors = 0;
   std::size_t warnings = 0;
 };

@@ -646,6 +646,28 @@ Result<std::optional<double>> read_number(std::string_view cell, std::string_vie
   return std::optional<double>(negative ? -value : value);
 }
 
+VariantColumns find_variant_columns(const std::vector<Column>& columns) {
+  constexpr std::string_view kHandles[] = {"handle", "url handle"};
+  constexpr std::string_view kVariants[] = {"variation name", "variant name", "option1 value",
+                                            "option 1 value", "variant option one value"};
+  VariantColumns found;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].field) continue;
+    const std::string key = header_key(columns[c].header);
+    const auto is = [&](const auto& names) {
+      return std::find(std::begin(names), std::end(names), key) != std::end(names);
+    };
+    if (!found.handle && is(kHandles)) found.handle = c;
+    if (!found.variant && is(kVariants)) found.variant = c;
+  }
+  return found;
+}
+
+bool is_default_variant(std::string_view name) {
+  const std::string key = header_key(name);
+  return key == "default title" || key == "regular" || key == "default";
+}
+
 std::string_view last_category(std::string_view cell) {
   const std::size_t last = cell.rfind('>');
   if (last == std::string_view::npos) return cell;

@@ -78,6 +78,19 @@ void decide_decimals(std::vector<Column>& columns, const csv::Table& table);
 Result<std::optional<double>> read_number(std::string_view cell, std::string_view column,
                                           bool decimal_comma);
 
+// The columns that tie a product's variant rows together: its handle
+// ("Handle", "URL handle") and a variant's own name ("Variation Name",
+// "Option1 Value"), among the columns that fill no field.
+struct VariantColumns {
+  std::optional<std::size_t> handle;
+  std::optional<std::size_t> variant;
+};
+VariantColumns find_variant_columns(const std::vector<Column>& columns);
+
+// Whether a variant's name is the one a product without variants has
+// ("Default Title", "Regular"): such an item keeps the product's name.
+bool is_default_variant(std::string_view name);
+
 // A category path ("Home > Candles") as its last part; other text as is.
 std::string_view last_category(std::string_view cell);
 

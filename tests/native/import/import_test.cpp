@@ -328,6 +328,49 @@ TEST_F(ImportTest, HtmlTextIsNeverAName) {
   EXPECT_THAT(items(), ElementsAre("Fine candle|||2|0|0|0||"));
 }
 
+// Variant rows become one item each, named "Product – Variant" unless the
+// variant is the default; rows with nothing to import are skipped, not errors.
+TEST_F(ImportTest, VariantRowsAreItemsAndImageRowsAreSkipped) {
+  struct Case {
+    const char* reason;
+    std::string text;
+    std::vector<std::string> items;
+    int skipped;
+  };
+  const Case cases[] = {
+      {"Shopify: variant rows leave the product's cells blank; an image-only row",
+       "Handle,Title,Vendor,Type,Option1 Name,Option1 Value,Variant SKU,Variant Inventory Qty,"
+       "Variant Price,Image Src\n"
+       "shirt,Cotton Shirt,Acme,Shirts,Size,Small,SH-S,3,20.00,http://shop/1.jpg\n"
+       "shirt,,,,,Large,SH-L,5,22.00,http://shop/2.jpg\n"
+       "shirt,,,,,,,,,http://shop/3.jpg\n"
+       "mug,Mug,Potter,Home > Kitchen,Title,Default Title,MUG-1,7,8.50,\n",
+       {"Cotton Shirt \u2013 Small|SH-S|Shirts|3|0|20|0|Acme|",
+        "Cotton Shirt \u2013 Large|SH-L|Shirts|5|0|22|0|Acme|",
+        "Mug|MUG-1|Kitchen|7|0|8.5|0|Potter|"},
+       1},
+      {"Square: an item name with a variation name on every row; Regular is the default",
+       "Item Name,Variation Name,SKU,Price,Current Quantity Corner Shop\n"
+       "Candle,Regular,C-1,4.00,10\nSoap,Lavender,S-L,3.00,2\nSoap,Rose,S-R,3.00,1\n",
+       {"Candle|C-1||10|0|4|0||", "Soap \u2013 Lavender|S-L||2|0|3|0||",
+        "Soap \u2013 Rose|S-R||1|0|3|0||"},
+       0},
+      {"a row with only notes has nothing to import",
+       "Name,SKU,Qty,Notes\nBolt,B-1,2,\n,,,see\n",
+       {"Bolt|B-1||2|0|0|0||"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM inventory");
+    const json got = preview(c.text);
+    EXPECT_THAT(errors(got), IsEmpty());
+    EXPECT_EQ(got["skipped"], c.skipped);
+    imported(c.text);
+    EXPECT_EQ(items(), c.items);
+  }
+}
+
 TEST_F(ImportTest, CategoryPathsKeepTheirLastPart) {
   imported("Name,Category\nA,Home > Candles\nB,Garden>Tools > Spades\nC,Toys\n");
   EXPECT_THAT(items(),
