@@ -8,6 +8,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
@@ -374,11 +376,80 @@ std::string_view action_text(Action action) {
 
 }  // namespace
 
+namespace {
+
+// The key of a header row: its cells as a JSON array.
+std::string header_row_key(const csv::Table& table) {
+  JsonWriter out;
+  out.begin_array();
+  for (std::string_view cell : table.header.fields) out.value(cell);
+  out.end_array();
+  return out.take();
+}
+
+// The fields chosen before for this header row, if any still fit.
+std::optional<std::vector<Column>> remembered_columns(sql::Connection& db,
+                                                      const csv::Table& table) {
+  auto statement = db.prepare("SELECT columns FROM import_mapping WHERE header=?1");
+  if (!statement) return std::nullopt;
+  const std::string key = header_row_key(table);
+  statement->bind(1, std::string_view(key));
+  auto has_row = statement->step();
+  if (!has_row || !*has_row) return std::nullopt;
+  RowReader row(*statement);
+  const std::string_view text = row.text(0);
+  if (!row.ok()) return std::nullopt;
+  const auto keys = nlohmann::json::parse(text, nullptr, false);
+  if (!keys.is_array()) return std::nullopt;
+  std::vector<std::optional<std::string>> choice;
+  for (const auto& key_json : keys) {
+    if (key_json.is_string()) {
+      choice.emplace_back(key_json.get<std::string>());
+    } else {
+      choice.emplace_back();
+    }
+  }
+  auto columns = chosen_columns(table, choice);
+  if (!columns) return std::nullopt;
+  return std::move(*columns);
+}
+
+}  // namespace
+
+Result<void> remember_columns(sql::Connection& db, const Plan& plan) {
+  JsonWriter columns;
+  columns.begin_array();
+  for (const Column& column : plan.columns) {
+    if (column.field) {
+      columns.value(field_key(*column.field));
+    } else {
+      columns.null();
+    }
+  }
+  columns.end_array();
+  auto statement =
+      db.prepare("INSERT OR REPLACE INTO import_mapping (header, columns) VALUES (?1, ?2)");
+  if (!statement) return fail(statement.error());
+  const std::string key = header_row_key(plan.table);
+  const std::string value = columns.take();
+  statement->bind(1, std::string_view(key)).bind(2, std::string_view(value));
+  return statement->run();
+}
+
 Result<Plan> plan_import(sql::Connection& db, std::string_view text, const ColumnChoice& choice) {
   auto table = csv::read_table(text);
   if (!table) return fail(table.error());
-  auto columns = choice ? chosen_columns(*table, *choice)
-                        : Result<std::vector<Column>>(recognise_columns(*table));
+  const char* from = "recognised";
+  Result<std::vector<Column>> columns = fail(std::string());
+  if (choice) {
+    columns = chosen_columns(*table, *choice);
+    from = "chosen";
+  } else if (auto before = remembered_columns(db, *table)) {
+    columns = std::move(*before);
+    from = "remembered";
+  } else {
+    columns = recognise_columns(*table);
+  }
   if (!columns) return fail(columns.error());
   if (auto named = check_has_name(*columns); !named) return fail(named.error());
   auto items = load_items(db);
@@ -388,6 +459,7 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
   plan.table = std::move(*table);
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
+  plan.columns_from = from;
   Planner planner(plan.stored, plan.columns, plan.made);
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
@@ -423,6 +495,9 @@ std::string preview_json(const Plan& plan) {
   out.key("update").value(static_cast<std::int64_t>(plan.updated));
   out.key("unchanged").value(static_cast<std::int64_t>(plan.unchanged));
   out.key("skipped").value(static_cast<std::int64_t>(plan.skipped));
+  // Where the columns' fields came from: "chosen" by the user in this call,
+  // "remembered" from an earlier import of this header row, or "recognised".
+  out.key("columns_from").value(plan.columns_from);
   out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {

@@ -61,13 +61,17 @@ struct Plan {
   std::size_t skipped = 0;
   std::size_t errors = 0;
   std::size_t warnings = 0;
+  // Where the columns' fields came from: "chosen", "remembered" (for this
+  // header row by an earlier import) or "recognised".
+  std::string_view columns_from = "recognised";
 };
 
 // One field key or null per column of the file, as the user chose them.
 using ColumnChoice = std::optional<std::vector<std::optional<std::string>>>;
 
 // Reads text and matches its rows against the store's items; writes nothing.
-// The columns are the user's choice when given, else the recognised ones.
+// The columns are the user's choice when given, else the ones remembered for
+// the file's header row, else the recognised ones.
 // Fails for a file that cannot be read as a whole (too large, no Name
 // column, …); a row that cannot be imported is planned as an error.
 Result<Plan> plan_import(sql::Connection& db, std::string_view text,
@@ -79,6 +83,9 @@ std::string preview_json(const Plan& plan);
 // A short text that differs between plans that would write differently
 // (what each create and update would store, and each movement).
 std::string plan_fingerprint(const Plan& plan);
+
+// Remembers the plan's columns for its header row (remembered_columns).
+Result<void> remember_columns(sql::Connection& db, const Plan& plan);
 
 // Writes the plan's creates and updates inside the caller's transaction,
 // each quantity change with a movement of the given reason. An update that

@@ -67,6 +67,12 @@ Result<std::string> import_csv(Store& store, std::string_view text, const std::s
       if (auto written = import::write_plan(db, *plan, reason); !written) {
         return fail(written.error());
       }
+      // The fields the user chose are offered for this header row next time.
+      if (columns) {
+        if (auto remembered = import::remember_columns(db, *plan); !remembered) {
+          return fail("Nothing was imported: " + remembered.error());
+        }
+      }
       if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     }
     JsonWriter out;

@@ -422,6 +422,17 @@ TEST_F(ImportTest, TheColumnsArgumentChoosesEachColumnsField) {
                                      .dump())
                   .ok);
   EXPECT_THAT(items(), ElementsAre("Bolt|||7|0|0|0||x"));
+
+  // The choice is remembered for this header row and offered next time.
+  const json again = preview("Item,Stock A,Stock B,Note\nNut,1,2,y\n");
+  EXPECT_EQ(again["columns_from"], "remembered");
+  fields.clear();
+  for (const json& column : again["columns"]) fields.push_back(column["field"]);
+  EXPECT_EQ(fields, (std::vector<json>{"name", nullptr, "quantity", "notes"}));
+  EXPECT_EQ(preview("Item,Stock A,Note\nNut,1,y\n")["columns_from"], "recognised")
+      << "another header row";
+  EXPECT_EQ(json::parse(with(json{"name", nullptr, nullptr, nullptr}).text)["columns_from"],
+            "chosen");
 }
 
 TEST_F(ImportTest, AFileWithoutANameColumnIsRefused) {
