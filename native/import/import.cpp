@@ -359,6 +359,29 @@ class Planner {
   SeenKeys m_seen;
 };
 
+// An update's changes, field by field: {field, old, new}.
+void write_changes(JsonWriter& out, const ItemInput& stored, const ItemView& item) {
+  ItemView before = view_of(stored);
+  ItemView after = item;
+  out.key("changes").begin_array();
+  for (const ItemFieldInfo& info : kItemFields) {
+    if (is_number_field(info.field)) {
+      const double old_value = number_of(before, info.field);
+      const double new_value = number_of(after, info.field);
+      if (old_value == new_value) continue;
+      out.begin_object().key("field").value(info.key);
+      out.key("old").value(old_value).key("new").value(new_value).end_object();
+    } else {
+      const std::string_view old_text = text_of(before, info.field);
+      const std::string_view new_text = text_of(after, info.field);
+      if (old_text == new_text) continue;
+      out.begin_object().key("field").value(info.key);
+      out.key("old").value(old_text).key("new").value(new_text).end_object();
+    }
+  }
+  out.end_array();
+}
+
 std::string_view action_text(Action action) {
   switch (action) {
     case Action::create:

@@ -44,8 +44,9 @@ struct PlannedRow {
   // also its id and how much its quantity changes.
   ItemView item;
   double quantity_change = 0;
-  std::string error;    // "line N: ..."
-  std::string warning;  // "line N: ...", never blocks the import
+  const ItemInput* stored = nullptr;  // update: the item as stored
+  std::string error;                  // "line N: ..."
+  std::string warning;                // "line N: ...", never blocks the import
 };
 
 // A plan holds views into the text it was made from, which must outlive it.

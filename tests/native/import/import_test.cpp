@@ -801,9 +801,9 @@ TEST_F(ImportTest, PreviewCountsListsErrorsAndSamplesWithoutWriting) {
   EXPECT_EQ(got["errors"][99]["line"], 103);
   EXPECT_EQ(got["more_errors"], 30);
   ASSERT_EQ(got["sample"].size(), 20u);
-  EXPECT_EQ(
-      got["sample"][0],
-      json::parse(R"({"line":2,"action":"update","name":"Bolt","sku":"B-1","quantity":"8"})"));
+  EXPECT_EQ(got["sample"][0],
+            json::parse(R"({"line":2,"action":"update","name":"Bolt","sku":"B-1","quantity":"8",
+                      "changes":[{"field":"quantity","old":7,"new":8}]})"));
   EXPECT_EQ(got["sample"][1]["action"], "unchanged");
   EXPECT_EQ(got["sample"][2]["action"], "error");
   EXPECT_EQ(got["sample"][2]["quantity"], "x0");
