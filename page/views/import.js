@@ -120,4 +120,15 @@ export async function confirmImport() {
   await showRestoredData();
 }
 
+// Enter in the preview means Import when Import is possible, wherever the
+// focus is but on Cancel (which Enter presses as usual).
+export function importKeydown(event) {
+  if (event.key !== 'Enter' || event.shiftKey || event.ctrlKey || event.altKey) return false;
+  if (!$('importModal').classList.contains('open')) return false;
+  if (event.target instanceof Element && event.target.closest('[data-cancel]')) return false;
+  if (!chosen || $('importConfirm').disabled) return false;
+  confirmImport();
+  return true;
+}
+
 export const actions = { openImport, closeImport, confirmImport };
