@@ -546,8 +546,11 @@ std::vector<Column> recognise_columns(const csv::Table& table) {
     const std::string_view text = trim_white_space(header[c]);
     columns.push_back(Column{std::string(text), std::nullopt, std::nullopt, false});
     std::optional<Name> name = recognise(text);
-    // HTML is never an item's name.
-    if (name && name->field == Field::name && column_has_markup(table, c)) name.reset();
+    // A description written in HTML is never an item's name.
+    if (name && name->field == Field::name && name->rank == kStandIn &&
+        column_has_markup(table, c)) {
+      name.reset();
+    }
     names.push_back(name);
   }
   // Each field from its best-named column, the first of equals.

@@ -48,7 +48,7 @@ std::string header_key(std::string_view cell);
 // name wins (a title over a description, a regular price over a sale or
 // compare-at price), then the first in the file; the others are noted in
 // `also`. A column whose header asks a question ("In stock?") is a yes or no
-// and never a number; a column of HTML text is never the name. Then decides
+// and never a number; a description column holding HTML is never the name. Then decides
 // each number column's decimal mark (decide_decimals).
 std::vector<Column> recognise_columns(const csv::Table& table);
 
