@@ -75,7 +75,17 @@
 
     // Import from CSV.
     chooseImportFile: () => call('choose_import_file'),
-    previewImport: (text, fileName) => call('preview_import', { text, file_name: fileName }),
-    importCsv: (text, fileName) => call('import_csv', { text, file_name: fileName }),
+    // columns: one field key or null per column (the user's choice), or
+    // undefined for the recognised ones; fingerprint: the preview's, so the
+    // import writes only what that preview showed.
+    previewImport: (text, fileName, columns) =>
+      call('preview_import', { text, file_name: fileName, ...(columns ? { columns } : {}) }),
+    importCsv: (text, fileName, columns, fingerprint) =>
+      call('import_csv', {
+        text,
+        file_name: fileName,
+        ...(columns ? { columns } : {}),
+        ...(fingerprint ? { fingerprint } : {}),
+      }),
   });
 })();

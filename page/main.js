@@ -15,7 +15,7 @@ import { actions as shellActions } from './views/shell.js';
 import { actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
-import { actions as importActions } from './views/import.js';
+import { importKeydown, actions as importActions } from './views/import.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -72,7 +72,13 @@ function escapeClosesDialog(event) {
 }
 
 // Keys go to the first handler that takes them; a taken key does nothing else.
-const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, ...keyHandlers, editorKeydown];
+const keydownHandlers = [
+  escapeClosesDialog,
+  tabStaysInDialog,
+  importKeydown,
+  ...keyHandlers,
+  editorKeydown,
+];
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

@@ -171,6 +171,37 @@ Result<std::string_view> ArgReader::text_view(const char* key) const {
   });
 }
 
+Result<std::optional<std::string>> ArgReader::optional_text(const char* key) const {
+  if (!m_args.is_object() || !m_args.contains(key) || m_args[key].is_null()) {
+    return std::optional<std::string>();
+  }
+  return text(key).map(
+      [](std::string value) { return std::optional<std::string>(std::move(value)); });
+}
+
+Result<std::optional<std::vector<std::optional<std::string>>>> ArgReader::optional_text_list(
+    const char* key) const {
+  using List = std::vector<std::optional<std::string>>;
+  if (!m_args.is_object() || !m_args.contains(key) || m_args[key].is_null()) {
+    return std::optional<List>();
+  }
+  return read(key, [](const json& value) -> Result<std::optional<List>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    List list;
+    list.reserve(value.size());
+    for (const json& element : value) {
+      if (element.is_null()) {
+        list.emplace_back();
+      } else if (element.is_string()) {
+        list.emplace_back(element.get<std::string>());
+      } else {
+        return fail(mismatch(element, "a string or null"));
+      }
+    }
+    return std::optional<List>(std::move(list));
+  });
+}
+
 Result<ItemInput> ArgReader::item(const char* key) const {
   return read(key, read_item);
 }

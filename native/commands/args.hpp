@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ class ArgReader {
   // The text in place, without a copy (for large texts); the view lives as
   // long as the argument object.
   Result<std::string_view> text_view(const char* key) const;
+  // An optional text: no value when the key is missing or null.
+  Result<std::optional<std::string>> optional_text(const char* key) const;
+  // An optional array of texts or nulls: no value when the key is missing
+  // or null.
+  Result<std::optional<std::vector<std::optional<std::string>>>> optional_text_list(
+      const char* key) const;
   Result<ItemInput> item(const char* key) const;
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   Result<BusinessInput> business(const char* key) const;

@@ -139,7 +139,10 @@ constexpr Command kCommands[] = {
      [](const Call& c) {
        return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
-           return commands::preview_import(c.store, text, file_name);
+           return c.args.optional_text_list("columns").and_then(
+               [&](const import::ColumnChoice& columns) {
+                 return commands::preview_import(c.store, text, file_name, columns);
+               });
          });
        });
      },
@@ -148,7 +151,13 @@ constexpr Command kCommands[] = {
      [](const Call& c) {
        return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
-           return commands::import_csv(c.store, text, file_name);
+           return c.args.optional_text_list("columns").and_then(
+               [&](const import::ColumnChoice& columns) {
+                 return c.args.optional_text("fingerprint")
+                     .and_then([&](const std::optional<std::string>& fingerprint) {
+                       return commands::import_csv(c.store, text, file_name, columns, fingerprint);
+                     });
+               });
          });
        });
      },

@@ -44,10 +44,11 @@ class Reader {
 
   bool done() const { return m_at >= m_text.size(); }
 
-  Record next(std::size_t expected_fields) {
+  Record next() {
     Record record;
     record.line = m_line;
-    record.fields.reserve(expected_fields);
+    // No room is reserved for the header's width: a file with a wide
+    // header and short rows would take that width for every row.
     for (;;) {
       const std::string_view field = read_field(record);
       if (field.size() > kMaxFieldBytes && record.error.empty()) {
@@ -154,12 +155,12 @@ Result<Table> read_table(std::string_view text) {
   table.delimiter = header_delimiter(text);
   Reader reader(text, table.delimiter, table.unquoted);
   if (reader.done()) return fail("The file is empty");
-  table.header = reader.next(0);
+  table.header = reader.next();
   if (!table.header.error.empty()) return fail(table.header.error);
   if (all_blank(table.header)) return fail("The first line of the file holds no column names");
 
   while (!reader.done()) {
-    Record record = reader.next(table.header.fields.size());
+    Record record = reader.next();
     if (record.error.empty() && all_blank(record)) continue;
     if (table.records.size() == kMaxRows) return fail("The file has more than 1,000,000 rows");
     table.records.push_back(std::move(record));

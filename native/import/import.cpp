@@ -1,8 +1,14 @@
 #include "import/import.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
+
+#include <nlohmann/json.hpp>
 
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
@@ -18,10 +24,10 @@ namespace {
 constexpr std::size_t kErrorsShown = 100;
 constexpr std::size_t kSampleRows = 20;
 
-// Which of the store's items each key finds: the trimmed SKU, or for items
-// without one, the trimmed name. Keys are views into the items' texts.
+// Which of the store's items each key finds: the SKU's key (sku_key), or
+// for items without a SKU, the trimmed name (a view into the item's text).
 struct Index {
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_sku;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_sku;
   std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
 };
 
@@ -54,9 +60,9 @@ Result<std::vector<ItemInput>> load_items(sql::Connection& db) {
 Index index_items(const std::vector<ItemInput>& items) {
   Index index;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view sku = trim_white_space(items[i].sku);
+    std::string sku = sku_key(items[i].sku);
     if (!sku.empty()) {
-      index.by_sku[sku].push_back(i);
+      index.by_sku[std::move(sku)].push_back(i);
     } else {
       index.by_name[trim_white_space(items[i].name)].push_back(i);
     }
@@ -109,8 +115,7 @@ std::string at_line(std::int64_t line, std::string_view what) {
 }
 
 // Reads the row's cells; the first number that does not read fails it.
-Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>& columns,
-                           bool decimal_comma) {
+Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>& columns) {
   RowValues values;
   for (std::size_t c = 0; c < columns.size() && c < record.fields.size(); ++c) {
     if (!columns[c].field) continue;
@@ -118,9 +123,15 @@ Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>&
     const std::size_t f = static_cast<std::size_t>(field);
     const std::string_view cell = record.fields[c];
     if (is_number_field(field)) {
-      auto number = read_number(cell, columns[c].header, decimal_comma);
+      auto number = read_number(cell, columns[c].header, columns[c].decimal_comma);
       if (!number) return fail(at_line(record.line, number.error()));
       values.number[f] = *number;
+    } else if (field == Field::sku) {
+      // SKUs are stored trimmed.
+      if (!is_blank(cell)) values.text[f] = trim_white_space(cell);
+    } else if (field == Field::category) {
+      // A category path ("Home > Candles") gives its last part.
+      if (!is_blank(cell)) values.text[f] = last_category(cell);
     } else if (!is_blank(cell)) {
       values.text[f] = cell;
     }
@@ -133,6 +144,13 @@ bool merge(ItemView& item, const RowValues& values) {
   bool changed = false;
   for (std::size_t f = 0; f < kFieldCount; ++f) {
     const auto field = static_cast<Field>(f);
+    // The SKU that found the item stays the item's own spelling, trimmed.
+    if (field == Field::sku && values.text[f] && sku_key(item.sku) == sku_key(*values.text[f])) {
+      const std::string_view trimmed = trim_white_space(item.sku);
+      changed = changed || trimmed != item.sku;
+      item.sku = trimmed;
+      continue;
+    }
     if (values.text[f] && text_of(item, field) != *values.text[f]) {
       text_of(item, field) = *values.text[f];
       changed = true;
@@ -151,85 +169,218 @@ Result<void> check_numbers(const ItemView& item) {
       .and_then([&] { return check_in_range(item.low_stock, "low stock"); });
 }
 
-// Plans one row; errors are left in row.error.
+// What finds a row's item: its SKU when it has one, else its name.
+struct Key {
+  bool by_sku = false;
+  std::string text;        // sku_key of the SKU, or the trimmed name
+  std::string_view shown;  // as the file wrote it, trimmed
+};
+
+Result<Key> choose_key(const RowValues& values, std::int64_t line) {
+  const auto& sku = values.text[static_cast<std::size_t>(Field::sku)];
+  const auto& name = values.text[static_cast<std::size_t>(Field::name)];
+  if (sku) return Key{true, sku_key(*sku), trim_white_space(*sku)};
+  if (name) return Key{false, std::string(trim_white_space(*name)), trim_white_space(*name)};
+  return fail(at_line(line, "a new item needs a name"));
+}
+
+std::string_view key_kind(const Key& key) {
+  return key.by_sku ? "SKU" : "name";
+}
+
+std::string repeated_error(std::int64_t line, const Key& key, std::int64_t first_line) {
+  return at_line(line,
+                 "same " + std::string(key_kind(key)) + " as line " + std::to_string(first_line));
+}
+
+std::string many_items_error(std::int64_t line, const Key& key, std::size_t matches) {
+  return at_line(line, std::to_string(matches) + " items have the " + std::string(key_kind(key)) +
+                           " \"" + std::string(key.shown) + "\"");
+}
+
+// The rows' keys met so far in the file, with their lines.
+class SeenKeys {
+ public:
+  // Fails for a key an earlier row had.
+  Result<void> add(const Key& key, std::int64_t line) {
+    auto& seen = key.by_sku ? m_sku : m_name;
+    const auto [first, is_new] = seen.emplace(key.text, line);
+    if (!is_new) return fail(repeated_error(line, key, first->second));
+    return {};
+  }
+
+ private:
+  std::unordered_map<std::string, std::int64_t> m_sku;
+  std::unordered_map<std::string, std::int64_t> m_name;
+};
+
+// The one stored item the key finds, nullptr for none; fails when it finds
+// several.
+Result<const ItemInput*> match(const Index& index, const std::vector<ItemInput>& items,
+                               const Key& key, std::int64_t line) {
+  const std::vector<std::size_t>* found = nullptr;
+  if (key.by_sku) {
+    const auto it = index.by_sku.find(key.text);
+    if (it != index.by_sku.end()) found = &it->second;
+  } else {
+    const auto it = index.by_name.find(key.text);
+    if (it != index.by_name.end()) found = &it->second;
+  }
+  if (!found) return nullptr;
+  if (found->size() > 1) return fail(many_items_error(line, key, found->size()));
+  return &items[found->front()];
+}
+
+Result<void> create_item(PlannedRow& row, const RowValues& values) {
+  const auto& name = values.text[static_cast<std::size_t>(Field::name)];
+  if (!name) return fail(at_line(row.line, "a new item needs a name"));
+  merge(row.item, values);
+  row.action = Action::create;
+  return {};
+}
+
+Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValues& values) {
+  row.item = view_of(stored);
+  if (!merge(row.item, values)) {
+    row.action = Action::unchanged;
+    return {};
+  }
+  row.action = Action::update;
+  row.quantity_change = row.item.quantity - stored.quantity;
+  if (auto change = check_in_range(row.quantity_change, "the quantity change"); !change) {
+    return fail(at_line(row.line, change.error()));
+  }
+  return {};
+}
+
+bool nothing_to_import(const RowValues& values) {
+  if (values.text[static_cast<std::size_t>(Field::sku)] ||
+      values.text[static_cast<std::size_t>(Field::name)]) {
+    return false;
+  }
+  return std::none_of(values.number.begin(), values.number.end(),
+                      [](const std::optional<double>& n) { return n.has_value(); });
+}
+
+// Rows of one product's variants: the rows after the first with the same
+// handle take the product's blank name, category and supplier from its first
+// row, and each variant not the default is named "Product – Variant".
+class Variants {
+ public:
+  Variants(const std::vector<Column>& columns, std::deque<std::string>& made)
+      : m_columns(find_variant_columns(columns)), m_made(made) {}
+
+  void apply(const csv::Record& record, RowValues& values) {
+    const std::string_view handle = cell(record, m_columns.handle);
+    if (!handle.empty()) {
+      if (handle != m_handle) {
+        m_handle = handle;
+        m_product = values;
+      } else {
+        for (Field field : {Field::name, Field::category, Field::supplier}) {
+          auto& text = values.text[static_cast<std::size_t>(field)];
+          if (!text) text = m_product.text[static_cast<std::size_t>(field)];
+        }
+      }
+    }
+    const std::string_view variant = cell(record, m_columns.variant);
+    auto& name = values.text[static_cast<std::size_t>(Field::name)];
+    if (name && !variant.empty() && !is_default_variant(variant)) {
+      name = m_made.emplace_back(std::string(trim_white_space(*name)) + " \u2013 " +
+                                 std::string(variant));
+    }
+  }
+
+ private:
+  static std::string_view cell(const csv::Record& record, std::optional<std::size_t> column) {
+    if (!column || *column >= record.fields.size()) return {};
+    return trim_white_space(record.fields[*column]);
+  }
+
+  VariantColumns m_columns;
+  std::deque<std::string>& m_made;
+  std::string_view m_handle;
+  RowValues m_product;
+};
+
+// Plans each row in turn.
 class Planner {
  public:
   Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
-          bool decimal_comma)
+          std::deque<std::string>& made)
       : m_items(items),
         m_index(index_items(items)),
         m_columns(columns),
-        m_decimal_comma(decimal_comma) {}
+        m_variants(columns, made) {}
 
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
     row.line = record.line;
-    if (!record.error.empty()) return failed(row, record.error);
-    auto values = read_row(record, m_columns, m_decimal_comma);
-    if (!values) return failed(row, values.error());
-
-    const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
-    const auto& name = values->text[static_cast<std::size_t>(Field::name)];
-    const bool by_sku = sku.has_value();
-    if (!by_sku && !name) return failed(row, at_line(row.line, "a new item needs a name"));
-    const std::string_view key = trim_white_space(by_sku ? *sku : *name);
-
-    auto& seen = by_sku ? m_seen_sku : m_seen_name;
-    const auto [first, is_new_key] = seen.emplace(key, row.line);
-    if (!is_new_key) {
-      return failed(row, at_line(row.line, std::string(by_sku ? "same SKU" : "same name") +
-                                               " as line " + std::to_string(first->second)));
-    }
-
-    const auto& index = by_sku ? m_index.by_sku : m_index.by_name;
-    const auto found = index.find(key);
-    const std::size_t matches = found == index.end() ? 0 : found->second.size();
-    if (matches > 1) {
-      return failed(
-          row, at_line(row.line, std::to_string(matches) + " items have the " +
-                                     (by_sku ? "SKU \"" : "name \"") + std::string(key) + "\""));
-    }
-
-    if (matches == 0) {
-      if (!name || is_blank(*name)) {
-        return failed(row, at_line(row.line, "a new item needs a name"));
-      }
-      merge(row.item, *values);
-      row.action = Action::create;
-    } else {
-      const ItemInput& stored = m_items[found->second.front()];
-      row.item = view_of(stored);
-      if (!merge(row.item, *values)) {
-        row.action = Action::unchanged;
-        return row;
-      }
-      row.action = Action::update;
-      row.quantity_change = row.item.quantity - stored.quantity;
-      if (auto change = check_in_range(row.quantity_change, "the quantity change"); !change) {
-        return failed(row, at_line(row.line, change.error()));
-      }
-    }
-    if (auto range = check_numbers(row.item); !range) {
-      return failed(row, at_line(row.line, range.error()));
+    if (auto planned = plan_into(row, record); !planned) {
+      row.action = Action::error;
+      row.error = planned.error();
     }
     return row;
   }
 
  private:
-  static PlannedRow failed(PlannedRow& row, std::string error) {
-    row.action = Action::error;
-    row.error = std::move(error);
-    return std::move(row);
+  Result<void> plan_into(PlannedRow& row, const csv::Record& record) {
+    if (!record.error.empty()) return fail(record.error);
+    auto values = read_row(record, m_columns);
+    if (!values) return fail(values.error());
+    if (nothing_to_import(*values)) {
+      row.action = Action::skipped;
+      return {};
+    }
+    m_variants.apply(record, *values);
+    const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
+    if (sku && looks_rounded(*sku)) {
+      row.warning = at_line(row.line, "SKU " + std::string(trim_white_space(*sku)) +
+                                          " looks rounded by a spreadsheet");
+    }
+    auto key = choose_key(*values, row.line);
+    if (!key) return fail(key.error());
+    if (auto fresh = m_seen.add(*key, row.line); !fresh) return fail(fresh.error());
+    auto stored = match(m_index, m_items, *key, row.line);
+    if (!stored) return fail(stored.error());
+    auto planned = *stored ? update_item(row, **stored, *values) : create_item(row, *values);
+    if (!planned) return planned;
+    if (row.action == Action::unchanged) return {};
+    if (auto range = check_numbers(row.item); !range) {
+      return fail(at_line(row.line, range.error()));
+    }
+    return {};
   }
 
   const std::vector<ItemInput>& m_items;
   Index m_index;
   const std::vector<Column>& m_columns;
-  bool m_decimal_comma;
-  // Keys met so far in the file (views into it), with their lines.
-  std::unordered_map<std::string_view, std::int64_t> m_seen_sku;
-  std::unordered_map<std::string_view, std::int64_t> m_seen_name;
+  Variants m_variants;
+  SeenKeys m_seen;
 };
+
+// An update's changes, field by field: {field, old, new}.
+void write_changes(JsonWriter& out, const ItemInput& stored, const ItemView& item) {
+  ItemView before = view_of(stored);
+  ItemView after = item;
+  out.key("changes").begin_array();
+  for (const ItemFieldInfo& info : kItemFields) {
+    if (is_number_field(info.field)) {
+      const double old_value = number_of(before, info.field);
+      const double new_value = number_of(after, info.field);
+      if (old_value == new_value) continue;
+      out.begin_object().key("field").value(info.key);
+      out.key("old").value(old_value).key("new").value(new_value).end_object();
+    } else {
+      const std::string_view old_text = text_of(before, info.field);
+      const std::string_view new_text = text_of(after, info.field);
+      if (old_text == new_text) continue;
+      out.begin_object().key("field").value(info.key);
+      out.key("old").value(old_text).key("new").value(new_text).end_object();
+    }
+  }
+  out.end_array();
+}
 
 std::string_view action_text(Action action) {
   switch (action) {
@@ -239,6 +390,8 @@ std::string_view action_text(Action action) {
       return "update";
     case Action::unchanged:
       return "unchanged";
+    case Action::skipped:
+      return "skipped";
     default:
       return "error";
   }
@@ -246,11 +399,82 @@ std::string_view action_text(Action action) {
 
 }  // namespace
 
-Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
+namespace {
+
+// The key of a header row: its cells as a JSON array.
+std::string header_row_key(const csv::Table& table) {
+  JsonWriter out;
+  out.begin_array();
+  for (std::string_view cell : table.header.fields) out.value(cell);
+  out.end_array();
+  return out.take();
+}
+
+// The fields chosen before for this header row, if any still fit.
+std::optional<std::vector<Column>> remembered_columns(sql::Connection& db,
+                                                      const csv::Table& table) {
+  auto statement = db.prepare("SELECT columns FROM import_mapping WHERE header=?1");
+  if (!statement) return std::nullopt;
+  const std::string key = header_row_key(table);
+  statement->bind(1, std::string_view(key));
+  auto has_row = statement->step();
+  if (!has_row || !*has_row) return std::nullopt;
+  RowReader row(*statement);
+  const std::string_view text = row.text(0);
+  if (!row.ok()) return std::nullopt;
+  const auto keys = nlohmann::json::parse(text, nullptr, false);
+  if (!keys.is_array()) return std::nullopt;
+  std::vector<std::optional<std::string>> choice;
+  for (const auto& key_json : keys) {
+    if (key_json.is_string()) {
+      choice.emplace_back(key_json.get<std::string>());
+    } else {
+      choice.emplace_back();
+    }
+  }
+  auto columns = chosen_columns(table, choice);
+  if (!columns) return std::nullopt;
+  return std::move(*columns);
+}
+
+}  // namespace
+
+Result<void> remember_columns(sql::Connection& db, const Plan& plan) {
+  JsonWriter columns;
+  columns.begin_array();
+  for (const Column& column : plan.columns) {
+    if (column.field) {
+      columns.value(field_key(*column.field));
+    } else {
+      columns.null();
+    }
+  }
+  columns.end_array();
+  auto statement =
+      db.prepare("INSERT OR REPLACE INTO import_mapping (header, columns) VALUES (?1, ?2)");
+  if (!statement) return fail(statement.error());
+  const std::string key = header_row_key(plan.table);
+  const std::string value = columns.take();
+  statement->bind(1, std::string_view(key)).bind(2, std::string_view(value));
+  return statement->run();
+}
+
+Result<Plan> plan_import(sql::Connection& db, std::string_view text, const ColumnChoice& choice) {
   auto table = csv::read_table(text);
   if (!table) return fail(table.error());
-  auto columns = map_columns(table->header.fields);
+  const char* from = "recognised";
+  Result<std::vector<Column>> columns = fail(std::string());
+  if (choice) {
+    columns = chosen_columns(*table, *choice);
+    from = "chosen";
+  } else if (auto before = remembered_columns(db, *table)) {
+    columns = std::move(*before);
+    from = "remembered";
+  } else {
+    columns = recognise_columns(*table);
+  }
   if (!columns) return fail(columns.error());
+  if (auto named = check_has_name(*columns); !named) return fail(named.error());
   auto items = load_items(db);
   if (!items) return fail(items.error());
 
@@ -258,11 +482,12 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
   plan.table = std::move(*table);
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
-  // Spreadsheets that separate fields with semicolons write decimal commas.
-  Planner planner(plan.stored, plan.columns, plan.table.delimiter == ';');
+  plan.columns_from = from;
+  Planner planner(plan.stored, plan.columns, plan.made);
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
     PlannedRow row = planner.plan(record);
+    if (!row.warning.empty()) ++plan.warnings;
     switch (row.action) {
       case Action::create:
         ++plan.created;
@@ -272,6 +497,9 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text) {
         break;
       case Action::unchanged:
         ++plan.unchanged;
+        break;
+      case Action::skipped:
+        ++plan.skipped;
         break;
       case Action::error:
         ++plan.errors;
@@ -289,6 +517,11 @@ std::string preview_json(const Plan& plan) {
   out.key("create").value(static_cast<std::int64_t>(plan.created));
   out.key("update").value(static_cast<std::int64_t>(plan.updated));
   out.key("unchanged").value(static_cast<std::int64_t>(plan.unchanged));
+  out.key("skipped").value(static_cast<std::int64_t>(plan.skipped));
+  // Where the columns' fields came from: "chosen" by the user in this call,
+  // "remembered" from an earlier import of this header row, or "recognised".
+  out.key("columns_from").value(plan.columns_from);
+  out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {
     out.begin_object();
@@ -298,6 +531,16 @@ std::string preview_json(const Plan& plan) {
       out.value(field_key(*column.field));
     } else {
       out.null();
+    }
+    // A field the column could also fill, taken by another column.
+    out.key("also");
+    if (column.also) {
+      out.value(field_key(*column.also));
+    } else {
+      out.null();
+    }
+    if (column.field && is_number_field(*column.field)) {
+      out.key("decimal").value(column.decimal_comma ? "comma" : "point");
     }
     out.end_object();
   }
@@ -314,6 +557,18 @@ std::string preview_json(const Plan& plan) {
   }
   out.end_array();
   out.key("more_errors").value(static_cast<std::int64_t>(plan.errors - shown));
+  out.key("warnings").begin_array();
+  std::size_t warned = 0;
+  for (const PlannedRow& row : plan.rows) {
+    if (row.warning.empty() || warned == kErrorsShown) continue;
+    ++warned;
+    out.begin_object();
+    out.key("line").value(row.line);
+    out.key("message").value(row.warning);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("more_warnings").value(static_cast<std::int64_t>(plan.warnings - warned));
   // The first rows as the file gives them: each mapped cell's text.
   out.key("sample").begin_array();
   for (std::size_t r = 0; r < plan.rows.size() && r < kSampleRows; ++r) {
@@ -333,9 +588,41 @@ std::string preview_json(const Plan& plan) {
   return out.take();
 }
 
-Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string& reason) {
-  auto transaction = sql::Transaction::begin(db);
-  if (!transaction) return fail(transaction.error());
+std::string plan_fingerprint(const Plan& plan) {
+  // FNV-1a over each written row's values, texts with their lengths.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto add = [&](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      hash ^= bytes[i];
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  const auto add_text = [&](std::string_view text) {
+    const std::uint64_t size = text.size();
+    add(&size, sizeof size);
+    add(text.data(), text.size());
+  };
+  for (const PlannedRow& row : plan.rows) {
+    if (row.action != Action::create && row.action != Action::update) continue;
+    const ItemView& item = row.item;
+    const auto action = static_cast<int>(row.action);
+    add(&action, sizeof action);
+    add(&item.id, sizeof item.id);
+    for (std::string_view text : {item.name, item.sku, item.category, item.supplier, item.notes}) {
+      add_text(text);
+    }
+    for (double number :
+         {item.quantity, item.unit_cost, item.unit_price, item.low_stock, row.quantity_change}) {
+      add(&number, sizeof number);
+    }
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string& reason) {
   auto insert = db.prepare(kInsertItem);
   if (!insert) return fail(insert.error());
   auto update = db.prepare(kUpdateItem);
@@ -360,13 +647,17 @@ Result<void> apply_plan(sql::Connection& db, const Plan& plan, const std::string
         .bind_borrowed(9, item.notes);
     if (row.action == Action::update) statement.bind(10, item.id);
     if (auto done = statement.run(); !done) return fail(done.error());
+    if (row.action == Action::update && sqlite3_changes(db.raw()) != 1) {
+      return fail("Nothing was imported: " +
+                  at_line(row.line, "the item is no longer in the store"));
+    }
     if (row.action == Action::update && row.quantity_change != 0) {
       movement->reset();
       movement->bind(1, item.id).bind(2, row.quantity_change).bind_borrowed(3, reason);
       if (auto done = movement->run(); !done) return fail(done.error());
     }
   }
-  return transaction->commit();
+  return {};
 }
 
 }  // namespace corvantis::import

@@ -30,31 +30,50 @@ Result<std::string> choose_import_file(Desktop& desktop) {
   return out.take();
 }
 
-Result<std::string> preview_import(Store& store, std::string_view text, const std::string&) {
+Result<std::string> preview_import(Store& store, std::string_view text, const std::string&,
+                                   const import::ColumnChoice& columns) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
-    auto plan = import::plan_import(db, text);
+    auto plan = import::plan_import(db, text, columns);
     if (!plan) return fail(plan.error());
     return import::preview_json(*plan);
   });
 }
 
-Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name) {
+Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name,
+                               const import::ColumnChoice& columns,
+                               const std::optional<std::string>& fingerprint) {
   const std::string reason = reason_with_reference("Import", file_name);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
-    auto plan = import::plan_import(db, text);
+    // Planned under the write lock, so nothing can change the store between
+    // the plan, the backup and the writes.
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail("Nothing was imported: " + transaction.error());
+    auto plan = import::plan_import(db, text, columns);
     if (!plan) return fail(plan.error());
     if (plan->errors == 1) return fail("Nothing was imported: 1 row has errors");
     if (plan->errors > 1) {
       return fail("Nothing was imported: " + std::to_string(plan->errors) + " rows have errors");
     }
+    if (fingerprint && *fingerprint != import::plan_fingerprint(*plan)) {
+      return fail("The stock changed since the preview; look at the preview again");
+    }
     // A file that changes nothing writes nothing, not even a backup.
     if (plan->created + plan->updated > 0) {
+      // The backup reads the store through its own connection, which the
+      // write lock still allows since nothing is written yet.
       auto backup = backups::make_backup(store.data_dir(), backups::Kind::before_import,
                                          backups::now_seconds());
       if (!backup) return fail("Nothing was imported: " + backup.error());
-      if (auto applied = import::apply_plan(db, *plan, reason); !applied) {
-        return fail(applied.error());
+      if (auto written = import::write_plan(db, *plan, reason); !written) {
+        return fail(written.error());
       }
+      // The fields the user chose are offered for this header row next time.
+      if (columns) {
+        if (auto remembered = import::remember_columns(db, *plan); !remembered) {
+          return fail("Nothing was imported: " + remembered.error());
+        }
+      }
+      if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     }
     JsonWriter out;
     out.begin_object();

@@ -38,6 +38,16 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+bool looks_like_text(std::string_view bytes) {
+  std::size_t controls = 0;
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b == 0) return false;
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f') || b == 0x7F) ++controls;
+  }
+  return controls * 100 <= bytes.size();
+}
+
 FileText decode_file_text(std::string bytes) {
   if (is_valid_utf8(bytes)) return {std::move(bytes), "UTF-8"};
   std::string text;
@@ -73,6 +83,9 @@ Result<FileText> read_file_text(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
+  if (!looks_like_text(bytes)) {
+    return fail("This file is not text, so it cannot be imported: choose a CSV file");
+  }
   return decode_file_text(std::move(bytes));
 }
 

@@ -18,8 +18,13 @@ struct FileText {
 // The bytes as they are when they are valid UTF-8, else read as Windows-1252.
 FileText decode_file_text(std::string bytes);
 
+// Whether bytes can be a text file: no NUL byte, and at most one byte in a
+// hundred a control character other than tab, line feed, carriage return
+// and form feed.
+bool looks_like_text(std::string_view bytes);
+
 // Reads a regular file of at most 64 MB and decodes it; fails with a text
-// for the user when it cannot.
+// for the user when it cannot or when the file is not text.
 Result<FileText> read_file_text(const std::string& path);
 
 }  // namespace corvantis::import

@@ -51,6 +51,16 @@ CREATE TABLE IF NOT EXISTS count_draft_line (
 );
 )sql";
 
+// The fields the user chose for a file's columns, by its header row (its
+// cells as a JSON array), offered the next time a file with the same header
+// row is opened; `columns` is a JSON array of field keys and nulls.
+inline constexpr const char* kImportMappingTable = R"sql(
+CREATE TABLE IF NOT EXISTS import_mapping (
+  header TEXT PRIMARY KEY,
+  columns TEXT NOT NULL
+);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

@@ -30,6 +30,9 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
+  if (auto mapping = db.exec(schema::kImportMappingTable); !mapping) {
+    return fail(mapping.error());
+  }
   return db.exec(schema::kSeedBusiness);
 }
 

@@ -6,8 +6,8 @@ const FIELD_LABEL = {
   category: 'Category',
   quantity: 'Quantity',
   unit_cost: 'Unit cost',
-  unit_price: 'Unit price',
-  low_stock: 'Low stock at',
+  unit_price: 'Sell price',
+  low_stock: 'Low-stock alert at',
   supplier: 'Supplier',
   notes: 'Notes',
 };
@@ -16,12 +16,18 @@ const ACTION_LABEL = {
   create: 'New',
   update: 'Update',
   unchanged: 'Unchanged',
+  skipped: 'Skipped',
   error: 'Error',
 };
 
-// "12 new · 30 updated · 958 unchanged"
+// "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
+// nothing to import (image rows of a product export).
 export function countsLine(preview) {
-  return `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged`;
+  const skipped = Number(preview.skipped || 0);
+  return (
+    `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged` +
+    (skipped > 0 ? ` · ${skipped} skipped` : '')
+  );
 }
 
 // "Imported: 12 new, 30 updated"

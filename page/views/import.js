@@ -17,8 +17,11 @@ import {
 } from '../rules/import-text.js';
 import { showRestoredData } from './backups.js';
 
-// The chosen file ({ file_name, encoding, text }) while its preview is open.
+// The chosen file ({ file_name, encoding, text }) while its preview is open,
+// and the fingerprint of the plan its preview showed: the import writes that
+// plan or nothing.
 let chosen = null;
+let fingerprint = null;
 
 const ownText = (fallback) => (text) => text || fallback;
 
@@ -64,6 +67,7 @@ function errorsMarkup(preview) {
 }
 
 function showPreview(preview) {
+  fingerprint = preview.fingerprint || null;
   $('importTitle').textContent = `Import ${chosen.file_name}`;
   $('importCounts').textContent = countsLine(preview);
   $('importEncoding').textContent = `Read as ${chosen.encoding}`;
@@ -95,6 +99,7 @@ export async function openImport() {
 
 export function closeImport() {
   chosen = null;
+  fingerprint = null;
   closeDialog('importModal');
 }
 
@@ -102,7 +107,10 @@ export async function confirmImport() {
   if (!chosen || $('importConfirm').disabled) return;
   $('importConfirm').disabled = true;
   const { text, file_name: fileName } = chosen;
-  const done = await attempt(() => DB.importCsv(text, fileName), ownText('Import failed'));
+  const done = await attempt(
+    () => DB.importCsv(text, fileName, undefined, fingerprint),
+    ownText('Import failed'),
+  );
   if (!done) {
     $('importConfirm').disabled = false;
     return;
@@ -110,6 +118,17 @@ export async function confirmImport() {
   closeImport();
   showToast(importedText(done.value));
   await showRestoredData();
+}
+
+// Enter in the preview means Import when Import is possible, wherever the
+// focus is but on Cancel (which Enter presses as usual).
+export function importKeydown(event) {
+  if (event.key !== 'Enter' || event.shiftKey || event.ctrlKey || event.altKey) return false;
+  if (!$('importModal').classList.contains('open')) return false;
+  if (event.target instanceof Element && event.target.closest('[data-cancel]')) return false;
+  if (!chosen || $('importConfirm').disabled) return false;
+  confirmImport();
+  return true;
 }
 
 export const actions = { openImport, closeImport, confirmImport };

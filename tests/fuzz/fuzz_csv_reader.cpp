@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     all_read = all_read && record.error.empty();
   }
 
-  auto columns = corvantis::import::map_columns(table->header.fields);
-  if (columns && columns->size() != table->header.fields.size()) finding("a column lost");
+  const auto columns = corvantis::import::recognise_columns(*table);
+  if (columns.size() != table->header.fields.size()) finding("a column lost");
   for (const auto& record : table->records) {
     for (std::string_view cell : record.fields) {
       auto number = corvantis::import::read_number(cell, "Qty", table->delimiter == ';');

@@ -16,6 +16,9 @@ const preview = (over) => ({ create: 0, update: 0, unchanged: 0, errors: [], mor
 
 test('the counts and the result read as the shop owner is told them', () => {
   assert.equal(countsLine(preview({ create: 12, update: 30, unchanged: 958 })), '12 new · 30 updated · 958 unchanged');
+  // Rows with nothing to import are counted apart, and only when there are some.
+  assert.equal(countsLine(preview({ create: 2, skipped: 0 })), '2 new · 0 updated · 0 unchanged');
+  assert.equal(countsLine(preview({ create: 2, skipped: 3 })), '2 new · 0 updated · 0 unchanged · 3 skipped');
   assert.equal(importedText({ created: 12, updated: 30, unchanged: 958 }), 'Imported: 12 new, 30 updated');
 });
 
@@ -41,7 +44,7 @@ test('columns show the field they fill or that they are ignored, and the sample 
     { header: 'Product', field: 'name' },
     { header: 'Reorder level', field: 'low_stock' },
   ];
-  assert.deepEqual(columns.map((c) => fieldLabel(c.field)), ['SKU', null, 'Name', 'Low stock at']);
+  assert.deepEqual(columns.map((c) => fieldLabel(c.field)), ['SKU', null, 'Name', 'Low-stock alert at']);
   assert.deepEqual(sampleFields(columns), ['sku', 'name', 'low_stock']);
   assert.deepEqual(['create', 'update', 'unchanged', 'error'].map(actionLabel), ['New', 'Update', 'Unchanged', 'Error']);
 });

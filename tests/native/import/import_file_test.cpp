@@ -95,5 +95,34 @@ TEST_F(ChooseImportFileTest, RefusesWhatCannotBeReadWithoutWaiting) {
   }
 }
 
+// A file that is not text is refused as such instead of answered as
+// megabytes of escapes.
+TEST_F(ChooseImportFileTest, RefusesAFileThatIsNotText) {
+  struct Case {
+    std::string bytes;
+    bool text;
+    const char* reason;
+  };
+  const std::string list = "Name,Qty\r\nBolt,5\r\n";
+  const Case cases[] = {
+      {list, true, "a CSV list"},
+      {list + "Note\tand\fform feed,1\n", true, "tab and form feed are text"},
+      {"Name\n" + std::string(300, 'x') + "\x1B", true, "one stray control byte in 300"},
+      {list + std::string(1, '\0'), false, "a NUL byte"},
+      {std::string(4096, '\x01'), false, "control bytes only"},
+      {"Name\n" + std::string(50, 'x') + "\x02\x03\x04", false, "a high share of control bytes"},
+      {"PK\x03\x04\x14\x00\x06\x00", false, "a spreadsheet saved as .xlsx (a zip)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    desktop.open_path = write("list.csv", c.bytes).string();
+    const Reply reply = call("choose_import_file");
+    EXPECT_EQ(reply.ok, c.text) << reply.text;
+    if (!c.text) {
+      EXPECT_EQ(reply.text, "This file is not text, so it cannot be imported: choose a CSV file");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvantis::testing

@@ -49,9 +49,14 @@ class RandomStore {
       ItemInput item;
       item.name = text();
       if (is_blank(item.name)) item.name += "item";
-      item.sku = chance(2) ? "" : text() + "S" + std::to_string(pick(0, 30));
-      // Keys are unique, as the import requires of a file.
-      const std::string key(trim_white_space(is_blank(item.sku) ? item.name : item.sku));
+      // SKUs are stored trimmed.
+      item.sku = chance(2)
+                     ? ""
+                     : std::string(trim_white_space(text() + "S" + std::to_string(pick(0, 30))));
+      // Keys are unique, as the import requires of a file: SKUs by the one
+      // SKU rule.
+      const std::string key =
+          is_blank(item.sku) ? std::string(trim_white_space(item.name)) : sku_key(item.sku);
       auto& keys = is_blank(item.sku) ? names_without_sku : skus;
       if (!keys.insert(key).second) continue;
       item.category = chance(3) ? "" : text();

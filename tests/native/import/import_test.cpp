@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
+#include "support/invoke_tool.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
@@ -103,8 +105,338 @@ TEST_F(ImportTest, HeaderNamesMapToFieldsWithoutCaseOrSurroundingSpace) {
   EXPECT_EQ(preview(" Qty ,Name\n")["columns"][0]["header"], "Qty");
 }
 
+// Header rows of the product exports of the common shop and till systems,
+// written here from their published layouts, and spreadsheets in seven
+// languages: each recognised with no change by the user.
+TEST_F(ImportTest, PublishedLayoutsAndOtherLanguagesAreRecognised) {
+  struct Case {
+    const char* reason;
+    std::string header;
+    // The recognised columns, header and field; every other column is not imported.
+    std::vector<std::pair<std::string, std::string>> fields;
+  };
+  const Case cases[] = {
+      {"Shopify products, the layout until 2024",
+       "Handle,Title,Body (HTML),Vendor,Type,Tags,Published,Option1 Name,Option1 Value,"
+       "Option2 Name,Option2 Value,Option3 Name,Option3 Value,Variant SKU,Variant Grams,"
+       "Variant Inventory Tracker,Variant Inventory Qty,Variant Inventory Policy,"
+       "Variant Fulfillment Service,Variant Price,Variant Compare At Price,"
+       "Variant Requires Shipping,Variant Taxable,Variant Barcode,Image Src,Image Position,"
+       "Image Alt Text,Gift Card,SEO Title,SEO Description,Variant Image,Variant Weight Unit,"
+       "Variant Tax Code,Cost per item,Status",
+       {{"Title", "name"},
+        {"Vendor", "supplier"},
+        {"Type", "category"},
+        {"Variant SKU", "sku"},
+        {"Variant Inventory Qty", "quantity"},
+        {"Variant Price", "unit_price"},
+        {"Cost per item", "unit_cost"}}},
+      {"Shopify products, the current layout",
+       "Title,URL handle,Description,Vendor,Product category,Type,Tags,"
+       "Published on online store,Status,SKU,Barcode,Option1 name,Option1 value,Option2 name,"
+       "Option2 value,Option3 name,Option3 value,Price,Compare-at price,Cost per item,Charge tax,"
+       "Tax code,Inventory tracker,Inventory quantity,Continue selling when out of stock,"
+       "Weight value (grams),Weight unit for display,Requires shipping,Fulfillment service,"
+       "Product image URL,Image position,Image alt text,Variant image URL,Gift card,SEO title,"
+       "SEO description",
+       {{"Title", "name"},
+        {"Vendor", "supplier"},
+        {"Product category", "category"},
+        {"SKU", "sku"},
+        {"Price", "unit_price"},
+        {"Cost per item", "unit_cost"},
+        {"Inventory quantity", "quantity"}}},
+      {"WooCommerce products: the regular price, never the sale price; In stock? is a yes or no",
+       "ID,Type,SKU,Name,Published,Is featured?,Visibility in catalog,Short description,"
+       "Description,Date sale price starts,Date sale price ends,Tax status,Tax class,In stock?,"
+       "Stock,Low stock amount,Backorders allowed?,Sold individually?,Weight (kg),Length (cm),"
+       "Width (cm),Height (cm),Allow customer reviews?,Purchase note,Sale price,Regular price,"
+       "Categories,Tags,Shipping class,Images,Download limit,Download expiry days,Parent,"
+       "Grouped products,Upsells,Cross-sells,External URL,Button text,Position,"
+       "Attribute 1 name,Attribute 1 value(s),Attribute 1 visible,Attribute 1 global",
+       {{"SKU", "sku"},
+        {"Name", "name"},
+        {"Stock", "quantity"},
+        {"Low stock amount", "low_stock"},
+        {"Regular price", "unit_price"},
+        {"Categories", "category"}}},
+      {"Square item library with two locations: the first location's quantity",
+       "Token,Item Name,Variation Name,SKU,Description,Categories,Reporting Category,SEO Title,"
+       "SEO Description,Permalink,GTIN,Square Online Item Visibility,Item Type,Weight (lb),"
+       "Shipping Enabled,Self-serve Ordering Enabled,Delivery Enabled,Pickup Enabled,Price,"
+       "Online Sale Price,Archived,Sellable,Contains Alcohol,Stockable,"
+       "Skip Detail Screen in POS,Option Name 1,Option Value 1,Default Unit Cost,"
+       "Default Vendor Name,Default Vendor Code,Enabled Corner Shop,"
+       "Current Quantity Corner Shop,New Quantity Corner Shop,Stock Alert Enabled Corner Shop,"
+       "Stock Alert Count Corner Shop,Enabled High Street,Current Quantity High Street,"
+       "New Quantity High Street,Stock Alert Enabled High Street,Stock Alert Count High Street,"
+       "Tax - Sales Tax (8.5%)",
+       {{"Item Name", "name"},
+        {"SKU", "sku"},
+        {"Categories", "category"},
+        {"Price", "unit_price"},
+        {"Default Unit Cost", "unit_cost"},
+        {"Default Vendor Name", "supplier"},
+        {"Current Quantity Corner Shop", "quantity"},
+        {"Stock Alert Count Corner Shop", "low_stock"}}},
+      {"Loyverse items with two stores: per-store columns in brackets",
+       "Handle,SKU,Name,Category,Description,Sold by weight,Option 1 name,Option 1 value,"
+       "Option 2 name,Option 2 value,Option 3 name,Option 3 value,Cost,Barcode,"
+       "SKU of included item,Quantity of included item,Track stock,"
+       "Available for sale [Corner Shop],Price [Corner Shop],In stock [Corner Shop],"
+       "Low stock [Corner Shop],Available for sale [High Street],Price [High Street],"
+       "In stock [High Street],Low stock [High Street],Tax - VAT",
+       {{"SKU", "sku"},
+        {"Name", "name"},
+        {"Category", "category"},
+        {"Cost", "unit_cost"},
+        {"Price [Corner Shop]", "unit_price"},
+        {"In stock [Corner Shop]", "quantity"},
+        {"Low stock [Corner Shop]", "low_stock"}}},
+      {"a till's snake_case products with the outlet's name appended",
+       "id,handle,sku,composite_handle,composite_sku,composite_quantity,name,description,type,"
+       "variant_option_one_name,variant_option_one_value,tags,supply_price,retail_price,"
+       "tax_name,account_code,brand_name,supplier_name,supplier_code,active,track_inventory,"
+       "inventory_Main,reorder_point_Main,restock_level_Main",
+       {{"sku", "sku"},
+        {"name", "name"},
+        {"type", "category"},
+        {"supply_price", "unit_cost"},
+        {"retail_price", "unit_price"},
+        {"supplier_name", "supplier"},
+        {"inventory_Main", "quantity"},
+        {"reorder_point_Main", "low_stock"}}},
+      {"German",
+       "Artikel;Artikelnummer;Warengruppe;Bestand;Einkaufspreis;Verkaufspreis;Mindestbestand;"
+       "Lieferant;Bemerkung",
+       {{"Artikel", "name"},
+        {"Artikelnummer", "sku"},
+        {"Warengruppe", "category"},
+        {"Bestand", "quantity"},
+        {"Einkaufspreis", "unit_cost"},
+        {"Verkaufspreis", "unit_price"},
+        {"Mindestbestand", "low_stock"},
+        {"Lieferant", "supplier"},
+        {"Bemerkung", "notes"}}},
+      {"French, accents and a typographic apostrophe",
+       "D\u00e9signation;R\u00e9f\u00e9rence;Cat\u00e9gorie;Quantit\u00e9;"
+       "Prix d\u2019achat;Prix de vente;Seuil d'alerte;Fournisseur;Remarques",
+       {{"D\u00e9signation", "name"},
+        {"R\u00e9f\u00e9rence", "sku"},
+        {"Cat\u00e9gorie", "category"},
+        {"Quantit\u00e9", "quantity"},
+        {"Prix d\u2019achat", "unit_cost"},
+        {"Prix de vente", "unit_price"},
+        {"Seuil d'alerte", "low_stock"},
+        {"Fournisseur", "supplier"},
+        {"Remarques", "notes"}}},
+      {"Spanish",
+       "Nombre;Referencia;Categor\u00eda;Cantidad;Precio de compra;Precio de venta;"
+       "Stock m\u00ednimo;Proveedor;Observaciones",
+       {{"Nombre", "name"},
+        {"Referencia", "sku"},
+        {"Categor\u00eda", "category"},
+        {"Cantidad", "quantity"},
+        {"Precio de compra", "unit_cost"},
+        {"Precio de venta", "unit_price"},
+        {"Stock m\u00ednimo", "low_stock"},
+        {"Proveedor", "supplier"},
+        {"Observaciones", "notes"}}},
+      {"Italian: a description is the name when nothing else is",
+       "Descrizione;Codice articolo;Categoria;Quantit\u00e0;Prezzo di acquisto;"
+       "Prezzo di vendita;Scorta minima;Fornitore;Note",
+       {{"Descrizione", "name"},
+        {"Codice articolo", "sku"},
+        {"Categoria", "category"},
+        {"Quantit\u00e0", "quantity"},
+        {"Prezzo di acquisto", "unit_cost"},
+        {"Prezzo di vendita", "unit_price"},
+        {"Scorta minima", "low_stock"},
+        {"Fornitore", "supplier"},
+        {"Note", "notes"}}},
+      {"Dutch",
+       "Omschrijving;Artikelnummer;Categorie;Voorraad;Inkoopprijs;Verkoopprijs;"
+       "Minimale voorraad;Leverancier;Opmerkingen",
+       {{"Omschrijving", "name"},
+        {"Artikelnummer", "sku"},
+        {"Categorie", "category"},
+        {"Voorraad", "quantity"},
+        {"Inkoopprijs", "unit_cost"},
+        {"Verkoopprijs", "unit_price"},
+        {"Minimale voorraad", "low_stock"},
+        {"Leverancier", "supplier"},
+        {"Opmerkingen", "notes"}}},
+      {"Portuguese",
+       "Nome;C\u00f3digo;Categoria;Quantidade;Pre\u00e7o de custo;Pre\u00e7o de venda;"
+       "Estoque m\u00ednimo;Fornecedor;Observa\u00e7\u00f5es",
+       {{"Nome", "name"},
+        {"C\u00f3digo", "sku"},
+        {"Categoria", "category"},
+        {"Quantidade", "quantity"},
+        {"Pre\u00e7o de custo", "unit_cost"},
+        {"Pre\u00e7o de venda", "unit_price"},
+        {"Estoque m\u00ednimo", "low_stock"},
+        {"Fornecedor", "supplier"},
+        {"Observa\u00e7\u00f5es", "notes"}}},
+      {"case and surrounding punctuation",
+       "*NAME*:,(qty),Unit_Cost.,\u00bbPREIS\u00ab",
+       {{"*NAME*:", "name"},
+        {"(qty)", "quantity"},
+        {"Unit_Cost.", "unit_cost"},
+        {"\u00bbPREIS\u00ab", "unit_price"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const json got = preview(c.header + "\n");
+    std::map<std::string, std::string> expected(c.fields.begin(), c.fields.end());
+    for (const json& column : got["columns"]) {
+      const auto found = expected.find(column["header"]);
+      if (found == expected.end()) {
+        EXPECT_TRUE(column["field"].is_null()) << column["header"] << " is " << column["field"];
+      } else {
+        EXPECT_EQ(column["field"], found->second) << column["header"];
+        expected.erase(found);
+      }
+    }
+    EXPECT_THAT(expected, IsEmpty()) << "columns not in the file";
+  }
+}
+
+// A title beats a description, a regular price a sale or compare-at price;
+// further quantity columns are offered as "also".
+TEST_F(ImportTest, TheBetterNamedColumnWinsAndTheOthersAreOffered) {
+  const json got = preview(
+      "Description,Sale price,In stock [A],Title,Compare-at price,Price,In stock [B],Qty\n");
+  std::vector<json> fields;
+  std::vector<json> also;
+  for (const json& column : got["columns"]) {
+    fields.push_back(column["field"]);
+    also.push_back(column["also"]);
+  }
+  EXPECT_EQ(fields, (std::vector<json>{nullptr, nullptr, "quantity", "name", nullptr, "unit_price",
+                                       nullptr, nullptr}));
+  EXPECT_EQ(also, (std::vector<json>{"name", "unit_price", nullptr, nullptr, "unit_price", nullptr,
+                                     "quantity", "quantity"}));
+}
+
+TEST_F(ImportTest, HtmlTextIsNeverAName) {
+  // The only name-like column holds HTML: the file has no name.
+  EXPECT_EQ(import("Description,Qty\n\"<p>A <b>fine</b> candle</p>\",2\n").text,
+            "The file has no Name column");
+  // Plain descriptions still name items when nothing else does.
+  imported("Description,Qty\nFine candle,2\n");
+  EXPECT_THAT(items(), ElementsAre("Fine candle|||2|0|0|0||"));
+}
+
+// Variant rows become one item each, named "Product – Variant" unless the
+// variant is the default; rows with nothing to import are skipped, not errors.
+TEST_F(ImportTest, VariantRowsAreItemsAndImageRowsAreSkipped) {
+  struct Case {
+    const char* reason;
+    std::string text;
+    std::vector<std::string> items;
+    int skipped;
+  };
+  const Case cases[] = {
+      {"Shopify: variant rows leave the product's cells blank; an image-only row",
+       "Handle,Title,Vendor,Type,Option1 Name,Option1 Value,Variant SKU,Variant Inventory Qty,"
+       "Variant Price,Image Src\n"
+       "shirt,Cotton Shirt,Acme,Shirts,Size,Small,SH-S,3,20.00,http://shop/1.jpg\n"
+       "shirt,,,,,Large,SH-L,5,22.00,http://shop/2.jpg\n"
+       "shirt,,,,,,,,,http://shop/3.jpg\n"
+       "mug,Mug,Potter,Home > Kitchen,Title,Default Title,MUG-1,7,8.50,\n",
+       {"Cotton Shirt \u2013 Small|SH-S|Shirts|3|0|20|0|Acme|",
+        "Cotton Shirt \u2013 Large|SH-L|Shirts|5|0|22|0|Acme|",
+        "Mug|MUG-1|Kitchen|7|0|8.5|0|Potter|"},
+       1},
+      {"Square: an item name with a variation name on every row; Regular is the default",
+       "Item Name,Variation Name,SKU,Price,Current Quantity Corner Shop\n"
+       "Candle,Regular,C-1,4.00,10\nSoap,Lavender,S-L,3.00,2\nSoap,Rose,S-R,3.00,1\n",
+       {"Candle|C-1||10|0|4|0||", "Soap \u2013 Lavender|S-L||2|0|3|0||",
+        "Soap \u2013 Rose|S-R||1|0|3|0||"},
+       0},
+      {"a row with only notes has nothing to import",
+       "Name,SKU,Qty,Notes\nBolt,B-1,2,\n,,,see\n",
+       {"Bolt|B-1||2|0|0|0||"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM inventory");
+    const json got = preview(c.text);
+    EXPECT_THAT(errors(got), IsEmpty());
+    EXPECT_EQ(got["skipped"], c.skipped);
+    imported(c.text);
+    EXPECT_EQ(items(), c.items);
+  }
+}
+
+TEST_F(ImportTest, CategoryPathsKeepTheirLastPart) {
+  imported("Name,Category\nA,Home > Candles\nB,Garden>Tools > Spades\nC,Toys\n");
+  EXPECT_THAT(items(),
+              ElementsAre("A||Candles|0|0|0|0||", "B||Spades|0|0|0|0||", "C||Toys|0|0|0|0||"));
+}
+
+TEST_F(ImportTest, ASkuASpreadsheetRoundedIsImportedWithAWarning) {
+  const std::string text = "Name,SKU\nA,6.93217E+12\nB,4006381333931\nC,1E+5\nD,E+5\n";
+  const json got = preview(text);
+  std::vector<std::string> warnings;
+  for (const json& w : got["warnings"]) warnings.push_back(w["message"]);
+  EXPECT_THAT(warnings, ElementsAre("line 2: SKU 6.93217E+12 looks rounded by a spreadsheet",
+                                    "line 4: SKU 1E+5 looks rounded by a spreadsheet"));
+  EXPECT_THAT(errors(got), IsEmpty());
+  EXPECT_EQ(imported(text)["created"], 4) << "warnings never block";
+  EXPECT_EQ(db->text("SELECT sku FROM inventory WHERE name='A'"), "6.93217E+12");
+}
+
+// The user's choice of fields, one key or null per column.
+TEST_F(ImportTest, TheColumnsArgumentChoosesEachColumnsField) {
+  const std::string text = "Item,Stock A,Stock B,Note\nBolt,5,7,x\n";
+  const auto with = [&](const json& columns) {
+    return call("preview_import",
+                json{{"text", text}, {"file_name", "x.csv"}, {"columns", columns}}.dump());
+  };
+  const json got = json::parse(with(json{"name", nullptr, "quantity", nullptr}).text);
+  std::vector<json> fields;
+  for (const json& column : got["columns"]) fields.push_back(column["field"]);
+  EXPECT_EQ(fields, (std::vector<json>{"name", nullptr, "quantity", nullptr}));
+  struct Refused {
+    json columns;
+    std::string error;
+  };
+  for (const Refused& r : {
+           Refused{json{"name", "quantity", "quantity", nullptr},
+                   "Quantity is chosen for two columns"},
+           Refused{json{"name", nullptr}, "The choice of fields has 2 columns; the file has 4"},
+           Refused{json{"name", "colour", nullptr, nullptr}, "There is no field \"colour\""},
+           Refused{json{nullptr, "quantity", nullptr, "notes"}, "The file has no Name column"},
+       }) {
+    EXPECT_EQ(with(r.columns).text, r.error) << r.columns;
+  }
+  EXPECT_THAT(error("preview_import", R"({"text":"Name\n","file_name":"","columns":[5]})"),
+              HasSubstr("invalid args `columns` for command `preview_import`"));
+  // The import writes with the same choice.
+  EXPECT_TRUE(call("import_csv", json{{"text", text},
+                                      {"file_name", "x.csv"},
+                                      {"columns", {"name", nullptr, "quantity", "notes"}}}
+                                     .dump())
+                  .ok);
+  EXPECT_THAT(items(), ElementsAre("Bolt|||7|0|0|0||x"));
+
+  // The choice is remembered for this header row and offered next time.
+  const json again = preview("Item,Stock A,Stock B,Note\nNut,1,2,y\n");
+  EXPECT_EQ(again["columns_from"], "remembered");
+  fields.clear();
+  for (const json& column : again["columns"]) fields.push_back(column["field"]);
+  EXPECT_EQ(fields, (std::vector<json>{"name", nullptr, "quantity", "notes"}));
+  EXPECT_EQ(preview("Item,Stock A,Note\nNut,1,y\n")["columns_from"], "recognised")
+      << "another header row";
+  EXPECT_EQ(json::parse(with(json{"name", nullptr, nullptr, nullptr}).text)["columns_from"],
+            "chosen");
+}
+
 TEST_F(ImportTest, AFileWithoutANameColumnIsRefused) {
-  for (const char* header : {"SKU,Qty\nB-1,5\n", "Title,Qty\n", "Names,Qty\n"}) {
+  for (const char* header : {"SKU,Qty\nB-1,5\n", "Handle,Qty\n", "Names,Qty\n"}) {
     EXPECT_EQ(error("preview_import", json{{"text", header}, {"file_name", "x.csv"}}.dump()),
               "The file has no Name column")
         << header;
@@ -164,8 +496,8 @@ TEST_F(ImportTest, NumbersArePlainDecimalsWithAnOptionalCurrencySymbol) {
 
 TEST_F(ImportTest, AnythingElseInANumberColumnIsARowErrorNamingLineColumnAndText) {
   const std::vector<std::string> cells = {
-      "about 5", "5 USD", "5$",   "$$5", "--5", "+-5", "1e5",  "1,234.5", "1 234", "0x10",
-      "nan",     "inf",   "five", ".",   "$",   "-",   "5..2", "2,50",    "(5)",   "US$5",
+      "about 5", "5 US", "$5$",  "$$5", "--5", "+-5", "1e5",  "1,2345.5", "12 34", "0x10",
+      "nan",     "inf",  "five", ".",   "$",   "-",   "5..2", "2,50",     "(5)",   "US$5",
   };
   std::string text = "Name,Qty\n";
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -192,13 +524,59 @@ TEST_F(ImportTest, ANumberBeyondTheDoubleRangeIsOutOfRange) {
               ElementsAre("line 2: stock value is out of range"));
 }
 
-TEST_F(ImportTest, DecimalCommaOnlyWithSemicolons) {
-  EXPECT_EQ(imported("Name;Qty;Cost\nBolt;1,5;€2,50\nNut;2.25;3\n")["created"], 2);
-  EXPECT_THAT(items(), ElementsAre("Bolt|||1.5|2.5|0|0||", "Nut|||2.25|3|0|0||"));
-  EXPECT_THAT(errors(preview("Name,Qty\nWasher,\"1,5\"\n")),
-              ElementsAre("line 2: Qty \"1,5\" is not a number"));
-  EXPECT_THAT(errors(preview("Name\tQty\nWasher\t1,5\n")),
-              ElementsAre("line 2: Qty \"1,5\" is not a number"));
+// Each number column's decimal mark is decided from all its cells; the
+// preview tells how each was read.
+TEST_F(ImportTest, NumbersAsPeopleWriteThem) {
+  struct Case {
+    char delimiter;
+    std::vector<std::string> cells;  // one number column, top to bottom
+    std::vector<double> values;
+    const char* decimal;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {',', {"1,200", "3.50"}, {1200, 3.5}, "point", "a point before two digits settles it"},
+      {';', {"1.250", "2,5"}, {1250, 2.5}, "comma", "a comma before one digit settles it"},
+      {',', {"1.250", "7,5"}, {1250, 7.5}, "comma", "in a comma file as well"},
+      {',', {"1.234,56"}, {1234.56}, "comma", "both marks: the last is the decimal"},
+      {';', {"1,234.56"}, {1234.56}, "point", "both marks, semicolon file"},
+      {',', {"1.000.000", "5"}, {1e6, 5}, "comma", "a mark twice is a thousands mark"},
+      {',', {"1,200", "15,000"}, {1200, 15000}, "point", "undecided: a comma file, points"},
+      {';', {"1.250", "2.000"}, {1250, 2000}, "comma", "undecided: a semicolon file, commas"},
+      {'\t', {"2,50"}, {2.5}, "comma", "a tab file: two digits after the comma"},
+      {',', {"1 250,00", "3\u00A0000,5"}, {1250, 3000.5}, "comma", "spaces between thousands"},
+      {',',
+       {"$3.20", "3.20 USD", "EUR 4", "\u20AC 2", "4.5\u20AC"},
+       {3.2, 3.2, 4, 2, 4.5},
+       "point",
+       "currency before or after, symbol or ISO code, with or without a space"},
+      {';',
+       {"1,79 \u20AC", "R$ 10,00", "2,5 GBP", "1,79\u20AC"},
+       {1.79, 10, 2.5, 1.79},
+       "comma",
+       "the same with decimal commas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM inventory");
+    const std::string d(1, c.delimiter);
+    std::string text = "Name" + d + "Qty\n";
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      text += "n" + std::to_string(i) + d + "\"" + c.cells[i] + "\"\n";
+    }
+    const json got = preview(text);
+    EXPECT_THAT(errors(got), IsEmpty());
+    EXPECT_EQ(got["columns"][1]["decimal"], c.decimal);
+    imported(text);
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(db->real("SELECT quantity FROM inventory WHERE name='n" + std::to_string(i) + "'"),
+                c.values[i])
+          << c.cells[i];
+    }
+  }
+  // Once decided, a cell written the other way is an error.
+  EXPECT_THAT(errors(preview("Name;Qty\nBolt;1,5\nNut;2.25\n")),
+              ElementsAre("line 3: Qty \"2.25\" is not a number"));
 }
 
 TEST_F(ImportTest, TextCellsAreStoredExactlyAsWritten) {
@@ -226,6 +604,33 @@ TEST_F(ImportTest, ARowWithASkuUpdatesTheItemWithThatSku) {
   EXPECT_EQ(got, (json{{"created", 0}, {"updated", 1}, {"unchanged", 0}}));
   // Found by the trimmed SKU, the item takes the file's name and SKU.
   EXPECT_THAT(items(), ElementsAre("Bolt|B-1||3|0|0|0||", "Bolt|||1|0|0|0||"));
+}
+
+// One SKU rule everywhere: trimmed, ASCII letters compared without case; an
+// item found keeps its own spelling (trimmed), a new item stores the SKU trimmed.
+TEST_F(ImportTest, SkusMatchByTheOneRuleAndAreStoredTrimmed) {
+  struct Case {
+    std::string stored;  // the store's item "Old" has this SKU; empty: no item
+    std::string file;    // the file's SKU cell for "New"
+    std::vector<std::string> expected;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ABC-1", "abc-1 ", {"New|ABC-1||5|0|0|0||"}, "case and spaces: the same SKU"},
+      {" B-1 ", "B-1", {"New|B-1||5|0|0|0||"}, "a stored SKU with spaces is trimmed"},
+      {"", "  N-1\t", {"New|N-1||5|0|0|0||"}, "a new item's SKU is stored trimmed"},
+      {"\u00C4B",
+       "\u00E4b",
+       {"Old|\u00C4B||0|0|0|0||", "New|\u00E4b||5|0|0|0||"},
+       "only ASCII letters ignore case"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM inventory");
+    if (!c.stored.empty()) add_item({{"name", "Old"}, {"sku", c.stored}});
+    imported("Name,SKU,Quantity\nNew,\"" + c.file + "\",5\n");
+    EXPECT_EQ(items(), c.expected);
+  }
 }
 
 TEST_F(ImportTest, ASkuNoItemHasCreatesAnItem) {
@@ -386,18 +791,19 @@ TEST_F(ImportTest, PreviewCountsListsErrorsAndSamplesWithoutWriting) {
   EXPECT_EQ(got["create"], 5);
   EXPECT_EQ(got["update"], 1);
   EXPECT_EQ(got["unchanged"], 1);
-  EXPECT_EQ(got["columns"], json::parse(R"([{"header":"Name","field":"name"},
-      {"header":"SKU","field":"sku"},{"header":"Qty","field":"quantity"},
-      {"header":"Colour","field":null}])"));
+  EXPECT_EQ(got["columns"], json::parse(R"([{"header":"Name","field":"name","also":null},
+      {"header":"SKU","field":"sku","also":null},
+      {"header":"Qty","field":"quantity","also":null,"decimal":"point"},
+      {"header":"Colour","field":null,"also":null}])"));
   ASSERT_EQ(got["errors"].size(), 100u);
   EXPECT_EQ(got["errors"][0],
             json::parse(R"({"line":4,"message":"line 4: Qty \"x0\" is not a number"})"));
   EXPECT_EQ(got["errors"][99]["line"], 103);
   EXPECT_EQ(got["more_errors"], 30);
   ASSERT_EQ(got["sample"].size(), 20u);
-  EXPECT_EQ(
-      got["sample"][0],
-      json::parse(R"({"line":2,"action":"update","name":"Bolt","sku":"B-1","quantity":"8"})"));
+  EXPECT_EQ(got["sample"][0],
+            json::parse(R"({"line":2,"action":"update","name":"Bolt","sku":"B-1","quantity":"8",
+                      "changes":[{"field":"quantity","old":7,"new":8}]})"));
   EXPECT_EQ(got["sample"][1]["action"], "unchanged");
   EXPECT_EQ(got["sample"][2]["action"], "error");
   EXPECT_EQ(got["sample"][2]["quantity"], "x0");
@@ -408,6 +814,57 @@ TEST_F(ImportTest, RowsThatCannotBeReadAreRowErrors) {
   EXPECT_THAT(errors(got), ElementsAre("line 2: a quoted field is not closed"));
   EXPECT_THAT(errors(preview("Name,Notes\nBolt," + std::string(70000, 'n') + "\n")),
               ElementsAre("line 2: a field is longer than 64 KB"));
+}
+
+// The preview's fingerprint sent back with the import: another process
+// writing in between makes the import write nothing when, and only when,
+// what it would write is no longer what the preview showed.
+TEST_F(ImportTest, AnImportWithAPreviewsFingerprintWritesOnlyThatPlan) {
+  struct Case {
+    std::string other;  // what a second process does between preview and import
+    bool stale;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"command":"adjust_stock","args":{"id":1,"change":1,"reason":"Sold"}})", true,
+       "the quantity of an item the file sets changed: its movement would differ"},
+      {R"({"command":"delete_item","args":{"id":1}})", true,
+       "an item the file updates is gone: the row would create"},
+      {R"({"command":"save_item","args":{"item":{"name":"Washer","sku":"w-1"}}})", true,
+       "an item with a new row's SKU appeared: the row would update"},
+      {R"({"command":"adjust_stock","args":{"id":2,"change":1,"reason":"Sold"}})", false,
+       "an item the file does not touch changed: the same writes"},
+      {"", false, "nothing happened in between"},
+  };
+  const std::string text = "Name,SKU,Quantity\nBolt,B-1,5\nWasher,W-1,2\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    db->exec("DELETE FROM stock_log; DELETE FROM inventory; DELETE FROM sqlite_sequence");
+    fs::remove_all(backups());
+    add_item({{"name", "Bolt"}, {"sku", "B-1"}, {"quantity", 3}});
+    add_item({{"name", "Nut"}, {"sku", "N-1"}, {"quantity", 1}});
+    const std::string fingerprint = preview(text)["fingerprint"];
+    if (!c.other.empty()) {
+      const ToolRun run = run_invoke_tool(data_dir(), c.other + "\n");
+      ASSERT_EQ(run.exit_status, 0) << run.errors;
+      ASSERT_THAT(run.lines, ElementsAre(::testing::StartsWith(R"({"ok":)")));
+    }
+    const std::string before = db->snapshot();
+    const Reply reply =
+        call("import_csv",
+             json{{"text", text}, {"file_name", "stock.csv"}, {"fingerprint", fingerprint}}.dump());
+    if (c.stale) {
+      EXPECT_FALSE(reply.ok);
+      EXPECT_EQ(reply.text, "The stock changed since the preview; look at the preview again");
+      EXPECT_EQ(db->snapshot(), before);
+      EXPECT_FALSE(fs::exists(backups()) && !fs::is_empty(backups())) << "no backup is made";
+    } else {
+      EXPECT_TRUE(reply.ok) << reply.text;
+      EXPECT_EQ(db->text("SELECT quantity FROM inventory WHERE sku='B-1'"), "5");
+    }
+  }
+  // Without a fingerprint the import writes what it plans now.
+  EXPECT_TRUE(import(text).ok);
 }
 
 TEST_F(ImportTest, ArgumentsAreTextAndFileName) {
