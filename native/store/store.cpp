@@ -30,6 +30,13 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
+  auto has_column = db.prepare(schema::kHasOnHandAtCount);
+  if (!has_column) return fail(has_column.error());
+  auto found = has_column->step();
+  if (!found) return fail(found.error());
+  if (!*found) {
+    if (auto added = db.exec(schema::kAddOnHandAtCount); !added) return fail(added.error());
+  }
   return db.exec(schema::kSeedBusiness);
 }
 

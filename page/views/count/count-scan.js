@@ -7,32 +7,21 @@ import { state } from '../../state.js';
 import { esc, plain } from '../../rules/format.js';
 import { $ } from '../../ui/ui.js';
 import { lookUp } from '../../rules/count-rules.js';
-import { draft, lookups, setLine } from './count-draft.js';
+import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
 import { warningTone } from '../../ui/warning-tone.js';
 
 // Shown to pick from when a scan matches names; more is a sign to type more.
 const MAX_CHOICES = 30;
 
-// Scans that came before the draft was read from the store.
-let pendingScans = [];
-
 // Enter in the scan field with text: counted now, or once the draft is read.
 export function scanEntered(text) {
-  if (!draft.loaded) pendingScans.push(text);
-  else scan(text);
-}
-
-// The view was drawn anew; scans waiting for the draft belong to it.
-export function forgetPendingScans() {
-  pendingScans = [];
+  if (count.scanNowOrLater(text)) scan(text);
 }
 
 // The draft has been read: the scans that waited for it, in order.
 export function scanPending() {
-  const scans = pendingScans;
-  pendingScans = [];
-  for (const text of scans) scan(text);
+  for (const text of count.takeScans()) scan(text);
 }
 
 // Each leaves the page alone when nothing changes: a scan comes every few
@@ -50,7 +39,7 @@ export function clearChoices() {
 
 export function scan(text) {
   if (!countShown()) return;
-  const found = lookUp(lookups().index, state.items, text);
+  const found = lookUp(count.lookups().index, state.items, text);
   const field = $('countScan');
   clearChoices();
   if (found.kind === 'empty') {
@@ -94,11 +83,11 @@ function drawChoices(items) {
 // The scanned line is drawn at once; the list of the rest, which loses the
 // item, after that frame is painted.
 function countOneMore(id) {
-  const again = draft.hitId === id && draft.order[0] === id;
-  const wasCounted = draft.counted.has(id);
-  const value = (draft.counted.get(id) || 0) + 1;
-  draft.hitId = id;
-  const from = setLine(id, value);
+  const again = count.hitId === id && count.order[0] === id;
+  const wasCounted = count.counted.has(id);
+  const value = (count.counted.get(id) || 0) + 1;
+  count.hitId = id;
+  const from = count.setLine(id, value);
   drawScannedLine(id, value, from, again);
   if (!wasCounted) drawRestLater();
 }

@@ -1,6 +1,6 @@
 // The stock count view in the main area: its frame, the scan field that
 // keeps the focus, and what the controls in it do. The draft and its writes
-// are in count-draft.js, the lists in count-lines.js, scanning in
+// are owned by count-session.js, the lists in count-lines.js, scanning in
 // count-scan.js, applying and discarding in count-apply.js.
 
 import { state } from '../../state.js';
@@ -9,14 +9,14 @@ import { $, closeSidebarMobile } from '../../ui/ui.js';
 import { unmountVirtualList } from '../../ui/virtual-list.js';
 import { filtered, renderList } from '../item-list.js';
 import { mayLeaveEditor } from '../item-editor.js';
-import { draft, openDraft, removeLine, setLine } from './count-draft.js';
+import { count } from './count-session.js';
 import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
-import { forgetPendingScans, pickCountItem, scanEntered, scanPending } from './count-scan.js';
+import { pickCountItem, scanEntered, scanPending } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
 
 // Draws the view again from the item list as last loaded, when it is shown.
 export function redrawCount() {
-  if (countShown() && draft.loaded) drawAll();
+  if (countShown() && count.loaded) drawAll();
 }
 
 export async function showCount() {
@@ -24,9 +24,8 @@ export async function showCount() {
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
-  forgetPendingScans();
   drawFrame();
-  if (!(await openDraft(() => countShown() && drawAll()))) return;
+  if (!(await count.open(() => countShown() && drawAll()))) return;
   if (!countShown()) return;
   drawAll();
   scanPending();
@@ -92,13 +91,13 @@ function setCountLine(el) {
     return;
   }
   el.removeAttribute('aria-invalid');
-  setLine(id, value, { toTop: false });
+  count.setLine(id, value, { toTop: false });
   drawLineFigures(id, value);
   drawTotals();
 }
 
 function removeCountLine(id) {
-  removeLine(id);
+  count.removeLine(id);
   drawAll();
   $('countScan').focus();
 }
@@ -106,8 +105,8 @@ function removeCountLine(id) {
 // An item found on no shelf is counted from the list of the rest: it starts
 // at 0 and its value is ready to type over.
 function addCountLine(id) {
-  draft.hitId = id;
-  if (!draft.counted.has(id)) setLine(id, 0);
+  count.hitId = id;
+  if (!count.counted.has(id)) count.setLine(id, 0);
   drawAll();
   const field = document.querySelector(`#countLines input[data-id="${id}"]`);
   if (field) {
