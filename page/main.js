@@ -9,10 +9,10 @@ import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar }
 import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
-import { actions as receiveActions } from './views/receive.js';
+import { receiveKeydown, actions as receiveActions } from './views/receive.js';
 import { actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
-import { actions as countActions } from './views/count/count.js';
+import { markOpenCount, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './ui/keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { actions as importActions } from './views/import.js';
@@ -72,7 +72,7 @@ function escapeClosesDialog(event) {
 }
 
 // Keys go to the first handler that takes them; a taken key does nothing else.
-const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, ...keyHandlers, editorKeydown];
+const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, receiveKeydown, ...keyHandlers, editorKeydown];
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();
@@ -82,6 +82,7 @@ document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
   await loadStoreData();
+  await markOpenCount();
 }
 
 init();

@@ -19,6 +19,11 @@ export function redrawCount() {
   if (countShown() && count.loaded) drawAll();
 }
 
+// At start: the top bar marks a count left open.
+export function markOpenCount() {
+  return count.read();
+}
+
 export async function showCount() {
   state.onReport = false;
   state.currentId = null;
@@ -71,6 +76,30 @@ function drawFrame() {
     const text = field.value;
     field.value = '';
     scanEntered(text);
+  });
+  // Down from the scan field: into the items offered to pick from, else
+  // into the count of the line on top (the one just scanned) to type it.
+  $('countScan').addEventListener('keydown', (e) => {
+    if (e.key !== 'ArrowDown' || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const target =
+      $('countChoices').querySelector('.count-choice') || $('countLines').querySelector('.count-row input');
+    if (!target) return;
+    e.preventDefault();
+    target.focus();
+    if (target.select) target.select();
+  });
+  // Down and Up go through the items offered; Up from the first, or Escape,
+  // goes back to scanning.
+  $('countChoices').addEventListener('keydown', (e) => {
+    if (!(e.target instanceof Element) || !e.target.matches('.count-choice')) return;
+    const choices = [...$('countChoices').querySelectorAll('.count-choice')];
+    const at = choices.indexOf(e.target);
+    let next = null;
+    if (e.key === 'ArrowDown') next = choices[Math.min(at + 1, choices.length - 1)];
+    else if (e.key === 'ArrowUp') next = at > 0 ? choices[at - 1] : $('countScan');
+    else return;
+    e.preventDefault();
+    next.focus();
   });
   // Enter in a counted value is done with it: back to scanning.
   $('countLines').addEventListener('keydown', (e) => {

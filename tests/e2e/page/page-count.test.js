@@ -293,7 +293,10 @@ test('a stock count with a barcode scanner', async (t) => {
       [...document.querySelectorAll('#countChoices .count-choice__name')].map((c) => c.textContent),
     );
     assert.deepEqual(choices, ['Flute']);
-    await page.find('#countChoices .count-choice').click();
+    // Down goes into the items offered, Enter picks one.
+    await app.webdriver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    assert.equal(await app.script(() => document.activeElement.className), 'count-choice');
+    await app.webdriver.actions().sendKeys(Key.ENTER).perform();
     expected.set(id.Flute, 1);
     await waitFor(
       async () => new Map((await draft(app)).lines).get(id.Flute) === 1,
@@ -301,6 +304,18 @@ test('a stock count with a barcode scanner', async (t) => {
     );
     assert.equal((await drawnLines(app))[0][0], id.Flute);
     assert.equal(await focusedId(app), 'countScan');
+  });
+
+  await t.test('a count typed by keyboard: Down from the scan field into the top line', async () => {
+    await app.webdriver.actions().sendKeys(Key.ARROW_DOWN, '3', Key.ENTER).perform();
+    expected.set(id.Flute, 3);
+    await waitFor(
+      async () => new Map((await draft(app)).lines).get(id.Flute) === 3,
+      { what: 'the typed count in the store' },
+    );
+    assert.equal(await focusedId(app), 'countScan');
+    // The top bar marks the open count.
+    assert.equal(await app.script(() => document.getElementById('countButton').innerText), 'Count · 6 lines');
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {

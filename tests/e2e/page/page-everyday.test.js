@@ -53,6 +53,24 @@ const movements = (page, id) =>
   queryStore(page.app.home.dbPath, `SELECT change, reason FROM stock_log WHERE item_id = ${id} ORDER BY id`);
 const stored = async (page, id) => (await page.app.ok('get_item', { id }));
 
+// Waits until the focused element is the button labelled label, filled in
+// colour; fails naming what had the focus.
+async function focusedButtonIs(app, label, colour) {
+  const seen = () =>
+    app.script(() => {
+      const el = document.activeElement;
+      return [el.textContent, getComputedStyle(el).backgroundColor];
+    });
+  try {
+    await waitFor(async () => {
+      const [text, fill] = await seen();
+      return text === label && fill === colour;
+    }, { timeout: 3000, what: `${label} focused in ${colour}` });
+  } catch {
+    assert.deepEqual(await seen(), [label, colour]);
+  }
+}
+
 // Non-character keys of a key sequence (what the keystroke figures count).
 const specialKeys = (sequence) => sequence.filter((k) => typeof k === 'string' && k.length === 1 && k >= '\uE000').length;
 
@@ -129,12 +147,9 @@ test('everyday use by keyboard', async (t) => {
       '3', Key.TAB, 'sold 3', Key.ENTER,
     ];
     await keys(app, ...sequence);
-    // The focused button is the out one, and shows it in red.
-    const focused = await app.script(() => {
-      const el = document.activeElement;
-      return [el.textContent, getComputedStyle(el).backgroundColor];
-    });
-    assert.deepEqual(focused, ['\u2212 Out', 'rgb(220, 38, 38)']);
+    // The focused button is the out one, and shows it in red (after the
+    // buttons' colour fade).
+    await focusedButtonIs(app, '\u2212 Out', 'rgb(220, 38, 38)');
     await page.watchToasts();
     await keys(app, Key.ENTER);
     await page.toast('Stock updated');
@@ -341,10 +356,7 @@ test('everyday use by keyboard', async (t) => {
     // Cable is at -3 after the test above.
     await page.type('fAdjQty', '5');
     await keys(app, Key.TAB, 'found 5', Key.ENTER, Key.SHIFT, Key.TAB, Key.NULL);
-    assert.deepEqual(await app.script(() => {
-      const el = document.activeElement;
-      return [el.textContent, getComputedStyle(el).backgroundColor];
-    }), ['+ In', 'rgb(21, 128, 61)']);
+    await focusedButtonIs(app, '+ In', 'rgb(21, 128, 61)');
     await page.watchToasts();
     await keys(app, Key.ENTER);
     await page.toast('Stock updated');
