@@ -51,6 +51,9 @@ export async function renderBackups() {
     return;
   }
   listed = new Map(entries.map((entry) => [entry.name, entry]));
+  $('backupLast').textContent = entries.length
+    ? `Last backup: ${backupDate(entries[0].created)} (${kindLabel(entries[0].kind).toLowerCase()})`
+    : '';
   box.innerHTML = entries.length
     ? entries.map(rowMarkup).join('')
     : '<div class="backup-empty">No backups yet</div>';

@@ -62,6 +62,11 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     await waitFor(async () => (await page.text('#backupList')) === 'No backups yet', {
       what: 'the empty list',
     });
+    // Where they are kept, for how long, and that a copy elsewhere is wise.
+    const note = await page.text('#backupsModal .modal-note');
+    for (const words of ['7 newest daily backups', '30 days', 'backups folder', 'same disk', 'Save a copy…']) {
+      assert.ok(note.includes(words), `the note says "${words}"`);
+    }
   });
 
   let manual;
@@ -73,6 +78,8 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
       return r.length === 1 && r;
     }, { what: 'the new row' });
     [manual] = await app.ok('list_backups');
+    const last = await page.text('#backupLast');
+    assert.ok(/^Last backup: .+ \(manual\)$/.test(last), last);
     assert.equal(rows[0].name, manual.name);
     assert.match(rows[0].meta, /^Manual · 2 items · \d+ KB$/);
     const localDate = await app.inPage('rules/backup-text.js', (m, c) => m.backupDate(c), manual.created);
