@@ -61,7 +61,10 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       low_stock: 5,
     });
   }
-  await page.seed(many);
+  many.push({ name: 'Stainless steel hex bolt M8x40', sku: 'HB-840', quantity: 12 });
+  const ids = await page.seed(many);
+  // Six counted lines, the 30-character name among them.
+  for (const id of [ids[40], ...ids.slice(0, 5)]) await app.ok('set_count', { id, counted: 1 });
 
   for (const [width, height] of [[820, 520], [1920, 1080]]) {
     await t.test(`${width} x ${height}`, async () => {
@@ -82,6 +85,31 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
         assert.deepEqual(await app.script(sidewaysScrollers), [], `${name} scrolls sideways`);
         assert.deepEqual(await app.script(brokenFigures), [], `${name}: figures broken across lines`);
       }
+      // The count: at least five lines in view, a 30-character name in full,
+      // and no name far from its figures on a wide screen.
+      await page.press('Count');
+      await waitFor(() => page.exists('#countLines .count-row'), { what: 'the counted lines' });
+      assert.deepEqual(await app.script(sidewaysScrollers), [], 'the count scrolls sideways');
+      const count = await app.script(() => {
+        const box = document.getElementById('countLines').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('#countLines .count-row')];
+        const inView = rows.filter((r) => {
+          const b = r.getBoundingClientRect();
+          return b.top >= box.top - 1 && b.bottom <= box.bottom + 1;
+        }).length;
+        const bolt = rows.find((r) => r.textContent.includes('Stainless steel hex bolt M8x40'));
+        const name = bolt.querySelector('.count-row__name');
+        const field = bolt.querySelector('input').getBoundingClientRect();
+        return {
+          inView,
+          nameInFull: name.scrollWidth <= name.clientWidth,
+          nameToCount: Math.round(field.left - name.getBoundingClientRect().left),
+        };
+      });
+      assert.ok(count.inView >= 5, `${count.inView} count lines in view`);
+      assert.equal(count.nameInFull, true, 'a 30-character name is shown in full');
+      assert.ok(count.nameToCount <= 800, `the counted field is ${count.nameToCount} px from the name`);
+
       for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal']]) {
         await page.press(button);
         const fit = await app.script(dialogFit);
