@@ -5,7 +5,9 @@
 
 import { state } from '../../state.js';
 import { esc, plain } from '../../rules/format.js';
-import { $ } from '../../ui/ui.js';
+import { $, attempt, showToast } from '../../ui/ui.js';
+import { loadList } from '../item-list.js';
+import { newItem } from '../item-editor.js';
 import { lookUp } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
@@ -56,20 +58,22 @@ export function scan(text) {
   if (found.kind === 'none') {
     say(`No item with code ${found.code}`, true);
     warningTone();
+    offerCode(found.code);
     return;
   }
   say(`No SKU is ${field.value}. Pick the item you counted:`);
   drawChoices(found.items);
 }
 
-function drawChoices(items) {
+function drawChoices(items, action = 'pickCountItem', code = '') {
   const shown = items.slice(0, MAX_CHOICES);
+  const withCode = code ? ` data-code="${esc(code)}"` : '';
   $('countChoices').innerHTML =
     shown
       .map((it) => {
         const sku = it.sku ? ' · ' + esc(it.sku) : '';
         return (
-          `<button class="count-choice" data-action="pickCountItem" data-id="${Number(it.id)}">` +
+          `<button class="count-choice" data-action="${action}" data-id="${Number(it.id)}"${withCode}>` +
           `<span class="count-choice__name">${esc(it.name)}</span>` +
           `<span class="count-choice__meta">On hand ${plain(it.quantity)}${sku}</span></button>`
         );
@@ -78,6 +82,50 @@ function drawChoices(items) {
     (items.length > shown.length
       ? `<div class="count-choices__more">and ${items.length - shown.length} more: type more of the name</div>`
       : '');
+}
+
+// An unknown code can become the SKU of an item that has none, or of a new
+// item.
+function offerCode(code) {
+  const c = esc(code);
+  $('countChoices').innerHTML =
+    `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
+    'Give it to an item without a SKU…</button> ' +
+    `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
+    'New item with this SKU</button>';
+}
+
+// The items without a SKU, to pick the one the code belongs to.
+export function offerItemsWithoutSku(code) {
+  const items = state.items.filter((it) => !String(it.sku ?? '').trim());
+  if (!items.length) {
+    say(`Every item has a SKU: ${code} can only go to a new item`, true);
+    return;
+  }
+  say(`Which item is ${code}?`);
+  drawChoices(items, 'giveCodeToItem', code);
+  $('countChoices').querySelector('.count-choice').focus();
+}
+
+// The picked item gets the code as its SKU and is counted once.
+export async function giveCodeToItem(id, code) {
+  clearChoices();
+  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  if (!got || !got.value) return;
+  const saved = await attempt(() => DB.saveItem({ ...got.value, id, sku: code }), (t) => t || 'Save failed');
+  if (!saved) return;
+  showToast(`${got.value.name} has the SKU ${code}`);
+  await loadList();
+  if (!countShown()) return;
+  say('');
+  countOneMore(id);
+  $('countScan').focus();
+}
+
+// Leaves the count (its lines are kept) for a new item holding the code.
+export function newItemWithSku(code) {
+  newItem();
+  $('fSku').value = code;
 }
 
 // The scanned line is drawn at once; the list of the rest, which loses the

@@ -11,7 +11,14 @@ import { filtered, renderList } from '../item-list.js';
 import { mayLeaveEditor } from '../item-editor.js';
 import { count } from './count-session.js';
 import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
-import { pickCountItem, scanEntered, scanPending } from './count-scan.js';
+import {
+  giveCodeToItem,
+  newItemWithSku,
+  offerItemsWithoutSku,
+  pickCountItem,
+  scanEntered,
+  scanPending,
+} from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
 
 // Draws the view again from the item list as last loaded, when it is shown.
@@ -147,6 +154,9 @@ function addCountLine(id) {
 export const actions = {
   showCount: () => mayLeaveEditor() && showCount(),
   pickCountItem: (el) => pickCountItem(Number(el.dataset.id)),
+  offerItemsWithoutSku: (el) => offerItemsWithoutSku(el.dataset.code),
+  giveCodeToItem: (el) => giveCodeToItem(Number(el.dataset.id), el.dataset.code),
+  newItemWithSku: (el) => mayLeaveEditor() && newItemWithSku(el.dataset.code),
   setCountLine,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
   addCountLine: (el) => addCountLine(Number(el.dataset.id)),

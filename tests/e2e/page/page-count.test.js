@@ -240,6 +240,7 @@ test('a stock count with a barcode scanner', async (t) => {
     await actions.sendKeys('1', Key.TAB, 'sold 1', Key.ENTER, Key.ENTER).perform();
     await page.toast('Stock updated');
     assert.equal((await app.ok('get_item', { id: id.Bolt })).quantity, 19);
+    await page.type('searchInput', '');
 
     await page.press('Count');
     await waitFor(() => page.exists(`#countLines .count-row[data-line="${id.Bolt}"]`), { what: 'the lines' });
@@ -268,6 +269,11 @@ test('a stock count with a barcode scanner', async (t) => {
     await waitFor(() => page.text('#countMessage').then((m) => m !== ''), { what: 'the message' });
     assert.equal(await page.text('#countMessage'), 'No item with code ZZ-404');
     assert.equal(await app.script(() => window.__tones), 1);
+    // The code can go to an item without a SKU or to a new item.
+    assert.deepEqual(
+      await app.script(() => [...document.querySelectorAll('#countChoices button')].map((b) => b.textContent)),
+      ['Give it to an item without a SKU…', 'New item with this SKU'],
+    );
     assert.deepEqual(
       await app.script(() => {
         const f = document.getElementById('countScan');
