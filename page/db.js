@@ -74,6 +74,7 @@
     // The page asks between the two; the core keeps the chosen path.
     chooseBackupFile: () => call('choose_backup_file'),
     restoreChosenFile: () => call('restore_chosen_file'),
+    forgetChosenFile: () => call('forget_chosen_file'),
 
     // Import from CSV.
     chooseImportFile: () => call('choose_import_file'),

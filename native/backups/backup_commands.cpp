@@ -137,6 +137,13 @@ Result<std::string> choose_backup_file(Store& store, Desktop& desktop) {
   });
 }
 
+Result<std::string> forget_chosen_file(Store& store) {
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    store.chosen_file().reset();
+    return std::string(kJsonNull);
+  });
+}
+
 Result<std::string> restore_chosen_file(Store& store) {
   auto path = store.locked([&](sql::Connection&) -> Result<std::filesystem::path> {
     if (!store.chosen_file()) return fail("Choose a backup file first");

@@ -24,5 +24,7 @@ Result<std::string> restore_backup_file(Store& store, Desktop& desktop);
 // restore_chosen_file, which restores exactly that file and forgets it.
 Result<std::string> choose_backup_file(Store& store, Desktop& desktop);
 Result<std::string> restore_chosen_file(Store& store);
+// The answer was no: the kept path is forgotten.
+Result<std::string> forget_chosen_file(Store& store);
 
 }  // namespace corvantis::commands

@@ -136,6 +136,8 @@ constexpr Command kCommands[] = {
      Asks::user},
     {"restore_chosen_file", [](const Call& c) { return commands::restore_chosen_file(c.store); },
      Access::writes, Asks::nothing},
+    {"forget_chosen_file", [](const Call& c) { return commands::forget_chosen_file(c.store); },
+     Access::writes, Asks::nothing},
 
     // Import from CSV.
     {"choose_import_file", [](const Call& c) { return commands::choose_import_file(c.desktop); },

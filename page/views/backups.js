@@ -138,7 +138,11 @@ export async function saveBackupCopy() {
 export async function restoreBackupFile() {
   const chosen = await attempt(() => DB.chooseBackupFile(), ownText('Restore failed'));
   if (!chosen || !chosen.value) return;
-  if (!confirm(restoreFileQuestion(chosen.value))) return;
+  if (!confirm(restoreFileQuestion(chosen.value))) {
+    // No: the core keeps nothing to restore later.
+    await attempt(() => DB.forgetChosenFile(), ownText('Restore failed'));
+    return;
+  }
   const got = await attempt(() => DB.restoreChosenFile(), ownText('Restore failed'));
   await renderBackups();
   if (!got) return;

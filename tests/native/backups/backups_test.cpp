@@ -448,6 +448,12 @@ TEST_F(BackupTest, AChosenFileIsDescribedThenRestoredAndForgotten) {
   EXPECT_EQ(ok("restore_chosen_file"), json(usb.string()).dump());
   EXPECT_EQ(db->snapshot(), backed_up);
   EXPECT_EQ(error("restore_chosen_file"), "Choose a backup file first");
+
+  // A choice answered with no is forgotten.
+  desktop.open_path = usb.string();
+  ok("choose_backup_file");
+  EXPECT_EQ(ok("forget_chosen_file"), "null");
+  EXPECT_EQ(error("restore_chosen_file"), "Choose a backup file first");
 }
 
 TEST_F(BackupTest, AChoiceThatFailsOrIsCancelledLeavesNothingToRestore) {
