@@ -42,7 +42,14 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
       confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
       webkit_script_dialog_get_message(dialog));
   gtk_window_set_title(GTK_WINDOW(window), kProductName);
-  gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+  // The page asks only before something that loses or duplicates data
+  // (discarding, deleting, restoring, overselling, a second SKU, booking a
+  // count): Enter, or a key pressed without reading, answers Cancel.
+  const int safe = confirm ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK;
+  gtk_dialog_set_default_response(GTK_DIALOG(window), safe);
+  if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(window), safe)) {
+    gtk_widget_grab_focus(button);
+  }
 
   // Answered later, from the window's response; the handler owns the
   // question and lets it go when the window does.

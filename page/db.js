@@ -71,7 +71,10 @@
     restoreBackup: (name) => call('restore_backup', { name }),
     deleteBackup: (name) => call('delete_backup', { name }),
     saveBackupCopy: () => call('save_backup_copy'),
-    restoreBackupFile: () => call('restore_backup_file'),
+    // The page asks between the two; the core keeps the chosen path.
+    chooseBackupFile: () => call('choose_backup_file'),
+    restoreChosenFile: () => call('restore_chosen_file'),
+    forgetChosenFile: () => call('forget_chosen_file'),
 
     // Import from CSV.
     chooseImportFile: () => call('choose_import_file'),

@@ -9,10 +9,10 @@ import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar }
 import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
-import { actions as receiveActions } from './views/receive.js';
+import { receiveKeydown, actions as receiveActions } from './views/receive.js';
 import { actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
-import { actions as countActions } from './views/count/count.js';
+import { markOpenCount, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
@@ -76,6 +76,7 @@ const keydownHandlers = [
   escapeClosesDialog,
   tabStaysInDialog,
   importKeydown,
+  receiveKeydown,
   ...keyHandlers,
   editorKeydown,
 ];
@@ -88,6 +89,7 @@ document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
   await loadStoreData();
+  await markOpenCount();
 }
 
 init();

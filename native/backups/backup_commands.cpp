@@ -1,6 +1,11 @@
-#include <ctime>
+#include <sys/stat.h>
 
+#include <ctime>
+#include <filesystem>
+
+#include "backups/backup_check.hpp"
 #include "backups/backup_commands.hpp"
+#include "backups/backup_names.hpp"
 #include "backups/backups.hpp"
 #include "base/json_writer.hpp"
 
@@ -96,6 +101,61 @@ Result<std::string> restore_backup_file(Store& store, Desktop& desktop) {
     return fail(restored.error());
   }
   return json_string(*path);
+}
+
+Result<std::string> choose_backup_file(Store& store, Desktop& desktop) {
+  // A choice made before and not restored is forgotten whatever happens now.
+  {
+    auto forget = store.locked([&](sql::Connection&) -> Result<void> {
+      store.chosen_file().reset();
+      return {};
+    });
+    if (!forget) return fail(forget.error());
+  }
+  // No lock while the user is choosing.
+  const std::optional<std::string> path = desktop.choose_open_path(kBackupFileType);
+  if (!path) return std::string(kJsonNull);
+  std::error_code error;
+  if (std::filesystem::equivalent(*path, store.data_dir() / kStoreFileName, error)) {
+    return fail(backups::kStoreItself);
+  }
+  // Read-only: checking the file changes nothing, in it or in the store.
+  auto checked = backups::open_checked(*path, backups::FileOrigin::outside);
+  if (!checked) return fail(checked.error());
+  struct ::stat facts {};
+  if (::stat(path->c_str(), &facts) != 0) return fail(backups::kNotABackup);
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    store.chosen_file() = std::filesystem::path(*path);
+    JsonWriter out;
+    out.begin_object();
+    out.key("file_name").value(std::filesystem::path(*path).filename().string());
+    out.key("created").value(backups::utc_text(static_cast<std::int64_t>(facts.st_mtime)));
+    out.key("items").value(checked->counts.items);
+    out.key("movements").value(checked->counts.movements);
+    out.end_object();
+    return out.take();
+  });
+}
+
+Result<std::string> forget_chosen_file(Store& store) {
+  return store.locked([&](sql::Connection&) -> Result<std::string> {
+    store.chosen_file().reset();
+    return std::string(kJsonNull);
+  });
+}
+
+Result<std::string> restore_chosen_file(Store& store) {
+  auto path = store.locked([&](sql::Connection&) -> Result<std::filesystem::path> {
+    if (!store.chosen_file()) return fail("Choose a backup file first");
+    std::filesystem::path chosen = std::move(*store.chosen_file());
+    store.chosen_file().reset();
+    return chosen;
+  });
+  if (!path) return fail(path.error());
+  if (auto restored = restore_file(store, *path, backups::FileOrigin::outside); !restored) {
+    return fail(restored.error());
+  }
+  return json_string(path->string());
 }
 
 }  // namespace corvantis::commands

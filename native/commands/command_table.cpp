@@ -131,6 +131,13 @@ constexpr Command kCommands[] = {
     {"restore_backup_file",
      [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); },
      Access::writes, Asks::user},
+    {"choose_backup_file",
+     [](const Call& c) { return commands::choose_backup_file(c.store, c.desktop); }, Access::writes,
+     Asks::user},
+    {"restore_chosen_file", [](const Call& c) { return commands::restore_chosen_file(c.store); },
+     Access::writes, Asks::nothing},
+    {"forget_chosen_file", [](const Call& c) { return commands::forget_chosen_file(c.store); },
+     Access::writes, Asks::nothing},
 
     // Import from CSV.
     {"choose_import_file", [](const Call& c) { return commands::choose_import_file(c.desktop); },

@@ -1,6 +1,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,16 @@ struct CountedLine {
   double counted = 0;
   bool item_exists = false;
   double on_hand = 0;
+  // The quantity on hand when the line was counted; none in older drafts.
+  std::optional<double> on_hand_at_count;
   double unit_cost = 0;
 };
 
 // Every line of the draft beside its item's stored quantity, in draft order.
 Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
   auto select = db.prepare(
-      "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity, i.unit_cost "
+      "SELECT l.item_id, l.counted, i.id IS NOT NULL, i.quantity, i.unit_cost, "
+      "l.on_hand_at_count "
       "FROM count_draft_line l "
       "LEFT JOIN inventory i ON i.id = l.item_id ORDER BY l.seq");
   if (!select) return fail(select.error());
@@ -49,6 +53,7 @@ Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
     line.item_exists = row.integer(2) != 0;
     line.on_hand = row.number(3);
     line.unit_cost = row.number(4);
+    line.on_hand_at_count = row.optional_number(5);
     if (!row.ok()) return fail(row.error());
     lines.push_back(line);
   }
@@ -56,6 +61,15 @@ Result<std::vector<CountedLine>> read_draft_against_stock(sql::Connection& db) {
 }
 
 }  // namespace
+
+CountBooking book_counted_line(double counted, std::optional<double> on_hand_at_count,
+                               double on_hand) {
+  // What the count found differs from what the stock was when counting, by
+  // counted - on_hand_at_count; movements since are kept on top of that. A
+  // line of an older draft is measured against the stock now.
+  const double change = counted - on_hand_at_count.value_or(on_hand);
+  return {change, on_hand + change};
+}
 
 namespace commands {
 
@@ -79,12 +93,19 @@ Result<std::string> get_count(Store& store) {
       started.null();
     }
 
-    auto lines = db.prepare("SELECT item_id, counted FROM count_draft_line ORDER BY seq");
+    auto lines =
+        db.prepare("SELECT item_id, counted, on_hand_at_count FROM count_draft_line ORDER BY seq");
     if (!lines) return fail(lines.error());
     auto array = json_array_of_rows(*lines, [](JsonWriter& out, RowReader& row) {
       out.begin_object();
       out.key("id").value(row.integer(0));
       out.key("counted").value(row.number(1));
+      out.key("on_hand_at_count");
+      if (const auto at = row.optional_number(2)) {
+        out.value(*at);
+      } else {
+        out.null();
+      }
       out.end_object();
     });
     if (!array) return fail(array.error());
@@ -100,20 +121,28 @@ Result<std::string> set_count(Store& store, std::int64_t id, double counted) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
-    auto item = db.prepare("SELECT 1 FROM inventory WHERE id=?1");
+    auto item = db.prepare("SELECT quantity FROM inventory WHERE id=?1");
     if (!item) return fail(item.error());
     auto exists = item->bind(1, id).step();
     if (!exists) return fail(exists.error());
     if (!*exists) return fail(kNoSuchItem);
+    RowReader row(*item);
+    const double on_hand = row.number(0);
+    if (!row.ok()) return fail(row.error());
+    item->reset();
 
     if (auto opened = db.exec("INSERT OR IGNORE INTO count_draft (id) VALUES (1)"); !opened) {
       return fail(opened.error());
     }
     auto line = db.prepare(
-        "INSERT INTO count_draft_line (item_id, counted) VALUES (?1, ?2) "
-        "ON CONFLICT(item_id) DO UPDATE SET counted=excluded.counted");
+        "INSERT INTO count_draft_line (item_id, counted, on_hand_at_count) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT(item_id) DO UPDATE SET counted=excluded.counted, "
+        "on_hand_at_count=CASE WHEN counted IS excluded.counted THEN on_hand_at_count "
+        "ELSE excluded.on_hand_at_count END");
     if (!line) return fail(line.error());
-    if (auto done = line->bind(1, id).bind(2, counted).run(); !done) return fail(done.error());
+    if (auto done = line->bind(1, id).bind(2, counted).bind(3, on_hand).run(); !done) {
+      return fail(done.error());
+    }
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return std::string(kJsonNull);
   });
@@ -165,21 +194,23 @@ Result<std::string> apply_count(Store& store, const std::string& reference) {
         ++skipped;
         continue;
       }
-      if (line.counted == line.on_hand) {
+      const CountBooking booking =
+          book_counted_line(line.counted, line.on_hand_at_count, line.on_hand);
+      if (booking.change == 0) {
         ++unchanged;
         continue;
       }
       // A count far from a huge stored quantity, or a count whose value at
       // cost overflows, would store a number that is not finite.
-      const double change = line.counted - line.on_hand;
-      if (auto range = check_stock_numbers(line.counted, line.unit_cost).and_then([&] {
+      const double change = booking.change;
+      if (auto range = check_stock_numbers(booking.quantity, line.unit_cost).and_then([&] {
             return check_in_range(change, "change");
           });
           !range) {
         return fail(range.error());
       }
       update->reset();
-      if (auto done = update->bind(1, line.counted).bind(2, line.item_id).run(); !done) {
+      if (auto done = update->bind(1, booking.quantity).bind(2, line.item_id).run(); !done) {
         return fail(done.error());
       }
       insert->reset();

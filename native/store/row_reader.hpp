@@ -22,6 +22,9 @@ class RowReader {
   double number(int column) {
     return take(m_row.optional_number(column), std::optional<double>{}).value_or(0.0);
   }
+  std::optional<double> optional_number(int column) {
+    return take(m_row.optional_number(column), std::optional<double>{});
+  }
   std::string_view text(int column) {
     return take(m_row.optional_text(column), std::optional<std::string_view>{}).value_or("");
   }

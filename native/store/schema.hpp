@@ -38,7 +38,8 @@ CREATE TABLE IF NOT EXISTS business (
 // The stock count's draft: count_draft holds row 1 while a count is open, with
 // the time it began; count_draft_line holds one line per counted item, seq
 // keeping the order in which items were first counted (a later count of the
-// same item only changes its value).
+// same item only changes its value) and on_hand_at_count the item's quantity
+// when the line was counted (NULL in drafts made before it was kept).
 inline constexpr const char* kCountDraftTables = R"sql(
 CREATE TABLE IF NOT EXISTS count_draft (
   id INTEGER PRIMARY KEY,
@@ -47,7 +48,8 @@ CREATE TABLE IF NOT EXISTS count_draft (
 CREATE TABLE IF NOT EXISTS count_draft_line (
   seq INTEGER PRIMARY KEY,
   item_id INTEGER UNIQUE,
-  counted REAL
+  counted REAL,
+  on_hand_at_count REAL
 );
 )sql";
 
@@ -60,6 +62,12 @@ CREATE TABLE IF NOT EXISTS import_mapping (
   columns TEXT NOT NULL
 );
 )sql";
+// A draft table made before on_hand_at_count was kept gains the column;
+// run only when the column is missing.
+inline constexpr const char* kHasOnHandAtCount =
+    "SELECT 1 FROM pragma_table_info('count_draft_line') WHERE name='on_hand_at_count'";
+inline constexpr const char* kAddOnHandAtCount =
+    "ALTER TABLE count_draft_line ADD COLUMN on_hand_at_count REAL";
 
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "

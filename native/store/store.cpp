@@ -33,6 +33,13 @@ Result<void> prepare_tables(sql::Connection& db) {
   if (auto mapping = db.exec(schema::kImportMappingTable); !mapping) {
     return fail(mapping.error());
   }
+  auto has_column = db.prepare(schema::kHasOnHandAtCount);
+  if (!has_column) return fail(has_column.error());
+  auto found = has_column->step();
+  if (!found) return fail(found.error());
+  if (!*found) {
+    if (auto added = db.exec(schema::kAddOnHandAtCount); !added) return fail(added.error());
+  }
   return db.exec(schema::kSeedBusiness);
 }
 

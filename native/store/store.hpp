@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,11 +58,17 @@ class Store {
   // The folder that holds inventory.db (and the backups folder).
   const std::filesystem::path& data_dir() const { return m_data_dir; }
 
+  // The file the user last chose in an open dialog for the command that
+  // follows it (a restore is asked about, then that very file restored), so
+  // the page never names a path. Used only under the lock.
+  std::optional<std::filesystem::path>& chosen_file() { return m_chosen_file; }
+
  private:
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
   const std::filesystem::path m_data_dir;
+  std::optional<std::filesystem::path> m_chosen_file;
 };
 
 inline constexpr const char* kStoreFileName = "inventory.db";

@@ -36,6 +36,16 @@ export function countText(n, one, many) {
   return `${n} ${n === 1 ? one : many}`;
 }
 
+// The same question for a file chosen outside the list, which names the
+// file, when it was last changed and how many items it holds.
+export function restoreFileQuestion(file) {
+  return (
+    `Replace your current inventory with the backup ${file.file_name} from ${backupDate(file.created)}, ` +
+    `holding ${countText(Number(file.items), 'item', 'items')}? ` +
+    'A backup of the current inventory is made first.'
+  );
+}
+
 export function restoreQuestion(created) {
   return (
     `Replace your current inventory with the backup from ${backupDate(created)}? ` +

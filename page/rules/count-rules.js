@@ -40,23 +40,42 @@ export function lookUp(index, items, text) {
   return { kind: 'none', code: String(text).trim() };
 }
 
-// Counted minus on hand; null for a line whose item is gone.
-export function difference(counted, it) {
+// The change applying books for a line: counted minus the quantity on hand
+// when it was counted (onHandAtCount), so movements made since are kept; a
+// line of an older draft, which has no such quantity, is measured against
+// the quantity on hand now. null for a line whose item is gone.
+export function difference(counted, it, onHandAtCount) {
   if (!it) return null;
-  return counted - (Number(it.quantity) || 0);
+  const base = onHandAtCount === undefined || onHandAtCount === null ? it.quantity : onHandAtCount;
+  return counted - (Number(base) || 0);
 }
 
-// counted: Map item id -> counted value; byId: Map item id -> item.
+// How much the item moved since its line was counted (0 when it did not,
+// or when the line does not know).
+export function movedSince(it, onHandAtCount) {
+  if (!it || onHandAtCount === undefined || onHandAtCount === null) return 0;
+  return (Number(it.quantity) || 0) - onHandAtCount;
+}
+
+// The words beside a line whose item moved after it was counted.
+export function movedSinceText(moved) {
+  if (!moved) return '';
+  const n = Math.round(Math.abs(moved) * 1e6) / 1e6;
+  return moved < 0 ? `sold ${n} since counted` : `${n} in since counted`;
+}
+
+// counted: Map item id -> counted value; byId: Map item id -> item;
+// onHandAt: Map item id -> quantity on hand when counted.
 // Lines of items deleted since they were counted are lines, but have no
 // difference and no value.
 // (forEach: the web view runs it several times faster than for…of with
 // destructuring, and this runs at every scan.)
-export function countTotals(counted, byId) {
+export function countTotals(counted, byId, onHandAt = new Map()) {
   let differing = 0;
   let value = 0;
   counted.forEach((n, id) => {
     const it = byId.get(id);
-    const diff = difference(n, it);
+    const diff = difference(n, it, onHandAt.get(id));
     if (!diff) return;
     differing++;
     value += diff * (Number(it.unit_cost) || 0);
@@ -78,12 +97,24 @@ export function notCounted(items, counted, category) {
 }
 
 // The draft as get_count answers it, for the view: started (null when no
-// count is open), counted as a Map item id -> value, and order, the item ids
-// with the latest counted first (the store lists the first counted first).
+// count is open), counted as a Map item id -> value, onHandAt as a Map item
+// id -> the quantity on hand when counted (lines of older drafts have none),
+// and order, the item ids with the latest counted first (the store lists the
+// first counted first).
 export function draftFromStore(value) {
   const counted = new Map();
-  for (const line of (value && value.lines) || []) counted.set(Number(line.id), Number(line.counted));
-  return { started: (value && value.started) || null, counted, order: [...counted.keys()].reverse() };
+  const onHandAt = new Map();
+  for (const line of (value && value.lines) || []) {
+    counted.set(Number(line.id), Number(line.counted));
+    const at = line.on_hand_at_count;
+    if (at !== undefined && at !== null) onHandAt.set(Number(line.id), Number(at));
+  }
+  return {
+    started: (value && value.started) || null,
+    counted,
+    onHandAt,
+    order: [...counted.keys()].reverse(),
+  };
 }
 
 // Puts id at the front of order, in place, and answers the place its line

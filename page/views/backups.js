@@ -6,11 +6,18 @@
 import { state } from '../state.js';
 import { esc } from '../rules/format.js';
 import { $, attempt, closeDialog, emptyStateMarkup, openDialog, showToast } from '../ui/ui.js';
-import { backupDate, countText, kindLabel, restoreQuestion, sizeText } from '../rules/backup-text.js';
+import {
+  backupDate,
+  countText,
+  kindLabel,
+  restoreFileQuestion,
+  restoreQuestion,
+  sizeText,
+} from '../rules/backup-text.js';
 import { loadList } from './item-list.js';
 import { loadItem } from './item-editor.js';
 import { showReport } from './report.js';
-import { closeBizModal, prefillBiz } from './business.js';
+import { closeBizModal, mayLeaveBizModal, prefillBiz } from './business.js';
 
 // The entries as list_backups last answered them, by name.
 let listed = new Map();
@@ -44,12 +51,16 @@ export async function renderBackups() {
     return;
   }
   listed = new Map(entries.map((entry) => [entry.name, entry]));
+  $('backupLast').textContent = entries.length
+    ? `Last backup: ${backupDate(entries[0].created)} (${kindLabel(entries[0].kind).toLowerCase()})`
+    : '';
   box.innerHTML = entries.length
     ? entries.map(rowMarkup).join('')
     : '<div class="backup-empty">No backups yet</div>';
 }
 
 export async function openBackups() {
+  if (!(await mayLeaveBizModal())) return;
   closeBizModal();
   openDialog('backupsModal');
   await renderBackups();
@@ -122,10 +133,19 @@ export async function saveBackupCopy() {
   showToast(got.value ? 'Saved: ' + got.value : 'Save cancelled');
 }
 
+// The file is chosen and checked first, then asked about as a backup from
+// the list is; only a yes restores it.
 export async function restoreBackupFile() {
-  const got = await attempt(() => DB.restoreBackupFile(), ownText('Restore failed'));
+  const chosen = await attempt(() => DB.chooseBackupFile(), ownText('Restore failed'));
+  if (!chosen || !chosen.value) return;
+  if (!confirm(restoreFileQuestion(chosen.value))) {
+    // No: the core keeps nothing to restore later.
+    await attempt(() => DB.forgetChosenFile(), ownText('Restore failed'));
+    return;
+  }
+  const got = await attempt(() => DB.restoreChosenFile(), ownText('Restore failed'));
   await renderBackups();
-  if (!got || !got.value) return;
+  if (!got) return;
   showToast('Restored: ' + got.value);
   await showRestoredData();
 }

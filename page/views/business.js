@@ -76,25 +76,53 @@ export async function removeLogo() {
   renderLogo();
 }
 
+// The dialog always opens on what the store holds: text typed and not
+// saved is gone once the dialog closed without Save.
 export function openBizModal() {
+  prefillBiz();
   openDialog('bizModal');
+}
+
+function typedBusiness() {
+  return {
+    name: $('bizName').value,
+    email: $('bizEmail').value,
+    currency: $('bizCurrency').value,
+  };
+}
+
+// Whether the fields differ from what the store holds.
+export function businessTyped() {
+  const typed = typedBusiness();
+  const b = state.bizData;
+  return (
+    typed.name !== (b.name || '') ||
+    typed.email !== (b.email || '') ||
+    typed.currency !== (b.currency || 'USD')
+  );
+}
+
+// Before the business dialog gives way to another (Backups…): typed changes
+// are saved first or the dialog stays. True when it may close.
+export async function mayLeaveBizModal() {
+  if (!$('bizModal').classList.contains('open') || !businessTyped()) return true;
+  if (!confirm('Your changes to the business details are not saved. Save them first?')) return false;
+  return saveBiz();
 }
 
 export function closeBizModal() {
   closeDialog('bizModal');
 }
 
+// True when saved.
 export async function saveBiz() {
-  const business = {
-    name: $('bizName').value,
-    email: $('bizEmail').value,
-    currency: $('bizCurrency').value,
-  };
-  if (!(await attempt(() => DB.saveBusiness(business), 'Save failed'))) return;
+  const business = typedBusiness();
+  if (!(await attempt(() => DB.saveBusiness(business), 'Save failed'))) return false;
   Object.assign(state.bizData, business);
   closeBizModal();
   showToast('Saved');
   renderList(filtered());
+  return true;
 }
 
 export const actions = {

@@ -145,14 +145,15 @@ export async function loadLog(id) {
 
 // Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in
 // Notes saves; Enter in the adjustment's quantity or reason goes on to
-// "+ In", from which Tab and Enter choose the direction. True when handled.
+// "− Out", the everyday direction in a shop, so Enter, Enter books a sale;
+// Shift+Tab from there reaches "+ In". True when handled.
 export function editorKeydown(event) {
   const el = event.target;
   if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
   if (!$('mainArea').contains(el) || !el.id) return false;
   if (el.id === 'fAdjQty' || el.id === 'fAdjReason') {
     if (event.ctrlKey) return false;
-    $('mainArea').querySelector('[data-action="quickAdjust"][data-sign="1"]').focus();
+    $('mainArea').querySelector('[data-action="quickAdjust"][data-sign="-1"]').focus();
     return true;
   }
   if (el.id === 'fNotes' ? event.ctrlKey : !event.ctrlKey && el.tagName === 'INPUT') {

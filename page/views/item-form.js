@@ -65,8 +65,10 @@ export function renderForm(it) {
   if (existing) {
     html +=
       '<div class="form-card"><h2>Quick stock adjustment</h2><div class="adjust">' +
-      '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="1">+ In</button>' +
-      '<button class="btn btn-secondary" data-action="quickAdjust" data-sign="-1">− Out</button>' +
+      '<button class="btn btn-secondary adjust__in" data-action="quickAdjust" data-sign="1" ' +
+      'title="Book stock in (Shift+Tab from − Out)">+ In</button>' +
+      '<button class="btn btn-secondary adjust__out" data-action="quickAdjust" data-sign="-1" ' +
+      'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
       '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
       '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)" aria-label="Reason">' +
       '</div></div>' +

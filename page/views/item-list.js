@@ -52,7 +52,10 @@ export function renderList(list) {
   if (!list.length) {
     unmountVirtualList(box);
     for (const attribute of ['role', 'aria-label', 'aria-activedescendant']) box.removeAttribute(attribute);
-    box.innerHTML = '<div class="empty-list">No items match.</div>';
+    // An empty store says how to start; an empty search, that nothing matches.
+    box.innerHTML = state.items.length
+      ? '<div class="empty-list">No items match.</div>'
+      : '<div class="empty-list">No items yet: add one with + New item or bring your list in with Import</div>';
     return;
   }
   box.setAttribute('role', 'listbox');

@@ -1,8 +1,8 @@
 // The receive stock dialog: a delivery typed against several products at
 // once and booked in one receive_stock call.
 
-import { state } from '../state.js';
-import { esc, lower, matchesSearch, num, readNumber } from '../rules/format.js';
+import { cur, state } from '../state.js';
+import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { loadList } from './item-list.js';
@@ -18,6 +18,40 @@ export function openReceiveModal() {
   $('recvSearch').value = '';
   openDialog('receiveModal');
   renderReceiveList();
+  drawDeliveryTotal();
+}
+
+// The delivery as typed so far, to check against the invoice: its lines,
+// units and value at cost (the typed cost, else the item's own).
+export function deliveryTotal(draft, items) {
+  const byId = new Map(items.map((it) => [Number(it.id), it]));
+  let lines = 0;
+  let units = 0;
+  let value = 0;
+  for (const line of receiveLines(draft)) {
+    const it = byId.get(line.id);
+    lines++;
+    units += line.qty;
+    const cost = line.cost !== undefined ? line.cost : Number(it && it.unit_cost) || 0;
+    value += line.qty * cost;
+  }
+  return { lines, units, value };
+}
+
+function drawDeliveryTotal() {
+  const t = deliveryTotal(state.recvDraft, state.items);
+  const box = $('recvTotal');
+  box.textContent = t.lines
+    ? `${t.lines} line${t.lines === 1 ? '' : 's'} · ${plain(t.units)} units · ${money(t.value, cur())} at cost`
+    : 'No lines yet';
+}
+
+// Ctrl+Enter anywhere in the dialog receives, as the button does.
+export function receiveKeydown(event) {
+  if (event.key !== 'Enter' || !event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return false;
+  if (!$('receiveModal').classList.contains('open')) return false;
+  submitReceive();
+  return true;
 }
 
 export function closeReceiveModal() {
@@ -78,6 +112,7 @@ export function setDraft(id, field, text, bad = false) {
   entry[field] = text;
   entry.bad[field] = bad;
   if (entry.refused === field) entry.refused = null;
+  if ($('recvTotal')) drawDeliveryTotal();
 }
 
 // The first draft entry whose typing is no number where it matters: a bad

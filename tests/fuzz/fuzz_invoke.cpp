@@ -39,10 +39,10 @@ constexpr std::array<std::string_view, 5> kCountCommands = {
     "get_count", "set_count", "remove_count_line", "discard_count", "apply_count"};
 
 // The backups' and the import's commands.
-constexpr std::array<std::string_view, 9> kBackupImportCommands = {
-    "list_backups",       "create_backup",    "restore_backup",
-    "delete_backup",      "save_backup_copy", "restore_backup_file",
-    "choose_import_file", "preview_import",   "import_csv"};
+constexpr std::array<std::string_view, 12> kBackupImportCommands = {
+    "list_backups",       "create_backup",       "restore_backup",     "delete_backup",
+    "save_backup_copy",   "restore_backup_file", "choose_backup_file", "restore_chosen_file",
+    "forget_chosen_file", "choose_import_file",  "preview_import",     "import_csv"};
 
 // A desktop where the user always cancels and no address ever opens.
 class RefusingDesktop final : public corvantis::Desktop {

@@ -9,6 +9,8 @@ import {
   difference,
   draftFromStore,
   lookUp,
+  movedSince,
+  movedSinceText,
   notCounted,
   placeLine,
   skuIndex,
@@ -77,6 +79,27 @@ test('differences and totals: deleted items count as lines without a difference'
   assert.deepEqual(countTotals(new Map(), byId), { lines: 0, differing: 0, value: 0 });
 });
 
+test('a line counted at one quantity books counted minus that, keeping movements since', () => {
+  // [counted, on hand at count (undefined: an older draft), on hand now,
+  //  change booked, quantity after applying, words beside the line]
+  for (const [counted, at, now, change, after, words] of [
+    [36, 36, 35, 0, 35, 'sold 1 since counted'],
+    [34, 36, 35, -2, 33, 'sold 1 since counted'],
+    [40, 36, 38, 4, 42, '2 in since counted'],
+    [36, 36, 36, 0, 36, ''],
+    [36, undefined, 35, 1, 36, ''],
+    [0, 2.5, 2, -2.5, -0.5, 'sold 0.5 since counted'],
+  ]) {
+    const it = { id: 1, quantity: now, unit_cost: 1 };
+    const diff = difference(counted, it, at);
+    assert.equal(diff, change, `change for ${[counted, at, now]}`);
+    assert.equal(now + diff, after);
+    assert.equal(movedSinceText(movedSince(it, at)), words);
+    const totals = countTotals(new Map([[1, counted]]), new Map([[1, it]]), new Map(at === undefined ? [] : [[1, at]]));
+    assert.deepEqual([totals.differing, totals.value], change ? [1, change] : [0, 0]);
+  }
+});
+
 test('not counted yet: list order, one category as the report names it, or all', () => {
   assert.deepEqual(categoriesOf(items), ['Cloth', 'Fixings', 'Tools', 'Uncategorized']);
   const counted = new Map([[1, 7]]);
@@ -92,14 +115,15 @@ test('the draft as stored reads latest first, with numbers for ids and counts', 
     lines: [
       { id: '7', counted: 2 },
       { id: 3, counted: '0' },
-      { id: 9, counted: 1.5 },
+      { id: 9, counted: 1.5, on_hand_at_count: 4 },
     ],
   });
+  assert.deepEqual([...read.onHandAt], [[9, 4]], 'lines of older drafts have no on hand at count');
   assert.equal(read.started, '2026-01-02 03:04:05');
   assert.deepEqual([...read.counted], [[7, 2], [3, 0], [9, 1.5]]);
   assert.deepEqual(read.order, [9, 3, 7]);
   for (const empty of [{ started: null, lines: [] }, {}, null]) {
-    assert.deepEqual(draftFromStore(empty), { started: null, counted: new Map(), order: [] });
+    assert.deepEqual(draftFromStore(empty), { started: null, counted: new Map(), onHandAt: new Map(), order: [] });
   }
 });
 

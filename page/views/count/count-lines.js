@@ -6,8 +6,15 @@ import { cur, state } from '../../state.js';
 import { esc, money, plain } from '../../rules/format.js';
 import { $, statCard } from '../../ui/ui.js';
 import { mountVirtualList, moveRowToTop, unmountVirtualList } from '../../ui/virtual-list.js';
-import { categoriesOf, countTotals, difference, notCounted } from '../../rules/count-rules.js';
-import { draft, lookups } from './count-draft.js';
+import {
+  categoriesOf,
+  countTotals,
+  difference,
+  movedSince,
+  movedSinceText,
+  notCounted,
+} from '../../rules/count-rules.js';
+import { count } from './count-session.js';
 
 // Rows drawn beyond the view of each list: the counted lines are drawn
 // again at every scan.
@@ -18,8 +25,8 @@ export function countShown() {
 }
 
 export function drawAll() {
-  const { byId: items } = lookups();
-  $('countStarted').textContent = draft.started ? `Started ${draft.started} UTC` : '';
+  const { byId: items } = count.lookups();
+  $('countStarted').textContent = count.started ? `Started ${localTime(count.started)}` : '';
   const select = $('countCategory');
   const chosen = select.value;
   select.innerHTML =
@@ -34,17 +41,24 @@ export function drawAll() {
   drawTotals(items);
 }
 
+// The store's UTC time ("YYYY-MM-DD HH:MM:SS") in the computer's own time.
+function localTime(utc) {
+  const at = new Date(String(utc).replace(' ', 'T') + 'Z');
+  if (Number.isNaN(at.getTime())) return utc;
+  return at.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+}
+
 function drawLines(items) {
   const box = $('countLines');
-  $('countLinesTitle').textContent = `Counted (${draft.order.length})`;
-  if (!draft.order.length) {
+  $('countLinesTitle').textContent = `Counted (${count.order.length})`;
+  if (!count.order.length) {
     unmountVirtualList(box);
     box.innerHTML = '<div class="count-empty">Nothing counted yet. Scan an item to count it.</div>';
     return;
   }
   // The scanned line is on top: show the top.
   if (box.scrollTop) box.scrollTop = 0;
-  const order = draft.order;
+  const order = count.order;
   mountVirtualList(box, box, order.length, (i) => lineMarkup(order[i], items.get(order[i])), OVERSCAN);
 }
 
@@ -55,10 +69,14 @@ function diffMarkup(diff) {
 }
 
 function lineMarkup(id, it) {
-  const counted = draft.counted.get(id);
-  const hit = id === draft.hitId ? ' count-row--hit' : '';
+  const counted = count.counted.get(id);
+  const at = count.onHandAt.get(id);
+  const hit = id === count.hitId ? ' count-row--hit' : '';
   const name = it ? esc(it.name) : 'Item no longer exists';
-  const meta = it ? (it.sku ? esc(it.sku) : '—') : 'skipped when the count is applied';
+  const moved = movedSinceText(movedSince(it, at));
+  const meta = it
+    ? (it.sku ? esc(it.sku) : '—') + (moved ? ` · <span class="count-row__moved">${moved}</span>` : '')
+    : 'skipped when the count is applied';
   return (
     `<div class="count-row${hit}${it ? '' : ' count-row--gone'}" data-line="${id}">` +
     `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
@@ -66,7 +84,7 @@ function lineMarkup(id, it) {
     `<span class="count-row__num">${it ? plain(it.quantity) : '—'}</span>` +
     `<input class="count-row__counted" type="number" step="any" min="0" value="${plain(counted)}" ` +
     `aria-label="Counted of ${name}" data-input="setCountLine" data-id="${id}">` +
-    diffMarkup(difference(counted, it)) +
+    diffMarkup(difference(counted, it, at)) +
     `<span class="count-row__end"><button class="btn btn-danger btn-sm" data-action="removeCountLine" ` +
     `data-id="${id}" aria-label="Remove ${name} from the count">✕</button></span>` +
     '</div>'
@@ -75,7 +93,7 @@ function lineMarkup(id, it) {
 
 export function drawRest() {
   const box = $('countRest');
-  const list = notCounted(state.items, draft.counted, $('countCategory').value);
+  const list = notCounted(state.items, count.counted, $('countCategory').value);
   $('countRestTitle').textContent = `Not counted yet (${list.length})`;
   if (!list.length) {
     unmountVirtualList(box);
@@ -102,7 +120,7 @@ function restMarkup(it) {
 
 // The cards are made once; a scan changes only the figures that changed.
 export function drawTotals() {
-  const t = countTotals(draft.counted, lookups().byId);
+  const t = countTotals(count.counted, count.lookups().byId, count.onHandAt);
   const box = $('countTotals');
   const figures = [String(t.lines), String(t.differing), money(t.value, cur())];
   if (!box.firstElementChild) {
@@ -122,7 +140,7 @@ export function drawTotals() {
 // and again tells that it was the top line already. Only what changed is
 // drawn when the list shows its top; else the whole list.
 export function drawScannedLine(id, value, from, again) {
-  const { byId: items } = lookups();
+  const { byId: items } = count.lookups();
   const box = $('countLines');
   if (box.scrollTop) {
     drawLines(items);
@@ -131,7 +149,7 @@ export function drawScannedLine(id, value, from, again) {
     if (!drawLineFigures(id, value)) drawLines(items);
   } else {
     // Only the moved line is drawn anew; the other drawn lines stay.
-    const order = draft.order;
+    const order = count.order;
     const moved = moveRowToTop(box, from, order.length, (i) =>
       lineMarkup(order[i], items.get(order[i])),
     );
@@ -154,20 +172,14 @@ export function drawLineFigures(id, value) {
   if (!row) return false;
   const field = row.querySelector('input');
   if (document.activeElement !== field) field.value = plain(value);
-  row.querySelector('.count-diff').outerHTML = diffMarkup(difference(value, lookups().byId.get(id)));
+  row.querySelector('.count-diff').outerHTML = diffMarkup(
+    difference(value, count.lookups().byId.get(id), count.onHandAt.get(id)),
+  );
   return true;
 }
 
 // The list of the rest, which loses a newly counted item, is drawn after
 // the frame with the scanned line is painted, once for a burst of scans.
-let restPending = false;
 export function drawRestLater() {
-  if (restPending) return;
-  restPending = true;
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      restPending = false;
-      if (countShown()) drawRest();
-    }),
-  );
+  count.drawAfterPaint(() => countShown() && drawRest());
 }

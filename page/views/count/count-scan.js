@@ -5,34 +5,25 @@
 
 import { state } from '../../state.js';
 import { esc, plain } from '../../rules/format.js';
-import { $ } from '../../ui/ui.js';
+import { $, attempt, showToast } from '../../ui/ui.js';
+import { loadList } from '../item-list.js';
+import { newItem } from '../item-editor.js';
 import { lookUp } from '../../rules/count-rules.js';
-import { draft, lookups, setLine } from './count-draft.js';
+import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
 import { warningTone } from '../../ui/warning-tone.js';
 
 // Shown to pick from when a scan matches names; more is a sign to type more.
 const MAX_CHOICES = 30;
 
-// Scans that came before the draft was read from the store.
-let pendingScans = [];
-
 // Enter in the scan field with text: counted now, or once the draft is read.
 export function scanEntered(text) {
-  if (!draft.loaded) pendingScans.push(text);
-  else scan(text);
-}
-
-// The view was drawn anew; scans waiting for the draft belong to it.
-export function forgetPendingScans() {
-  pendingScans = [];
+  if (count.scanNowOrLater(text)) scan(text);
 }
 
 // The draft has been read: the scans that waited for it, in order.
 export function scanPending() {
-  const scans = pendingScans;
-  pendingScans = [];
-  for (const text of scans) scan(text);
+  for (const text of count.takeScans()) scan(text);
 }
 
 // Each leaves the page alone when nothing changes: a scan comes every few
@@ -50,7 +41,7 @@ export function clearChoices() {
 
 export function scan(text) {
   if (!countShown()) return;
-  const found = lookUp(lookups().index, state.items, text);
+  const found = lookUp(count.lookups().index, state.items, text);
   const field = $('countScan');
   clearChoices();
   if (found.kind === 'empty') {
@@ -67,20 +58,22 @@ export function scan(text) {
   if (found.kind === 'none') {
     say(`No item with code ${found.code}`, true);
     warningTone();
+    offerCode(found.code);
     return;
   }
   say(`No SKU is ${field.value}. Pick the item you counted:`);
   drawChoices(found.items);
 }
 
-function drawChoices(items) {
+function drawChoices(items, action = 'pickCountItem', code = '') {
   const shown = items.slice(0, MAX_CHOICES);
+  const withCode = code ? ` data-code="${esc(code)}"` : '';
   $('countChoices').innerHTML =
     shown
       .map((it) => {
         const sku = it.sku ? ' · ' + esc(it.sku) : '';
         return (
-          `<button class="count-choice" data-action="pickCountItem" data-id="${Number(it.id)}">` +
+          `<button class="count-choice" data-action="${action}" data-id="${Number(it.id)}"${withCode}>` +
           `<span class="count-choice__name">${esc(it.name)}</span>` +
           `<span class="count-choice__meta">On hand ${plain(it.quantity)}${sku}</span></button>`
         );
@@ -91,14 +84,58 @@ function drawChoices(items) {
       : '');
 }
 
+// An unknown code can become the SKU of an item that has none, or of a new
+// item.
+function offerCode(code) {
+  const c = esc(code);
+  $('countChoices').innerHTML =
+    `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
+    'Give it to an item without a SKU…</button> ' +
+    `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
+    'New item with this SKU</button>';
+}
+
+// The items without a SKU, to pick the one the code belongs to.
+export function offerItemsWithoutSku(code) {
+  const items = state.items.filter((it) => !String(it.sku ?? '').trim());
+  if (!items.length) {
+    say(`Every item has a SKU: ${code} can only go to a new item`, true);
+    return;
+  }
+  say(`Which item is ${code}?`);
+  drawChoices(items, 'giveCodeToItem', code);
+  $('countChoices').querySelector('.count-choice').focus();
+}
+
+// The picked item gets the code as its SKU and is counted once.
+export async function giveCodeToItem(id, code) {
+  clearChoices();
+  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  if (!got || !got.value) return;
+  const saved = await attempt(() => DB.saveItem({ ...got.value, id, sku: code }), (t) => t || 'Save failed');
+  if (!saved) return;
+  showToast(`${got.value.name} has the SKU ${code}`);
+  await loadList();
+  if (!countShown()) return;
+  say('');
+  countOneMore(id);
+  $('countScan').focus();
+}
+
+// Leaves the count (its lines are kept) for a new item holding the code.
+export function newItemWithSku(code) {
+  newItem();
+  $('fSku').value = code;
+}
+
 // The scanned line is drawn at once; the list of the rest, which loses the
 // item, after that frame is painted.
 function countOneMore(id) {
-  const again = draft.hitId === id && draft.order[0] === id;
-  const wasCounted = draft.counted.has(id);
-  const value = (draft.counted.get(id) || 0) + 1;
-  draft.hitId = id;
-  const from = setLine(id, value);
+  const again = count.hitId === id && count.order[0] === id;
+  const wasCounted = count.counted.has(id);
+  const value = (count.counted.get(id) || 0) + 1;
+  count.hitId = id;
+  const from = count.setLine(id, value);
   drawScannedLine(id, value, from, again);
   if (!wasCounted) drawRestLater();
 }

@@ -1,6 +1,6 @@
 // The stock count view in the main area: its frame, the scan field that
 // keeps the focus, and what the controls in it do. The draft and its writes
-// are in count-draft.js, the lists in count-lines.js, scanning in
+// are owned by count-session.js, the lists in count-lines.js, scanning in
 // count-scan.js, applying and discarding in count-apply.js.
 
 import { state } from '../../state.js';
@@ -9,14 +9,26 @@ import { $, closeSidebarMobile } from '../../ui/ui.js';
 import { unmountVirtualList } from '../../ui/virtual-list.js';
 import { filtered, renderList } from '../item-list.js';
 import { mayLeaveEditor } from '../item-editor.js';
-import { draft, openDraft, removeLine, setLine } from './count-draft.js';
+import { count } from './count-session.js';
 import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
-import { forgetPendingScans, pickCountItem, scanEntered, scanPending } from './count-scan.js';
+import {
+  giveCodeToItem,
+  newItemWithSku,
+  offerItemsWithoutSku,
+  pickCountItem,
+  scanEntered,
+  scanPending,
+} from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
 
 // Draws the view again from the item list as last loaded, when it is shown.
 export function redrawCount() {
-  if (countShown() && draft.loaded) drawAll();
+  if (countShown() && count.loaded) drawAll();
+}
+
+// At start: the top bar marks a count left open.
+export function markOpenCount() {
+  return count.read();
 }
 
 export async function showCount() {
@@ -24,9 +36,8 @@ export async function showCount() {
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
-  forgetPendingScans();
   drawFrame();
-  if (!(await openDraft(() => countShown() && drawAll()))) return;
+  if (!(await count.open(() => countShown() && drawAll()))) return;
   if (!countShown()) return;
   drawAll();
   scanPending();
@@ -73,6 +84,30 @@ function drawFrame() {
     field.value = '';
     scanEntered(text);
   });
+  // Down from the scan field: into the items offered to pick from, else
+  // into the count of the line on top (the one just scanned) to type it.
+  $('countScan').addEventListener('keydown', (e) => {
+    if (e.key !== 'ArrowDown' || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const target =
+      $('countChoices').querySelector('.count-choice') || $('countLines').querySelector('.count-row input');
+    if (!target) return;
+    e.preventDefault();
+    target.focus();
+    if (target.select) target.select();
+  });
+  // Down and Up go through the items offered; Up from the first, or Escape,
+  // goes back to scanning.
+  $('countChoices').addEventListener('keydown', (e) => {
+    if (!(e.target instanceof Element) || !e.target.matches('.count-choice')) return;
+    const choices = [...$('countChoices').querySelectorAll('.count-choice')];
+    const at = choices.indexOf(e.target);
+    let next = null;
+    if (e.key === 'ArrowDown') next = choices[Math.min(at + 1, choices.length - 1)];
+    else if (e.key === 'ArrowUp') next = at > 0 ? choices[at - 1] : $('countScan');
+    else return;
+    e.preventDefault();
+    next.focus();
+  });
   // Enter in a counted value is done with it: back to scanning.
   $('countLines').addEventListener('keydown', (e) => {
     if (e.key === 'Enter' && e.target.matches('input')) {
@@ -92,13 +127,13 @@ function setCountLine(el) {
     return;
   }
   el.removeAttribute('aria-invalid');
-  setLine(id, value, { toTop: false });
+  count.setLine(id, value, { toTop: false });
   drawLineFigures(id, value);
   drawTotals();
 }
 
 function removeCountLine(id) {
-  removeLine(id);
+  count.removeLine(id);
   drawAll();
   $('countScan').focus();
 }
@@ -106,8 +141,8 @@ function removeCountLine(id) {
 // An item found on no shelf is counted from the list of the rest: it starts
 // at 0 and its value is ready to type over.
 function addCountLine(id) {
-  draft.hitId = id;
-  if (!draft.counted.has(id)) setLine(id, 0);
+  count.hitId = id;
+  if (!count.counted.has(id)) count.setLine(id, 0);
   drawAll();
   const field = document.querySelector(`#countLines input[data-id="${id}"]`);
   if (field) {
@@ -119,6 +154,9 @@ function addCountLine(id) {
 export const actions = {
   showCount: () => mayLeaveEditor() && showCount(),
   pickCountItem: (el) => pickCountItem(Number(el.dataset.id)),
+  offerItemsWithoutSku: (el) => offerItemsWithoutSku(el.dataset.code),
+  giveCodeToItem: (el) => giveCodeToItem(Number(el.dataset.id), el.dataset.code),
+  newItemWithSku: (el) => mayLeaveEditor() && newItemWithSku(el.dataset.code),
   setCountLine,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
   addCountLine: (el) => addCountLine(Number(el.dataset.id)),

@@ -62,6 +62,11 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     await waitFor(async () => (await page.text('#backupList')) === 'No backups yet', {
       what: 'the empty list',
     });
+    // Where they are kept, for how long, and that a copy elsewhere is wise.
+    const note = await page.text('#backupsModal .modal-note');
+    for (const words of ['7 newest daily backups', '30 days', 'backups folder', 'same disk', 'Save a copy…']) {
+      assert.ok(note.includes(words), `the note says "${words}"`);
+    }
   });
 
   let manual;
@@ -73,6 +78,8 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
       return r.length === 1 && r;
     }, { what: 'the new row' });
     [manual] = await app.ok('list_backups');
+    const last = await page.text('#backupLast');
+    assert.ok(/^Last backup: .+ \(manual\)$/.test(last), last);
     assert.equal(rows[0].name, manual.name);
     assert.match(rows[0].meta, /^Manual · 2 items · \d+ KB$/);
     const localDate = await app.inPage('rules/backup-text.js', (m, c) => m.backupDate(c), manual.created);
@@ -141,8 +148,26 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     assert.deepEqual(await app.ok('list_backups'), backupsBefore, 'no backup made for a refused file');
   });
 
-  await t.test('a backup chosen through the open dialog is restored', async () => {
+  await t.test('a backup chosen through the open dialog is asked about, then restored', async () => {
+    // The question names the file, its date and how many items it holds.
+    const seconds = Math.floor(fs.statSync(copy).mtimeMs / 1000);
+    const date = await app.script(
+      (ms) => new Date(ms).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }),
+      seconds * 1000,
+    );
+    const question =
+      `Replace your current inventory with the backup usb-copy.db from ${date}, holding 2 items? ` +
+      'A backup of the current inventory is made first.';
+    const backupsBefore = await app.ok('list_backups');
     await page.chooseInOpenDialog('Restore from file…', 'backupsModal', copy);
+    await page.dialog(question, false);
+    assert.equal((await app.ok('list_items')).length, 3, 'no: the store is as it was');
+    assert.deepEqual(await app.ok('list_backups'), backupsBefore, 'no: no backup made');
+    assert.equal((await app.call('restore_chosen_file')).err, 'Choose a backup file first',
+      'a declined choice is not kept for a later restore');
+
+    await page.chooseInOpenDialog('Restore from file…', 'backupsModal', copy);
+    await page.dialog(question, true);
     await page.toast(`Restored: ${copy}`, 20000);
     await waitFor(async () => (await page.sidebarNames()).join() === 'Bolt,Nut', {
       what: 'the restored list',

@@ -54,14 +54,45 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     await page.screenshot('business-dialog');
   });
 
-  await t.test('Cancel stores nothing but keeps what was typed', async () => {
+  await t.test('Cancel stores nothing, and the dialog opens again on what is stored', async () => {
     await page.type('bizName', 'Typed only');
     await page.press('Cancel', 'bizModal');
     assert.equal(await isOpen(app), false);
     assert.equal((await app.ok('get_business')).name, 'My Business');
     await page.press('Business');
-    assert.equal(await page.value('bizName'), 'Typed only');
+    assert.equal(await page.value('bizName'), 'My Business');
     await page.press('Cancel', 'bizModal');
+  });
+
+  await t.test('typing is not lost behind "Backups…": it is saved first or the dialog stays', async () => {
+    const backupsOpen = () =>
+      app.script(() => document.getElementById('backupsModal').classList.contains('open'));
+    const question = 'Your changes to the business details are not saved. Save them first?';
+    await page.press('Business');
+    await page.type('bizName', 'Hilltop Hardware');
+    let pressed = page.press('Backups…', 'bizModal');
+    pressed.catch(() => {});
+    await page.dialog(question, false);
+    await pressed;
+    assert.deepEqual([await isOpen(app), await backupsOpen()], [true, false]);
+    assert.equal(await page.value('bizName'), 'Hilltop Hardware', 'the typing is still there');
+    assert.equal((await app.ok('get_business')).name, 'My Business');
+
+    pressed = page.press('Backups…', 'bizModal');
+    pressed.catch(() => {});
+    await page.dialog(question, true);
+    await pressed;
+    await waitFor(backupsOpen, { what: 'the backups dialog' });
+    assert.equal(await isOpen(app), false);
+    assert.equal((await app.ok('get_business')).name, 'Hilltop Hardware');
+    await page.press('Close', 'backupsModal');
+
+    // Unchanged fields open Backups without a question.
+    await page.press('Business');
+    assert.equal(await page.value('bizName'), 'Hilltop Hardware');
+    await page.press('Backups…', 'bizModal');
+    await waitFor(backupsOpen, { what: 'the backups dialog' });
+    await page.press('Close', 'backupsModal');
   });
 
   await t.test('saving a currency changes the list at once and the open editor later', async () => {

@@ -229,6 +229,33 @@ test('a stock count with a barcode scanner', async (t) => {
     expected.set(id.Bolt, 17);
   });
 
+  // Bolt's line was counted at 17 with 20 on hand; one sold after that.
+  const soldSince = new Map([[id.Bolt, 1]]);
+  await t.test('a sale made after a line was counted is kept, and the line says so', async () => {
+    let actions = app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('f').keyUp(Key.CONTROL);
+    await actions.sendKeys('bolt', Key.ENTER).perform();
+    await waitFor(async () => (await page.value('fName')) === 'Bolt', { what: 'Bolt open' });
+    await page.watchToasts();
+    actions = app.webdriver.actions();
+    await actions.sendKeys('1', Key.TAB, 'sold 1', Key.ENTER, Key.ENTER).perform();
+    await page.toast('Stock updated');
+    assert.equal((await app.ok('get_item', { id: id.Bolt })).quantity, 19);
+    await page.type('searchInput', '');
+
+    await page.press('Count');
+    await waitFor(() => page.exists(`#countLines .count-row[data-line="${id.Bolt}"]`), { what: 'the lines' });
+    const bolt = (await drawnLines(app)).find((l) => l[0] === id.Bolt);
+    // On hand now 19; the count found 3 fewer than the 20 there were when counting.
+    assert.deepEqual(bolt.slice(2, 6), ['19', '17', '-3', 'neg']);
+    assert.equal(
+      await page.text(`#countLines .count-row[data-line="${id.Bolt}"] .count-row__meta`),
+      'BO-6 · sold 1 since counted',
+    );
+    const line = (await app.ok('get_count')).lines.find((l) => l.id === id.Bolt);
+    assert.deepEqual([line.counted, line.on_hand_at_count], [17, 20]);
+    assert.equal(await focusedId(app), 'countScan');
+  });
+
   await t.test('an unknown code says so, beeps, and is selected for the next scan', async () => {
     await app.script(() => {
       window.__tones = 0;
@@ -242,6 +269,11 @@ test('a stock count with a barcode scanner', async (t) => {
     await waitFor(() => page.text('#countMessage').then((m) => m !== ''), { what: 'the message' });
     assert.equal(await page.text('#countMessage'), 'No item with code ZZ-404');
     assert.equal(await app.script(() => window.__tones), 1);
+    // The code can go to an item without a SKU or to a new item.
+    assert.deepEqual(
+      await app.script(() => [...document.querySelectorAll('#countChoices button')].map((b) => b.textContent)),
+      ['Give it to an item without a SKU…', 'New item with this SKU'],
+    );
     assert.deepEqual(
       await app.script(() => {
         const f = document.getElementById('countScan');
@@ -267,7 +299,10 @@ test('a stock count with a barcode scanner', async (t) => {
       [...document.querySelectorAll('#countChoices .count-choice__name')].map((c) => c.textContent),
     );
     assert.deepEqual(choices, ['Flute']);
-    await page.find('#countChoices .count-choice').click();
+    // Down goes into the items offered, Enter picks one.
+    await app.webdriver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    assert.equal(await app.script(() => document.activeElement.className), 'count-choice');
+    await app.webdriver.actions().sendKeys(Key.ENTER).perform();
     expected.set(id.Flute, 1);
     await waitFor(
       async () => new Map((await draft(app)).lines).get(id.Flute) === 1,
@@ -275,6 +310,18 @@ test('a stock count with a barcode scanner', async (t) => {
     );
     assert.equal((await drawnLines(app))[0][0], id.Flute);
     assert.equal(await focusedId(app), 'countScan');
+  });
+
+  await t.test('a count typed by keyboard: Down from the scan field into the top line', async () => {
+    await app.webdriver.actions().sendKeys(Key.ARROW_DOWN, '3', Key.ENTER).perform();
+    expected.set(id.Flute, 3);
+    await waitFor(
+      async () => new Map((await draft(app)).lines).get(id.Flute) === 3,
+      { what: 'the typed count in the store' },
+    );
+    assert.equal(await focusedId(app), 'countScan');
+    // The top bar marks the open count.
+    assert.equal(await app.script(() => document.getElementById('countButton').innerText), 'Count · 6 lines');
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {
@@ -310,10 +357,13 @@ test('a stock count with a barcode scanner', async (t) => {
       new Map(again.map((l) => [l[0], l.slice(1, 6)])),
       new Map(shown.map((l) => [l[0], l.slice(1, 6)])),
     );
-    assert.deepEqual(
-      await app.script(() => document.getElementById('countStarted').textContent),
-      `Started ${before.started} UTC`,
+    // The start in the computer's own time, not the store's UTC.
+    const local = await app.script(
+      (utc) =>
+        new Date(utc.replace(' ', 'T') + 'Z').toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }),
+      before.started,
     );
+    assert.equal(await page.text('#countStarted'), `Started ${local}`);
   });
 
   await t.test('applying books each difference and redraws the list and chips', async () => {
@@ -327,7 +377,8 @@ test('a stock count with a barcode scanner', async (t) => {
     await waitFor(() => page.exists('#countLines .count-empty'), { what: 'the emptied view' });
 
     const after = new Map((await app.ok('list_items')).map((it) => [it.id, it.quantity]));
-    for (const [itemId, n] of expected) assert.equal(after.get(itemId), n);
+    // What was sold after counting stays sold.
+    for (const [itemId, n] of expected) assert.equal(after.get(itemId), n - (soldSince.get(itemId) || 0));
     const rows = new Map((await page.sidebarRows()).map((r) => [r.name, r.qty]));
     for (const name of names) assert.equal(rows.get(name), String(after.get(id[name])), name);
     // Gong at 0 and the rest above: one "out".
@@ -353,14 +404,17 @@ test('a stock count with a barcode scanner', async (t) => {
     assert.deepEqual((await drawnLines(app)).map((l) => l[0]), [id.Chisel]);
     assert.equal(await focusedId(app), 'countScan');
 
-    // A delivery received meanwhile shows in the count's on-hand figures.
+    // A delivery received meanwhile shows in the count's on-hand figures and
+    // beside the line; applying would keep it.
     await page.press('Receive');
     await page.type('recvSearch', 'Chisel');
     await page.find('#recvList input[data-field="qty"]').then((f) => f.sendKeys('4'));
     await page.press('Receive stock', 'receiveModal');
     await page.toast('Received stock for 1 item');
     await waitFor(async () => (await drawnLines(app))[0][2] === '9', { what: 'Chisel on hand 9' });
-    assert.deepEqual((await drawnLines(app))[0].slice(2, 6), ['9', '2', '-7', 'neg']);
+    // The count is measured against the 5 there were when counting.
+    assert.deepEqual((await drawnLines(app))[0].slice(2, 6), ['9', '2', '-3', 'neg']);
+    assert.equal(await page.text('#countLines .count-row__meta'), 'CH-2 · 4 in since counted');
 
     const stock = await app.ok('list_items');
     await page.press('Discard count');

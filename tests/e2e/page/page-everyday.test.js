@@ -53,6 +53,24 @@ const movements = (page, id) =>
   queryStore(page.app.home.dbPath, `SELECT change, reason FROM stock_log WHERE item_id = ${id} ORDER BY id`);
 const stored = async (page, id) => (await page.app.ok('get_item', { id }));
 
+// Waits until the focused element is the button labelled label, filled in
+// colour; fails naming what had the focus.
+async function focusedButtonIs(app, label, colour) {
+  const seen = () =>
+    app.script(() => {
+      const el = document.activeElement;
+      return [el.textContent, getComputedStyle(el).backgroundColor];
+    });
+  try {
+    await waitFor(async () => {
+      const [text, fill] = await seen();
+      return text === label && fill === colour;
+    }, { timeout: 3000, what: `${label} focused in ${colour}` });
+  } catch {
+    assert.deepEqual(await seen(), [label, colour]);
+  }
+}
+
 // Non-character keys of a key sequence (what the keystroke figures count).
 const specialKeys = (sequence) => sequence.filter((k) => typeof k === 'string' && k.length === 1 && k >= '\uE000').length;
 
@@ -123,18 +141,22 @@ test('everyday use by keyboard', async (t) => {
     await keys(app, Key.ESCAPE);
   });
 
-  await t.test('a sale booked by keyboard alone lands as a movement', async () => {
+  await t.test('a sale booked by keyboard alone: Enter, Enter after the reason books it out', async () => {
     const sequence = [
       Key.CONTROL, 'f', Key.NULL, 'pens', Key.ENTER,
-      '3', Key.TAB, 'sold 3', Key.ENTER, Key.TAB, Key.ENTER,
+      '3', Key.TAB, 'sold 3', Key.ENTER,
     ];
-    await page.watchToasts();
     await keys(app, ...sequence);
+    // The focused button is the out one, and shows it in red (after the
+    // buttons' colour fade).
+    await focusedButtonIs(app, '\u2212 Out', 'rgb(220, 38, 38)');
+    await page.watchToasts();
+    await keys(app, Key.ENTER);
     await page.toast('Stock updated');
     assert.deepEqual(await movements(page, id.Pens), [{ change: -3, reason: 'sold 3' }]);
     assert.equal(await page.value('fQty'), '9');
     assert.equal(await page.value('fAdjQty'), '1');
-    t.diagnostic(`keys for a sale: ${specialKeys(sequence) - 1} non-character keys`);
+    t.diagnostic(`keys for a sale: ${specialKeys([...sequence, Key.ENTER]) - 1} non-character keys`);
   });
 
   await t.test('Tab then Enter after the reason asks before saving, and keeps the typed sale', async () => {
@@ -328,5 +350,25 @@ test('everyday use by keyboard', async (t) => {
     await clicked;
     await page.toast('Stock updated');
     assert.equal((await stored(page, id.Cable)).quantity, -3);
+  });
+
+  await t.test('stock in by keyboard is the deliberate choice: Shift+Tab from "\u2212 Out"', async () => {
+    // Cable is at -3 after the test above.
+    await page.type('fAdjQty', '5');
+    await keys(app, Key.TAB, 'found 5', Key.ENTER, Key.SHIFT, Key.TAB, Key.NULL);
+    await focusedButtonIs(app, '+ In', 'rgb(21, 128, 61)');
+    await page.watchToasts();
+    await keys(app, Key.ENTER);
+    await page.toast('Stock updated');
+    assert.equal((await stored(page, id.Cable)).quantity, 2);
+    await page.type('fAdjQty', '1');
+    await page.watchToasts();
+    await keys(app, Key.TAB, 'sold 1', Key.ENTER, Key.ENTER);
+    await page.toast('Stock updated');
+    assert.deepEqual((await movements(page, id.Cable)).map((m) => [m.change, m.reason]), [
+      [-5, ''],
+      [5, 'found 5'],
+      [-1, 'sold 1'],
+    ]);
   });
 });

@@ -9,8 +9,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
   t.after(() => app.quit());
   const page = new Page(app);
 
-  await t.test('a first start shows an empty list and the empty main area', async () => {
-    await waitFor(async () => (await page.text('#itemList')) === 'No items match.', {
+  await t.test('a first start shows an empty list that says how to start, and the empty main area', async () => {
+    const start = 'No items yet: add one with + New item or bring your list in with Import';
+    await waitFor(async () => (await page.text('#itemList')) === start, {
       what: 'the first render',
     });
     assert.deepEqual(await page.counts(), ['0', '0', '0']);

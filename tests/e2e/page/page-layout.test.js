@@ -19,6 +19,21 @@ function sidewaysScrollers() {
   return found;
 }
 
+// The stat cards' figures drawn on more than one line or past their card,
+// as their texts: the line boxes of each figure's text must share one top.
+function brokenFigures() {
+  const broken = [];
+  for (const el of document.querySelectorAll('.stat__n')) {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+    const card = el.closest('.stat').getBoundingClientRect();
+    const text = range.getBoundingClientRect();
+    if (tops.size > 1 || text.right > card.right + 0.5) broken.push(el.textContent);
+  }
+  return broken;
+}
+
 // The open dialog's buttons and box against the viewport.
 function dialogFit() {
   const modal = document.querySelector('.modal-bg.open .modal');
@@ -46,7 +61,10 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       low_stock: 5,
     });
   }
-  await page.seed(many);
+  many.push({ name: 'Stainless steel hex bolt M8x40', sku: 'HB-840', quantity: 12 });
+  const ids = await page.seed(many);
+  // Six counted lines, the 30-character name among them.
+  for (const id of [ids[40], ...ids.slice(0, 5)]) await app.ok('set_count', { id, counted: 1 });
 
   for (const [width, height] of [[820, 520], [1920, 1080]]) {
     await t.test(`${width} x ${height}`, async () => {
@@ -65,7 +83,33 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       for (const [name, show] of views) {
         await show();
         assert.deepEqual(await app.script(sidewaysScrollers), [], `${name} scrolls sideways`);
+        assert.deepEqual(await app.script(brokenFigures), [], `${name}: figures broken across lines`);
       }
+      // The count: at least five lines in view, a 30-character name in full,
+      // and no name far from its figures on a wide screen.
+      await page.press('Count');
+      await waitFor(() => page.exists('#countLines .count-row'), { what: 'the counted lines' });
+      assert.deepEqual(await app.script(sidewaysScrollers), [], 'the count scrolls sideways');
+      const count = await app.script(() => {
+        const box = document.getElementById('countLines').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('#countLines .count-row')];
+        const inView = rows.filter((r) => {
+          const b = r.getBoundingClientRect();
+          return b.top >= box.top - 1 && b.bottom <= box.bottom + 1;
+        }).length;
+        const bolt = rows.find((r) => r.textContent.includes('Stainless steel hex bolt M8x40'));
+        const name = bolt.querySelector('.count-row__name');
+        const field = bolt.querySelector('input').getBoundingClientRect();
+        return {
+          inView,
+          nameInFull: name.scrollWidth <= name.clientWidth,
+          nameToCount: Math.round(field.left - name.getBoundingClientRect().left),
+        };
+      });
+      assert.ok(count.inView >= 5, `${count.inView} count lines in view`);
+      assert.equal(count.nameInFull, true, 'a 30-character name is shown in full');
+      assert.ok(count.nameToCount <= 800, `the counted field is ${count.nameToCount} px from the name`);
+
       for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal']]) {
         await page.press(button);
         const fit = await app.script(dialogFit);

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { By } = require('selenium-webdriver');
+const { By, Key } = require('selenium-webdriver');
 const { launch, waitFor } = require('../lib/app');
 const { Page, lockStore, queryStore } = require('../lib/page');
 
@@ -147,9 +147,12 @@ test('the report and deliveries received against several items', async (t) => {
     await page.press('Receive stock', 'mainArea');
     assert.deepEqual(await receiveNames(app), Object.keys(id));
     await page.type('recvRef', 'PO-1042');
+    const modalTop = () => app.script(() => document.querySelector('#receiveModal .modal').getBoundingClientRect().top);
+    const top = await modalTop();
     // Typed in descending id order; the lines still go in ascending id order.
     await page.type('recvSearch', 'zi');
     assert.deepEqual(await receiveNames(app), ['Zinc']);
+    assert.equal(await modalTop(), top, 'the dialog keeps its place as the filter narrows');
     await (await receiveField(page, 'Zinc', 'Qty')).sendKeys('3');
     await page.type('recvSearch', 'app');
     await (await receiveField(page, 'Apple', 'Qty')).sendKeys('5');
@@ -161,8 +164,17 @@ test('the report and deliveries received against several items', async (t) => {
     assert.equal(await (await receiveField(page, 'Zinc', 'Qty')).getAttribute('value'), '3');
     assert.equal(await (await receiveField(page, 'Apple', 'Cost')).getAttribute('value'), '1.2');
     await page.screenshot('receive-dialog');
+    // The delivery's lines and total at cost (Zinc at its own 4), to check
+    // against the invoice; the cost field shows two decimals in full.
+    assert.equal(await page.text('#recvTotal'), '2 lines · 8 units · $18.00 at cost');
+    const cost = await receiveField(page, 'Apple', 'Cost');
+    await cost.sendKeys(Key.CONTROL, 'a', Key.NULL, '1234.56');
+    assert.equal(await app.script((el) => el.scrollWidth <= el.clientWidth, cost), true, '1234.56 in full');
+    await cost.sendKeys(Key.CONTROL, 'a', Key.NULL, '1.2');
 
-    await page.redrawn(() => page.press('Receive stock', 'receiveModal'));
+    // Ctrl+Enter receives.
+    await page.watchToasts();
+    await page.redrawn(() => app.webdriver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER).keyUp(Key.CONTROL).perform());
     await page.toast('Received stock for 2 items');
     assert.equal(await app.script(() => document.getElementById('receiveModal').className), 'modal-bg');
 

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -420,6 +421,61 @@ TEST_F(BackupTest, SaveACopyRefusesTheStoreItselfAndPlacesThatCannotHoldIt) {
   }
   EXPECT_EQ(db->snapshot(), before);
   EXPECT_FALSE(fs::exists(data_dir() / "inventory.db-journal"));
+}
+
+// A restore in two steps: the chosen file's facts, read without changing
+// anything, then the restore of exactly that file, which the store kept.
+TEST_F(BackupTest, AChosenFileIsDescribedThenRestoredAndForgotten) {
+  fill(*db, 10, 10);
+  const std::string name = create()["name"];
+  const std::string backed_up = db->snapshot();
+  const fs::path usb = dir / "usb-stick.db";
+  fs::copy_file(folder() / name, usb);
+  ::utimbuf times{1'700'000'000, 1'700'000'000};  // 2023-11-14 22:13:20 UTC
+  ASSERT_EQ(::utime(usb.c_str(), &times), 0);
+  add_item({{"name", "later"}});
+  const std::string before = db->snapshot();
+  const auto backups_before = list();
+  desktop.open_path = usb.string();
+
+  EXPECT_EQ(
+      ok("choose_backup_file"),
+      R"({"file_name":"usb-stick.db","created":"2023-11-14 22:13:20","items":10,"movements":10})");
+  EXPECT_EQ(db->snapshot(), before) << "choosing changes nothing";
+  EXPECT_EQ(list(), backups_before);
+  // The dialog is not shown again: the kept path is restored.
+  desktop.open_path = db_file().string();
+  EXPECT_EQ(ok("restore_chosen_file"), json(usb.string()).dump());
+  EXPECT_EQ(db->snapshot(), backed_up);
+  EXPECT_EQ(error("restore_chosen_file"), "Choose a backup file first");
+
+  // A choice answered with no is forgotten.
+  desktop.open_path = usb.string();
+  ok("choose_backup_file");
+  EXPECT_EQ(ok("forget_chosen_file"), "null");
+  EXPECT_EQ(error("restore_chosen_file"), "Choose a backup file first");
+}
+
+TEST_F(BackupTest, AChoiceThatFailsOrIsCancelledLeavesNothingToRestore) {
+  add_item({{"name", "Bolt"}});
+  const std::string name = create()["name"];
+  const fs::path good = dir / "good.db";
+  fs::copy_file(folder() / name, good);
+  const fs::path bad = dir / "stock.csv";
+  write_file(bad, "Name,SKU\r\nBolt,B-1\r\n");
+  for (const std::optional<std::string>& second :
+       {std::optional<std::string>(bad.string()), std::optional<std::string>(),
+        std::optional<std::string>(db_file().string())}) {
+    desktop.open_path = good.string();
+    ok("choose_backup_file");
+    desktop.open_path = second;
+    if (second) {
+      EXPECT_FALSE(error("choose_backup_file").empty());
+    } else {
+      EXPECT_EQ(ok("choose_backup_file"), "null");
+    }
+    EXPECT_EQ(error("restore_chosen_file"), "Choose a backup file first");
+  }
 }
 
 TEST_F(BackupTest, RestoreFromFileCancelledChangesNothing) {

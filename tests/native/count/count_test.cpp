@@ -41,10 +41,11 @@ TEST_F(CountTest, LinesKeepTheOrderFirstCountedAndTheLastValue) {
   set(bolt, "2");
 
   const auto answer = nlohmann::json::parse(ok("get_count"));
-  EXPECT_EQ(answer["lines"].dump(), nlohmann::json::array({{{"id", nut}, {"counted", 4.5}},
-                                                           {{"id", bolt}, {"counted", 2}},
-                                                           {{"id", washer}, {"counted", 0}}})
-                                        .dump());
+  EXPECT_EQ(answer["lines"].dump(),
+            nlohmann::json::array({{{"id", nut}, {"counted", 4.5}, {"on_hand_at_count", 0}},
+                                   {{"id", bolt}, {"counted", 2}, {"on_hand_at_count", 4}},
+                                   {{"id", washer}, {"counted", 0}, {"on_hand_at_count", 0}}})
+                .dump());
   const std::string started = answer["started"].get<std::string>();
   EXPECT_THAT(started, MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
   EXPECT_GE(started, before);
@@ -59,7 +60,9 @@ TEST_F(CountTest, StartTimeStaysFromTheFirstLine) {
   set(1, "1");
   db->exec("UPDATE count_draft SET started='2001-02-03 04:05:06'");
   set(1, "2");
-  EXPECT_EQ(ok("get_count"), R"({"started":"2001-02-03 04:05:06","lines":[{"id":1,"counted":2}]})");
+  EXPECT_EQ(
+      ok("get_count"),
+      R"({"started":"2001-02-03 04:05:06","lines":[{"id":1,"counted":2,"on_hand_at_count":0}]})");
 }
 
 TEST_F(CountTest, MinusZeroIsCountedAsZero) {
@@ -317,6 +320,81 @@ TEST_F(CountTest, WrongStorageClassInAQuantityFailsTheApply) {
 
 // A store made before counts existed opens with its rows as they were and
 // gains the draft; an existing draft is kept as it is.
+// The count rule: a line books counted minus the quantity on hand when it
+// was counted, so what was sold or received while counting stays booked.
+TEST_F(CountTest, ApplyKeepsMovementsMadeAfterALineWasCounted) {
+  struct Case {
+    double on_hand_at_count;
+    const char* counted;
+    double moved_since;         // booked between counting and applying
+    const char* counted_again;  // set again after the movement, or nullptr
+    const char* booked;         // the count's movement, or "" for none
+    const char* quantity;       // after applying
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {36, "36", -1, nullptr, "", "35"},    // counted right, one sold since
+           {36, "34", -1, nullptr, "-2", "33"},  // two missing, one sold since
+           {36, "40", 2, nullptr, "4", "42"},    // four found, two received since
+           {36, "36", 0, nullptr, "", "36"},
+           {5, "0", -5, nullptr, "-5", "-5"},
+           {36, "36", -1, "35", "", "35"},  // counted again: measured from then
+           {36, "36", -1, "36", "", "35"},  // the same count again keeps its time
+       }) {
+    SCOPED_TRACE(std::string(c.counted) + " at " + std::to_string(c.on_hand_at_count));
+    const auto id = add_item({{"name", "Bolt"}, {"quantity", c.on_hand_at_count}});
+    const std::string item = std::to_string(id);
+    set(id, c.counted);
+    if (c.moved_since != 0) {
+      ok("adjust_stock", "{\"id\":" + item + ",\"change\":" + std::to_string(c.moved_since) +
+                             ",\"reason\":\"sold\"}");
+    }
+    if (c.counted_again) set(id, c.counted_again);
+    ok("apply_count", R"({"reference":""})");
+    EXPECT_EQ(db->text("SELECT quantity FROM inventory WHERE id=" + item), c.quantity);
+    EXPECT_EQ(db->text("SELECT ifnull(group_concat(change),'') FROM stock_log WHERE item_id=" +
+                       item + " AND reason='Stock count'"),
+              c.booked);
+  }
+}
+
+TEST_F(CountTest, ALineOfAnOlderDraftIsAppliedAgainstTheStockNow) {
+  const auto id = add_item({{"name", "Bolt"}, {"quantity", 6}});
+  set(id, "4");
+  db->exec("UPDATE count_draft_line SET on_hand_at_count=NULL");
+  ok("adjust_stock", "{\"id\":" + std::to_string(id) + ",\"change\":-1,\"reason\":\"sold\"}");
+  EXPECT_EQ(ok("get_count").find(R"("on_hand_at_count":null)") != std::string::npos, true);
+  EXPECT_EQ(ok("apply_count", R"({"reference":""})"), R"({"changed":1,"unchanged":0,"skipped":0})");
+  EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "4");
+  EXPECT_EQ(db->text("SELECT change FROM stock_log ORDER BY id DESC LIMIT 1"), "-1");
+}
+
+TEST(CountDraftTables, ADraftTableWithoutOnHandAtCountGainsTheColumnAndKeepsItsLines) {
+  TempDir dir;
+  {
+    ScriptedDesktop desktop;
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store) << store.error();
+    invoke(**store, desktop, "save_item", R"({"item":{"name":"Bolt","quantity":6}})");
+  }
+  {
+    RawDb old(dir / "inventory.db");
+    old.exec(
+        "DROP TABLE count_draft_line;"
+        "CREATE TABLE count_draft_line (seq INTEGER PRIMARY KEY, item_id INTEGER UNIQUE, "
+        "counted REAL);"
+        "INSERT INTO count_draft (id) VALUES (1);"
+        "INSERT INTO count_draft_line (item_id,counted) VALUES (1,4);");
+  }
+  ScriptedDesktop desktop;
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store) << store.error();
+  EXPECT_THAT(invoke(**store, desktop, "get_count", "").text,
+              MatchesRegex(R"(.*"lines":\[\{"id":1,"counted":4,"on_hand_at_count":null\}\]\})"));
+  EXPECT_EQ(invoke(**store, desktop, "apply_count", R"({"reference":""})").text,
+            R"({"changed":1,"unchanged":0,"skipped":0})");
+  EXPECT_THAT(RawDb(dir / "inventory.db").rows("SELECT quantity FROM inventory"), ElementsAre("4"));
+}
+
 TEST(CountDraftTables, OlderStoreGainsThemAndAnExistingDraftIsKept) {
   TempDir dir;
   {
@@ -345,8 +423,10 @@ TEST(CountDraftTables, OlderStoreGainsThemAndAnExistingDraftIsKept) {
   }
   auto store = open_store(dir.path());
   ASSERT_TRUE(store) << store.error();
-  EXPECT_THAT(invoke(**store, desktop, "get_count", "").text,
-              MatchesRegex(R"(\{"started":"[-0-9: ]+","lines":\[\{"id":1,"counted":4\}\]\})"));
+  EXPECT_THAT(
+      invoke(**store, desktop, "get_count", "").text,
+      MatchesRegex(
+          R"(\{"started":"[-0-9: ]+","lines":\[\{"id":1,"counted":4,"on_hand_at_count":6\}\]\})"));
   EXPECT_EQ(invoke(**store, desktop, "apply_count", R"({"reference":""})").text,
             R"({"changed":1,"unchanged":0,"skipped":0})");
   EXPECT_THAT(RawDb(dir / "inventory.db").rows("SELECT quantity FROM inventory"), ElementsAre("4"));
