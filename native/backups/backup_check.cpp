@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "store/schema.hpp"
+#include "store/known_tables.hpp"
 
 namespace corvantis::backups {
 
 namespace {
-
-constexpr const char* kTables[] = {"inventory", "stock_log", "business"};
 
 Result<std::vector<std::string>> column_names(sql::Connection& db, const char* table) {
   auto statement = db.prepare("SELECT name FROM pragma_table_info(?1)");
@@ -25,21 +23,6 @@ Result<std::vector<std::string>> column_names(sql::Connection& db, const char* t
     if (!name) return fail(name.error());
     names.emplace_back(name->value_or(""));
   }
-}
-
-// The columns each table has when the program makes it, read from the
-// program's own schema in a scratch database so the two never disagree.
-const std::vector<std::vector<std::string>>& expected_columns() {
-  static const std::vector<std::vector<std::string>> columns = [] {
-    std::vector<std::vector<std::string>> all;
-    auto scratch = sql::Connection::open(":memory:");
-    if (scratch && scratch->exec(schema::kTables)) {
-      for (const char* table : kTables)
-        all.push_back(column_names(*scratch, table).value_or(std::vector<std::string>{}));
-    }
-    return all;
-  }();
-  return columns;
 }
 
 Result<std::int64_t> single_integer(sql::Connection& db, const char* query) {
@@ -63,18 +46,18 @@ std::string unreadable(sql::Connection& db, const std::string& text) {
   }
 }
 
+// Every known table the backup must hold, with every column the program
+// uses. Nothing else of the file matters: a restore reads these and no more.
 Result<void> check_schema(sql::Connection& db) {
-  auto other =
-      single_integer(db, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger','view')");
-  if (!other) return fail(unreadable(db, other.error()));
-  if (*other != 0) return fail(kNotABackup);
-  const auto& expected = expected_columns();
-  if (expected.size() != std::size(kTables)) return fail("cannot read the program's own tables");
-  for (std::size_t t = 0; t < expected.size(); ++t) {
-    auto present = column_names(db, kTables[t]);
+  for (const schema::KnownTable& table : schema::kKnownTables) {
+    auto present = column_names(db, table.name);
     if (!present) return fail(unreadable(db, present.error()));
-    for (const std::string& column : expected[t]) {
-      if (std::find(present->begin(), present->end(), column) == present->end()) {
+    if (present->empty()) {
+      if (table.in_every_backup) return fail(kNotABackup);
+      continue;
+    }
+    for (const schema::KnownColumn& column : table.columns) {
+      if (std::find(present->begin(), present->end(), column.name) == present->end()) {
         return fail(kNotABackup);
       }
     }

@@ -41,9 +41,9 @@ enum class FileOrigin { own, outside };
 inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
 
 // Opens path read-only and checks it: an SQLite file whose integrity_check
-// answers "ok", holding the inventory, stock_log and business tables with
-// every column the program uses, and no triggers or views (the program
-// never makes any, and a restored one would run inside the store).
+// answers "ok", holding the known tables (store/known_tables.hpp) with every
+// column the program uses; a table added after the file was made may be
+// missing. Whatever else the file holds is never read (see restore_copy.hpp).
 // Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
 // A stop request interrupts the check, which then fails.
 Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin,

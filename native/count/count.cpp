@@ -8,6 +8,7 @@
 #include "base/number_range.hpp"
 #include "base/text.hpp"
 #include "count/count_commands.hpp"
+#include "store/records.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
 
@@ -15,7 +16,6 @@ namespace corvantis {
 
 namespace {
 
-constexpr const char* kNoSuchItem = "No such item";
 constexpr const char* kBadCount = "A count must be zero or more";
 
 Result<void> empty_draft(sql::Connection& db) {
@@ -100,11 +100,19 @@ Result<std::string> set_count(Store& store, std::int64_t id, double counted) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
-    auto item = db.prepare("SELECT 1 FROM inventory WHERE id=?1");
+    auto item = db.prepare("SELECT unit_cost FROM inventory WHERE id=?1");
     if (!item) return fail(item.error());
     auto exists = item->bind(1, id).step();
     if (!exists) return fail(exists.error());
     if (!*exists) return fail(kNoSuchItem);
+    // A count the apply could not value is refused now, not at the apply.
+    RowReader current(*item);
+    const double cost = current.number(0);
+    if (!current.ok()) return fail(current.error());
+    if (auto range = check_in_range(stock_value(counted, cost), "counted stock value"); !range) {
+      return fail(range.error());
+    }
+    item->reset();
 
     if (auto opened = db.exec("INSERT OR IGNORE INTO count_draft (id) VALUES (1)"); !opened) {
       return fail(opened.error());
