@@ -78,6 +78,26 @@ Result<void> check_integrity(sql::Connection& db) {
 
 }  // namespace
 
+Result<sql::Connection> open_backup_file(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return fail(error.message());
+  std::string uri = "file:";
+  for (const char c : absolute.string()) {
+    // The characters a URI's path gives a meaning, escaped.
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return sql::Connection::open_read_only(uri + "?immutable=1");
+}
+
 Result<Counts> count_rows(sql::Connection& db) {
   auto items = single_integer(db, "SELECT count(*) FROM inventory");
   if (!items) return fail(items.error());
@@ -93,7 +113,7 @@ Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin
   const auto status = std::filesystem::status(path, error);
   if (error) return fail("Cannot read this file: " + error.message());
   if (!std::filesystem::is_regular_file(status)) return fail(kNotABackup);
-  auto db = sql::Connection::open_read_only(path.string());
+  auto db = open_backup_file(path);
   if (!db) return fail("Cannot read this file: " + db.error());
   if (origin == FileOrigin::own) {
     if (auto mapped = db->exec(kMapWholeFile); !mapped) {

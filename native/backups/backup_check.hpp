@@ -40,6 +40,12 @@ enum class FileOrigin { own, outside };
 // Maps the whole file (SQLite maps no more than the file holds).
 inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
 
+// Opens a backup file read-only as a file nothing changes while it is read:
+// no locks, and a file in write-ahead-log mode is read without -wal and -shm
+// files made beside it. The path goes to SQLite as a "file:" URI with
+// immutable=1, which Debian's SQLite (built with URIs on) takes.
+Result<sql::Connection> open_backup_file(const std::filesystem::path& path);
+
 // Opens path read-only and checks it: an SQLite file whose integrity_check
 // answers "ok", holding the known tables (store/known_tables.hpp) with every
 // column the program uses; a table added after the file was made may be

@@ -116,7 +116,7 @@ Counts listed_counts(const fs::path& path, std::int64_t bytes) {
     return hit->second.counts;
   }
   Counts counts;
-  if (auto db = sql::Connection::open_read_only(path.string())) {
+  if (auto db = open_backup_file(path)) {
     counts = count_rows(*db).value_or(Counts{});
   }
   cache[path] = {bytes, modified, counts};

@@ -140,19 +140,20 @@ Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target
                                     ") VALUES (" + parameters + ")");
   if (!insert) return fail(insert.error());
 
-  const int count = static_cast<int>(table.columns.size());
   std::int64_t row = 0;
+  const auto where = [&] {
+    return std::string(kDoesNotFit) + "table " + table.name + ", row " + std::to_string(row);
+  };
   for (;;) {
     const int rc = sqlite3_step(select->get());
     if (rc == SQLITE_DONE) return row;
     if (rc != SQLITE_ROW) return fail(source.error_text());
     ++row;
     if (row % kRowsPerStopCheck == 0 && stop.stop_requested()) return fail("stopped");
-    const std::string where =
-        std::string(kDoesNotFit) + "table " + table.name + ", row " + std::to_string(row);
-    for (int column = 0; column < count; ++column) {
-      if (auto wrong = misfit(select->get(), column, table.columns[column].kind)) {
-        return fail(where + ", column " + table.columns[column].name + " holds " + *wrong);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+      const int column = static_cast<int>(i);
+      if (auto wrong = misfit(select->get(), column, table.columns[i].kind)) {
+        return fail(where() + ", column " + table.columns[i].name + " holds " + *wrong);
       }
       // The value as it is: its text is converted to the store's encoding.
       sqlite3_bind_value(insert->get(), column + 1, sqlite3_column_value(select->get(), column));
@@ -162,7 +163,7 @@ Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target
       // A key or a counted item found twice breaks the table's own rules.
       std::string why = target.error_text();
       sqlite3_reset(insert->get());
-      return fail(where + ": " + why);
+      return fail(where() + ": " + why);
     }
     sqlite3_reset(insert->get());
   }

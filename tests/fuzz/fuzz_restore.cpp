@@ -139,10 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes = g_backup;
   std::size_t i = 0;
   for (; i + 3 <= size; i += 3) {
-    const std::size_t offset = (data[i] | (std::size_t{data[i + 1]} << 8)) % bytes.size();
+    const std::size_t offset =
+        (std::size_t{data[i]} | (std::size_t{data[i + 1]} << 8)) % bytes.size();
     bytes[offset] = static_cast<char>(data[i + 2]);
   }
-  if (i < size) bytes.resize(bytes.size() * data[i] / 256);
+  if (i < size) bytes.resize(bytes.size() * std::size_t{data[i]} / 256);
   {
     std::ofstream out(g_desktop.chosen, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -519,7 +519,9 @@ TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNext
 }
 
 TEST_F(BackupTest, StartWithAStoreOfOnlyMovementsStillBacksUp) {
-  ok("adjust_stock", R"({"id":5,"change":1,"reason":""})");
+  // A movement of an item deleted since (adjust_stock books none for an
+  // item that is not there).
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (5,1,'x')");
   auto made = backups::start_of_day(data_dir(), backups::now_seconds());
   ASSERT_TRUE(made && *made);
 }

@@ -110,7 +110,7 @@ const Hostile kHostile[] = {
        make_file(file, "", "",
                  replaced(schema::kTables, "id INTEGER PRIMARY KEY AUTOINCREMENT,\n  item_id",
                           "id TEXT PRIMARY KEY,\n  item_id"));
-       RawDb(file).exec("UPDATE stock_log SET id='M'||id");
+       RawDb(file).exec("UPDATE stock_log SET id='M'||rowid");
      }},
     {"an id beyond what the page tells apart",
      kCannot + "table inventory, row 3, column id holds an id out of range",
@@ -184,15 +184,15 @@ class RestoreHostileTest : public StoreTest,
     return raw.rows("SELECT type,name,tbl_name,sql FROM sqlite_master ORDER BY type,name");
   }
 
-  // A sale, a save, a new item and the list, all as the page makes them.
-  void store_works(double bolts) {
-    EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})"),
-              json(bolts - 2).dump());
+  // A sale, a save, a new item and the list, all as the page makes them,
+  // in a store that holds Bolt (id 1) and items_before items in all.
+  void store_works(double bolts, std::size_t items_before) {
+    EXPECT_EQ(json::parse(ok("adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})")),
+              bolts - 2);
     EXPECT_EQ(ok("save_item", R"({"item":{"id":1,"name":"Bolt","quantity":50}})"), "1");
-    const std::int64_t added = add_item({{"name", "Hinge"}, {"quantity", 3}});
-    EXPECT_GT(added, 3);
+    EXPECT_GT(add_item({{"name", "Hinge"}, {"quantity", 3}}), static_cast<int>(items_before));
     const json items = json::parse(ok("list_items"));
-    ASSERT_EQ(items.size(), 4u) << items.dump();
+    ASSERT_EQ(items.size(), items_before + 1) << items.dump();
     EXPECT_EQ(items[0]["name"], "Bolt");
     EXPECT_EQ(items[0]["quantity"], 50);
     EXPECT_EQ(json::parse(ok("get_log", R"({"id":1})"))[0]["reason"], "Sale");
@@ -221,7 +221,7 @@ TEST_P(RestoreHostileTest, IsRefusedOrRestoredCleanAndTheStoreWorksAfter) {
     EXPECT_EQ(reply.text, hostile.refused);
     EXPECT_EQ(db->snapshot(), before);
     EXPECT_EQ(folder_files(), files) << "no before-restore backup for a refused file";
-    store_works(7);
+    store_works(7, 1);
   } else {
     ASSERT_TRUE(reply.ok) << reply.text;
     const json items = json::parse(ok("list_items"));
@@ -229,8 +229,7 @@ TEST_P(RestoreHostileTest, IsRefusedOrRestoredCleanAndTheStoreWorksAfter) {
     EXPECT_EQ(items[0]["name"], "Bolt");
     EXPECT_EQ(items[1]["quantity"], 12);
     EXPECT_EQ(json::parse(ok("get_business"))["name"], "Hostile Shop");
-    store_works(5);
-    EXPECT_EQ(json::parse(ok("list_items")).size(), 4u) << "a trigger ran";
+    store_works(5, 3);
     // Nothing of the file but its rows: the tables, indexes and sequence
     // table are those the program makes, in the program's own words.
     EXPECT_EQ(db->rows("SELECT type,name,tbl_name,sql FROM sqlite_master ORDER BY type,name"),
@@ -248,7 +247,7 @@ TEST_P(RestoreHostileTest, IsRefusedOrRestoredCleanAndTheStoreWorksAfter) {
   }
   // And the next start finds it the same.
   reopen();
-  EXPECT_EQ(json::parse(ok("list_items")).size(), 4u);
+  EXPECT_EQ(json::parse(ok("list_items")).size(), hostile.refused.empty() ? 4u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestoreHostileTest,

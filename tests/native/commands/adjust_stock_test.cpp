@@ -70,7 +70,8 @@ TEST_F(AdjustStockTest, UnknownIdIsNoSuchItemAndWritesNothing) {
   ok("delete_item", R"({"id":1})");
   add_item({{"name", "Nut"}, {"quantity", 10}});
   const std::string before = db->snapshot();
-  for (const char* args : {R"({"id":42,"change":5,"reason":""})", R"({"id":1,"change":-1})"}) {
+  for (const char* args :
+       {R"({"id":42,"change":5,"reason":""})", R"({"id":1,"change":-1,"reason":""})"}) {
     EXPECT_EQ(error("adjust_stock", args), "No such item") << args;
   }
   EXPECT_EQ(db->snapshot(), before);
@@ -86,13 +87,15 @@ TEST_F(AdjustStockTest, NullQuantityCountsAsZero) {
 // The ranges are checked before anything is written, also when the item's
 // row cannot be read as numbers.
 TEST_F(AdjustStockTest, OutOfRangeOrUnreadableItemWritesNothing) {
-  add_item({{"name", "Big"}, {"quantity", 1e308}, {"unit_cost", 1}});
-  add_item({{"name", "Costly"}, {"quantity", 1}, {"unit_cost", 1e300}});
-  db->exec("INSERT INTO inventory (name,quantity,unit_cost) VALUES ('Odd',1,'cheap')");
+  db->exec(
+      "INSERT INTO inventory (name,quantity,unit_cost) VALUES "
+      "('Big',1e308,0),('Costly',1,1e300),('Odd',1,'cheap')");
   const std::string before = db->snapshot();
-  EXPECT_EQ(error("adjust_stock", R"({"id":1,"change":1e308})"), "quantity is out of range");
-  EXPECT_EQ(error("adjust_stock", R"({"id":2,"change":1e10})"), "stock value is out of range");
-  EXPECT_FALSE(call("adjust_stock", R"({"id":3,"change":1})").ok);
+  EXPECT_EQ(error("adjust_stock", R"({"id":1,"change":1e308,"reason":""})"),
+            "quantity is out of range");
+  EXPECT_EQ(error("adjust_stock", R"({"id":2,"change":1e10,"reason":""})"),
+            "stock value is out of range");
+  EXPECT_FALSE(call("adjust_stock", R"({"id":3,"change":1,"reason":""})").ok);
   EXPECT_EQ(db->snapshot(), before);
 }
 

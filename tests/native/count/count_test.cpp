@@ -302,9 +302,12 @@ class ApplyOutOfRangeTest : public CountTest,
 TEST_P(ApplyOutOfRangeTest, FailsAndChangesNothing) {
   add_item({{"name", "Bolt"}, {"quantity", 10}});
   db->exec(std::string("INSERT INTO inventory (name,quantity,unit_cost) VALUES ('Huge',") +
-           GetParam().quantity + "," + GetParam().unit_cost + ")");
+           GetParam().quantity + ",0)");
   set(1, "12");
   set(2, GetParam().counted);
+  // The cost changed after the count was entered (set_count refuses a count
+  // it could not value).
+  db->exec(std::string("UPDATE inventory SET unit_cost=") + GetParam().unit_cost + " WHERE id=2");
   const std::string before = db->snapshot();
 
   EXPECT_EQ(error("apply_count", R"({"reference":""})"), GetParam().error);
