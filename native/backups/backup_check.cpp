@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "store/schema.hpp"
+#include "store/known_tables.hpp"
 
 namespace corvantis::backups {
 
 namespace {
-
-constexpr const char* kTables[] = {"inventory", "stock_log", "business"};
 
 Result<std::vector<std::string>> column_names(sql::Connection& db, const char* table) {
   auto statement = db.prepare("SELECT name FROM pragma_table_info(?1)");
@@ -25,21 +23,6 @@ Result<std::vector<std::string>> column_names(sql::Connection& db, const char* t
     if (!name) return fail(name.error());
     names.emplace_back(name->value_or(""));
   }
-}
-
-// The columns each table has when the program makes it, read from the
-// program's own schema in a scratch database so the two never disagree.
-const std::vector<std::vector<std::string>>& expected_columns() {
-  static const std::vector<std::vector<std::string>> columns = [] {
-    std::vector<std::vector<std::string>> all;
-    auto scratch = sql::Connection::open(":memory:");
-    if (scratch && scratch->exec(schema::kTables)) {
-      for (const char* table : kTables)
-        all.push_back(column_names(*scratch, table).value_or(std::vector<std::string>{}));
-    }
-    return all;
-  }();
-  return columns;
 }
 
 Result<std::int64_t> single_integer(sql::Connection& db, const char* query) {
@@ -63,18 +46,18 @@ std::string unreadable(sql::Connection& db, const std::string& text) {
   }
 }
 
+// Every known table the backup must hold, with every column the program
+// uses. Nothing else of the file matters: a restore reads these and no more.
 Result<void> check_schema(sql::Connection& db) {
-  auto other =
-      single_integer(db, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger','view')");
-  if (!other) return fail(unreadable(db, other.error()));
-  if (*other != 0) return fail(kNotABackup);
-  const auto& expected = expected_columns();
-  if (expected.size() != std::size(kTables)) return fail("cannot read the program's own tables");
-  for (std::size_t t = 0; t < expected.size(); ++t) {
-    auto present = column_names(db, kTables[t]);
+  for (const schema::KnownTable& table : schema::kKnownTables) {
+    auto present = column_names(db, table.name);
     if (!present) return fail(unreadable(db, present.error()));
-    for (const std::string& column : expected[t]) {
-      if (std::find(present->begin(), present->end(), column) == present->end()) {
+    if (present->empty()) {
+      if (table.in_every_backup) return fail(kNotABackup);
+      continue;
+    }
+    for (const schema::KnownColumn& column : table.columns) {
+      if (std::find(present->begin(), present->end(), column.name) == present->end()) {
         return fail(kNotABackup);
       }
     }
@@ -95,6 +78,26 @@ Result<void> check_integrity(sql::Connection& db) {
 
 }  // namespace
 
+Result<sql::Connection> open_backup_file(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return fail(error.message());
+  std::string uri = "file:";
+  for (const char c : absolute.string()) {
+    // The characters a URI's path gives a meaning, escaped.
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return sql::Connection::open_read_only(uri + "?immutable=1");
+}
+
 Result<Counts> count_rows(sql::Connection& db) {
   auto items = single_integer(db, "SELECT count(*) FROM inventory");
   if (!items) return fail(items.error());
@@ -110,7 +113,7 @@ Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin
   const auto status = std::filesystem::status(path, error);
   if (error) return fail("Cannot read this file: " + error.message());
   if (!std::filesystem::is_regular_file(status)) return fail(kNotABackup);
-  auto db = sql::Connection::open_read_only(path.string());
+  auto db = open_backup_file(path);
   if (!db) return fail("Cannot read this file: " + db.error());
   if (origin == FileOrigin::own) {
     if (auto mapped = db->exec(kMapWholeFile); !mapped) {

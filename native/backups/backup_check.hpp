@@ -40,10 +40,16 @@ enum class FileOrigin { own, outside };
 // Maps the whole file (SQLite maps no more than the file holds).
 inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
 
+// Opens a backup file read-only as a file nothing changes while it is read:
+// no locks, and a file in write-ahead-log mode is read without -wal and -shm
+// files made beside it. The path goes to SQLite as a "file:" URI with
+// immutable=1, which Debian's SQLite (built with URIs on) takes.
+Result<sql::Connection> open_backup_file(const std::filesystem::path& path);
+
 // Opens path read-only and checks it: an SQLite file whose integrity_check
-// answers "ok", holding the inventory, stock_log and business tables with
-// every column the program uses, and no triggers or views (the program
-// never makes any, and a restored one would run inside the store).
+// answers "ok", holding the known tables (store/known_tables.hpp) with every
+// column the program uses; a table added after the file was made may be
+// missing. Whatever else the file holds is never read (see restore_copy.hpp).
 // Fails with kNotABackup, kDamagedBackup, or the reason it cannot be read.
 // A stop request interrupts the check, which then fails.
 Result<CheckedBackup> open_checked(const std::filesystem::path& path, FileOrigin origin,

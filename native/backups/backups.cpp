@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "backups/restore_copy.hpp"
 #include "base/file_replace.hpp"
 #include "base/unique_fd.hpp"
 #include "store/store.hpp"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPartSuffix = ".part";
+// The new store a restore builds, in the backup folder until it is copied in.
+constexpr const char* kRestorePart = "restoring.part";
 
 // One thread at a time names, writes, renames, lists or removes backups.
 std::mutex& folder_mutex() {
@@ -113,7 +116,7 @@ Counts listed_counts(const fs::path& path, std::int64_t bytes) {
     return hit->second.counts;
   }
   Counts counts;
-  if (auto db = sql::Connection::open_read_only(path.string())) {
+  if (auto db = open_backup_file(path)) {
     counts = count_rows(*db).value_or(Counts{});
   }
   cache[path] = {bytes, modified, counts};
@@ -225,6 +228,12 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
     if (auto copied = sql::copy_database(source, *target, stop); !copied) {
       return fail(copied.error());
     }
+    // A store another program switched to write-ahead logging passes that
+    // on in the file's header; a backup says rollback journal, so reading
+    // it never leaves -wal and -shm files beside it.
+    if (auto rollback = target->exec("PRAGMA journal_mode=DELETE"); !rollback) {
+      return fail(rollback.error());
+    }
     auto source_counts = count_rows(source);
     if (!source_counts) return fail(source_counts.error());
     counts = *source_counts;
@@ -244,11 +253,13 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
   return counts;
 }
 
-Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
-                          const std::stop_token& stop) {
+namespace {
+
+// make_backup with the folder lock held.
+Result<Entry> make_backup_locked(const fs::path& data_dir, Kind kind, std::int64_t now,
+                                 const std::stop_token& stop) {
   auto source = open_store_for_copy(data_dir);
   if (!source) return fail("Backup failed: " + source.error());
-  const std::lock_guard guard(folder_mutex());
   const fs::path folder = backup_folder(data_dir);
   auto made = new_part_file(folder, kind, now);
   if (!made) return fail("Backup failed: " + made.error());
@@ -271,6 +282,20 @@ Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
   // The new backup is safe whatever pruning meets; it is never pruned itself.
   (void)prune_locked(folder, now);
   return entry_of({name, path}, *counts, bytes);
+}
+
+// The texts of a file refused for what it holds, which a restore answers as
+// they are; any other failure is the restore's own.
+bool is_refusal(const std::string& text) {
+  return text == kNotABackup || text == kDamagedBackup || text.starts_with(kDoesNotFit);
+}
+
+}  // namespace
+
+Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
+                          const std::stop_token& stop) {
+  const std::lock_guard guard(folder_mutex());
+  return make_backup_locked(data_dir, kind, now, stop);
 }
 
 Result<fs::path> save_copy(const fs::path& data_dir, const fs::path& target,
@@ -317,14 +342,40 @@ Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const f
   // The file is held open in the state it was checked in until it is copied.
   auto checked = open_checked(file, origin);
   if (!checked) return fail(checked.error());
-  if (auto before = make_backup(data_dir, Kind::before_restore, now); !before) {
-    return fail("Nothing was restored: " + before.error());
+
+  // The new store is built in the backup folder, under its lock so that no
+  // removal of leftovers takes it meanwhile.
+  const std::lock_guard guard(folder_mutex());
+  const fs::path folder = backup_folder(data_dir);
+  fs::create_directories(folder, error);
+  if (error) return fail("Nothing was restored: cannot make the backup folder: " + error.message());
+  PartFile part(folder / kRestorePart);
+  fs::remove(part.path(), error);
+  if (const UniqueFd made(
+          ::open(part.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+      made.get() < 0) {
+    return fail("Nothing was restored: " + system_text(errno));
   }
-  if (auto copied = sql::copy_database(checked->connection, db); !copied) {
+  auto copied = copy_known_rows(checked->connection, part.path());
+  if (!copied) {
+    if (is_refusal(copied.error())) return fail(copied.error());
     return fail("Nothing was restored: " + copied.error());
   }
-  // A backup from before a table was added gains it, as at start.
-  return prepare_tables(db);
+  auto rebuilt = open_checked(part.path(), FileOrigin::own);
+  if (!rebuilt)
+    return fail("Nothing was restored: the new store failed its check: " + rebuilt.error());
+  if (rebuilt->counts != checked->counts || *copied != checked->counts) {
+    return fail("Nothing was restored: the new store does not hold the backup's rows");
+  }
+
+  if (auto before = make_backup_locked(data_dir, Kind::before_restore, now, {}); !before) {
+    return fail("Nothing was restored: " + before.error());
+  }
+  // The store's own journal makes the copy all or nothing.
+  if (auto swapped = sql::copy_database(rebuilt->connection, db); !swapped) {
+    return fail("Nothing was restored: " + swapped.error());
+  }
+  return {};
 }
 
 Result<void> prune_backups(const fs::path& data_dir, std::int64_t now) {
@@ -343,6 +394,7 @@ void remove_leftovers(const fs::path& data_dir) {
       leftovers.push_back(path);
     }
   }
+  leftovers.push_back(backup_folder(data_dir) / kRestorePart);
   for (const fs::path& path : leftovers) fs::remove(path, error);
 }
 

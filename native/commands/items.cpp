@@ -73,6 +73,8 @@ Result<std::string> save_item(Store& store, const ItemInput& item) {
     bind_item_fields(*statement, item);
     if (!is_new) statement->bind(static_cast<int>(kItemFields.size()) + 1, item.id);
     if (auto done = statement->run(); !done) return fail(done.error());
+    // An item deleted meanwhile (in another window, say) is not made again.
+    if (!is_new && sqlite3_changes(db.raw()) == 0) return fail(kNoSuchItem);
     return std::to_string(is_new ? db.last_insert_rowid() : item.id);
   });
 }

@@ -33,27 +33,27 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
-    auto update = db.prepare(
-        "UPDATE inventory SET quantity = quantity + ?1, updated_at=datetime('now') WHERE id=?2");
+    // The item and the range are checked before anything is written.
+    auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1");
+    if (!select) return fail(select.error());
+    auto has_row = select->bind(1, id).step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) return fail(kNoSuchItem);
+    RowReader current(*select);
+    const double quantity = current.number(0) + change;
+    const double cost = current.number(1);
+    if (!current.ok()) return fail(current.error());
+    if (auto range = check_stock_numbers(quantity, cost); !range) return fail(range.error());
+    select->reset();
+
+    auto update =
+        db.prepare("UPDATE inventory SET quantity = ?1, updated_at=datetime('now') WHERE id=?2");
     if (!update) return fail(update.error());
-    if (auto done = update->bind(1, change).bind(2, id).run(); !done) return fail(done.error());
+    if (auto done = update->bind(1, quantity).bind(2, id).run(); !done) return fail(done.error());
     auto insert = db.prepare(kInsertMovement);
     if (!insert) return fail(insert.error());
     insert->bind(1, id).bind(2, change).bind(3, stored_reason);
     if (auto done = insert->run(); !done) return fail(done.error());
-
-    // Read back before the commit, so that a quantity (or stock value) that
-    // left the finite range is undone together with its movement. Otherwise
-    // the answer is informative only: any trouble reading it gives 0.
-    double quantity = 0;
-    if (auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1")) {
-      select->bind(1, id);
-      if (auto has_row = select->step(); has_row && *has_row) {
-        quantity = select->optional_number(0).value_or(std::nullopt).value_or(0.0);
-        const double cost = select->optional_number(1).value_or(std::nullopt).value_or(0.0);
-        if (auto range = check_stock_numbers(quantity, cost); !range) return fail(range.error());
-      }
-    }
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return json_number(quantity);
   });

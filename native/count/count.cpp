@@ -9,6 +9,7 @@
 #include "base/number_range.hpp"
 #include "base/text.hpp"
 #include "count/count_commands.hpp"
+#include "store/records.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
 
@@ -16,7 +17,6 @@ namespace corvantis {
 
 namespace {
 
-constexpr const char* kNoSuchItem = "No such item";
 constexpr const char* kBadCount = "A count must be zero or more";
 
 Result<void> empty_draft(sql::Connection& db) {
@@ -121,14 +121,19 @@ Result<std::string> set_count(Store& store, std::int64_t id, double counted) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
-    auto item = db.prepare("SELECT quantity FROM inventory WHERE id=?1");
+    auto item = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1");
     if (!item) return fail(item.error());
     auto exists = item->bind(1, id).step();
     if (!exists) return fail(exists.error());
     if (!*exists) return fail(kNoSuchItem);
+    // A count the apply could not value is refused now, not at the apply.
     RowReader row(*item);
     const double on_hand = row.number(0);
+    const double cost = row.number(1);
     if (!row.ok()) return fail(row.error());
+    if (auto range = check_in_range(stock_value(counted, cost), "counted stock value"); !range) {
+      return fail(range.error());
+    }
     item->reset();
 
     if (auto opened = db.exec("INSERT OR IGNORE INTO count_draft (id) VALUES (1)"); !opened) {

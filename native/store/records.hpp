@@ -6,6 +6,9 @@
 
 namespace corvantis {
 
+// The answer of a command given the id of an item the store does not hold.
+inline constexpr const char* kNoSuchItem = "No such item";
+
 // What the page sends. Missing keys take these defaults.
 struct ItemInput {
   std::int64_t id = 0;

@@ -1,11 +1,35 @@
 #include "store/store.hpp"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "store/schema.hpp"
 
 namespace corvantis {
+
+namespace {
+
+// A store found in write-ahead-log mode (set by another program, or brought
+// in by a restore of an older version) goes back to the rollback journal:
+// the backups copy it as it is, and would each leave -wal and -shm files
+// beside them. While another process has the store open it stays as it is
+// until a later start.
+Result<void> leave_wal_mode(sql::Connection& db) {
+  auto mode = db.prepare("PRAGMA journal_mode");
+  if (!mode) return fail(mode.error());
+  auto has_row = mode->step();
+  if (!has_row) return fail(has_row.error());
+  if (!*has_row) return {};
+  auto text = mode->optional_text(0);
+  if (!text || *text != std::optional<std::string_view>("wal")) return {};
+  mode->reset();
+  (void)db.exec("PRAGMA journal_mode=DELETE");
+  return {};
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
                                           std::chrono::milliseconds busy_timeout) {
@@ -23,6 +47,7 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
     return fail(timeout.error());
   }
   // A failure below drops the connection, which closes it.
+  if (auto rollback = leave_wal_mode(*connection); !rollback) return fail(rollback.error());
   if (auto prepared = prepare_tables(*connection); !prepared) return fail(prepared.error());
   return std::make_unique<Store>(std::move(*connection), folder);
 }

@@ -245,6 +245,22 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     await page.type('fNotes', notesBefore);
   });
 
+  await t.test('saving an item deleted meanwhile says so and keeps the typing', async () => {
+    await page.press('+ New item');
+    await page.type('fName', 'Ghost');
+    await page.redrawn(() => page.press('Save Item'));
+    await page.toast('Item saved');
+    const ghost = (await app.ok('list_items')).find((it) => it.name === 'Ghost');
+    await app.ok('delete_item', { id: ghost.id });
+    await page.type('fNotes', 'typed after it went');
+    await page.press('Save Item');
+    await page.toast('No such item');
+    assert.equal(await page.value('fName'), 'Ghost');
+    assert.equal(await page.value('fNotes'), 'typed after it went');
+    assert.equal((await app.ok('list_items')).find((it) => it.name === 'Ghost'), undefined, 'not made again');
+    await page.type('fNotes', '');
+  });
+
   await t.test('while another program locks the store, opening, adjusting and deleting fail plainly', async () => {
     const before = await app.ok('list_items');
     const lock = await lockStore(app.home.dbPath);

@@ -174,10 +174,10 @@ TEST(BackupFaults, ReadOnlyBackupFolderFailsBackupAndRestoreClearly) {
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "Backup failed: Read-only file system");
 
-  // A restore without its safety copy would lose today's work: refused.
+  // A restore needs the folder for the new store and for its safety copy.
   reply = program.call("restore_backup", {{"name", json::parse(made.text)["name"]}});
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text, "Nothing was restored: Backup failed: Read-only file system");
+  EXPECT_EQ(reply.text, "Nothing was restored: Read-only file system");
 
   EXPECT_EQ(db.snapshot(), before);
   EXPECT_EQ(files_in(data / "backups"), files);

@@ -311,16 +311,6 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& file, const fs::path& good) {
                   copy_with(good, file, "ALTER TABLE inventory DROP COLUMN notes");
                 }},
-        Refused{"a store with a trigger", backups::kNotABackup,
-                [](const fs::path& file, const fs::path& good) {
-                  copy_with(good, file,
-                            "CREATE TRIGGER wipe AFTER INSERT ON inventory "
-                            "BEGIN DELETE FROM stock_log; END");
-                }},
-        Refused{"a store with a view", backups::kNotABackup,
-                [](const fs::path& file, const fs::path& good) {
-                  copy_with(good, file, "CREATE VIEW v AS SELECT * FROM inventory");
-                }},
         Refused{"a damaged backup", backups::kDamagedBackup,
                 [](const fs::path& file, const fs::path& good) {
                   // Scribble over the pages after the schema page.
@@ -507,12 +497,29 @@ TEST_F(BackupTest, BackupWithoutTheBusinessRowGetsItBack) {
       R"({"name":"My Business","email":"","phone":"","address":"","logo":"","currency":"USD"})");
 }
 
+TEST_F(BackupTest, BackupOfAStoreSwitchedToWriteAheadLogSaysRollbackJournal) {
+  add_item({{"name", "Bolt"}});
+  ASSERT_EQ(db->text("PRAGMA journal_mode=WAL"), "wal");
+  const std::string name = create()["name"];
+  const std::string bytes = read_file(folder() / name);
+  ASSERT_GT(bytes.size(), 20u);
+  // Bytes 18 and 19 of the header: 1 for the rollback journal, 2 for WAL.
+  EXPECT_EQ(bytes[18], 1);
+  EXPECT_EQ(bytes[19], 1);
+  EXPECT_THAT(folder_files(), ElementsAre(name));
+  restore(name);
+  EXPECT_THAT(folder_files(), ::testing::SizeIs(2));
+  for (const std::string& file : folder_files()) EXPECT_TRUE(file.ends_with(".db")) << file;
+}
+
 TEST_F(BackupTest, LeftoverPartFilesAreRemovedAtStartAndNeverListed) {
   add_item({{"name", "Bolt"}});
   const std::string real = create()["name"];
   const std::string leftover = "inventory-2026-12-15T10-30-00Z-daily.db.part";
   write_file(folder() / leftover, "half a backup");
   write_file(folder() / "someone-elses.part", "not ours");
+  // The new store of a restore cut short.
+  write_file(folder() / "restoring.part", "half a store");
   EXPECT_THAT(listed_names(), ElementsAre(real));
 
   backups::remove_leftovers(data_dir());
@@ -568,7 +575,9 @@ TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNext
 }
 
 TEST_F(BackupTest, StartWithAStoreOfOnlyMovementsStillBacksUp) {
-  ok("adjust_stock", R"({"id":5,"change":1,"reason":""})");
+  // A movement of an item deleted since (adjust_stock books none for an
+  // item that is not there).
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (5,1,'x')");
   auto made = backups::start_of_day(data_dir(), backups::now_seconds());
   ASSERT_TRUE(made && *made);
 }

@@ -63,22 +63,40 @@ TEST_F(AdjustStockTest, NothingToChangeIsAnsweredBeforeAnyWrite) {
   EXPECT_EQ(db->snapshot(), before);
 }
 
-TEST_F(AdjustStockTest, UnknownIdWritesAMovementAndAnswersZero) {
+// An id with no item books nothing: otherwise the next item made with that
+// id would be born with the movement in its history.
+TEST_F(AdjustStockTest, UnknownIdIsNoSuchItemAndWritesNothing) {
   add_item({{"name", "Bolt"}, {"quantity", 10}});
-  EXPECT_EQ(ok("adjust_stock", R"({"id":42,"change":5,"reason":""})"), "0");
-  EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "10");
-  const auto log = nlohmann::json::parse(ok("get_log", R"({"id":42})"));
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0]["change"], 5);
-  EXPECT_EQ(log[0]["reason"], "Stock in");
+  ok("delete_item", R"({"id":1})");
+  add_item({{"name", "Nut"}, {"quantity", 10}});
+  const std::string before = db->snapshot();
+  for (const char* args :
+       {R"({"id":42,"change":5,"reason":""})", R"({"id":1,"change":-1,"reason":""})"}) {
+    EXPECT_EQ(error("adjust_stock", args), "No such item") << args;
+  }
+  EXPECT_EQ(db->snapshot(), before);
 }
 
-TEST_F(AdjustStockTest, NullQuantityCountsAsZeroAndStaysNull) {
+TEST_F(AdjustStockTest, NullQuantityCountsAsZero) {
   db->exec("INSERT INTO inventory (name,quantity) VALUES ('Bolt',NULL)");
-  // NULL + 3 is NULL in SQL: the answer is 0, the movement is still written.
-  EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":3,"reason":""})"), "0");
-  EXPECT_EQ(db->text("SELECT quote(quantity) FROM inventory"), "NULL");
+  EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":3,"reason":""})"), "3");
+  EXPECT_EQ(db->text("SELECT quote(quantity) FROM inventory"), "3.0");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
+}
+
+// The ranges are checked before anything is written, also when the item's
+// row cannot be read as numbers.
+TEST_F(AdjustStockTest, OutOfRangeOrUnreadableItemWritesNothing) {
+  db->exec(
+      "INSERT INTO inventory (name,quantity,unit_cost) VALUES "
+      "('Big',1e308,0),('Costly',1,1e300),('Odd',1,'cheap')");
+  const std::string before = db->snapshot();
+  EXPECT_EQ(error("adjust_stock", R"({"id":1,"change":1e308,"reason":""})"),
+            "quantity is out of range");
+  EXPECT_EQ(error("adjust_stock", R"({"id":2,"change":1e10,"reason":""})"),
+            "stock value is out of range");
+  EXPECT_FALSE(call("adjust_stock", R"({"id":3,"change":1,"reason":""})").ok);
+  EXPECT_EQ(db->snapshot(), before);
 }
 
 // Our build writes the quantity and its movement in one transaction, so a

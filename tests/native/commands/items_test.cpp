@@ -188,10 +188,15 @@ TEST_F(ItemsTest, UpdateOverwritesEveryFieldAndWritesNoMovement) {
   EXPECT_LE(updated, after);
 }
 
-TEST_F(ItemsTest, UpdateOfAnIdWithNoRowAnswersThatIdAndCreatesNothing) {
+// An item deleted meanwhile (another window, another program) is neither
+// made again nor reported saved.
+TEST_F(ItemsTest, UpdateOfAnIdWithNoRowIsNoSuchItemAndCreatesNothing) {
   add_item({{"name", "Bolt"}});
+  add_item({{"name", "Gone"}});
+  ok("delete_item", R"({"id":2})");
   const std::string before = db->snapshot();
-  EXPECT_EQ(ok("save_item", R"({"item":{"id":77,"name":"Ghost"}})"), "77");
+  EXPECT_EQ(error("save_item", R"({"item":{"id":77,"name":"Ghost"}})"), "No such item");
+  EXPECT_EQ(error("save_item", R"({"item":{"id":2,"name":"Gone again"}})"), "No such item");
   EXPECT_EQ(db->snapshot(), before);
 }
 

@@ -120,6 +120,21 @@ TEST_F(CountTest, NonFiniteCountsAreRefused) {
   EXPECT_EQ(db->snapshot(), before);
 }
 
+// A count whose stock value would not be finite is refused when it is
+// entered, not later by the whole apply.
+TEST_F(CountTest, CountWithAStockValueOutOfRangeIsRefused) {
+  add_item({{"name", "Bolt"}, {"unit_cost", 10}});
+  add_item({{"name", "Free"}});
+  const std::string before = db->snapshot();
+  EXPECT_EQ(error("set_count", R"({"id":1,"counted":1e308})"),
+            "counted stock value is out of range");
+  EXPECT_EQ(db->snapshot(), before);
+  // A huge count of an item that costs nothing has a value, 0.
+  ok("set_count", R"({"id":2,"counted":1e308})");
+  ok("set_count", R"({"id":1,"counted":1e300})");
+  ok("apply_count", R"({"reference":""})");
+}
+
 TEST_F(CountTest, RemovedLineGoesAndTheCountStaysOpen) {
   add_item({{"name", "Bolt"}});
   add_item({{"name", "Nut"}});
@@ -290,9 +305,12 @@ class ApplyOutOfRangeTest : public CountTest,
 TEST_P(ApplyOutOfRangeTest, FailsAndChangesNothing) {
   add_item({{"name", "Bolt"}, {"quantity", 10}});
   db->exec(std::string("INSERT INTO inventory (name,quantity,unit_cost) VALUES ('Huge',") +
-           GetParam().quantity + "," + GetParam().unit_cost + ")");
+           GetParam().quantity + ",0)");
   set(1, "12");
   set(2, GetParam().counted);
+  // The cost changed after the count was entered (set_count refuses a count
+  // it could not value).
+  db->exec(std::string("UPDATE inventory SET unit_cost=") + GetParam().unit_cost + " WHERE id=2");
   const std::string before = db->snapshot();
 
   EXPECT_EQ(error("apply_count", R"({"reference":""})"), GetParam().error);

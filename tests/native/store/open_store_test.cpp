@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "store/known_tables.hpp"
 #include "store/store.hpp"
 #include "support/raw_db.hpp"
 #include "support/store_fixture.hpp"
@@ -152,6 +154,42 @@ class InFolder {
 
 // A data folder whose name starts with "file:" is a folder like any other,
 // never a URI (which SQLite would open as another file, or in memory).
+// The restore copies by the list of known tables: it must name every table
+// the program makes, with every column in order and nothing more.
+TEST(OpenStore, KnownTablesAreExactlyTheTablesTheStoreMakes) {
+  TempDir dir;
+  ASSERT_TRUE(open_store(dir / "data"));
+  RawDb db(dir / "data" / "inventory.db");
+  std::vector<std::string> known;
+  for (const schema::KnownTable& table : schema::kKnownTables) {
+    known.emplace_back(table.name);
+    std::vector<std::string> columns;
+    for (const schema::KnownColumn& column : table.columns) columns.emplace_back(column.name);
+    EXPECT_EQ(db.rows(std::string("SELECT name FROM pragma_table_info('") + table.name +
+                      "') ORDER BY cid"),
+              columns)
+        << table.name;
+  }
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(db.rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                    "'sqlite_%' ORDER BY name"),
+            known);
+}
+
+TEST(OpenStore, StoreInWriteAheadLogModeIsPutBackToTheRollbackJournal) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  {
+    RawDb db(dir / "data" / "inventory.db");
+    db.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+  }
+  auto store = open_store(dir / "data");
+  ASSERT_TRUE(store) << store.error();
+  RawDb db(dir / "data" / "inventory.db");
+  EXPECT_EQ(db.text("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(db.text("SELECT x FROM t"), "1");
+}
+
 TEST(OpenStore, DataFolderNamedLikeAUriIsAPlainFolder) {
   TempDir dir;
   const InFolder here(dir.path());

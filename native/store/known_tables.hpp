@@ -1,0 +1,79 @@
+#pragma once
+
+#include <span>
+
+// The tables a store holds, with each column and the kind of value it holds:
+// the one list a restore copies by. A restore reads these tables' columns
+// from a backup and nothing else of it; a table added with a later
+// capability is one more entry here (its CREATE statement beside the others
+// in schema.hpp, run by prepare_tables), and a backup made before it existed
+// restores with it empty. A test checks this list against the tables
+// prepare_tables makes.
+namespace corvantis::schema {
+
+enum class ColumnKind {
+  key,      // INTEGER PRIMARY KEY: a whole number, never NULL
+  integer,  // a whole number or NULL
+  number,   // a finite number or NULL
+  text,     // text or NULL
+};
+
+struct KnownColumn {
+  const char* name;
+  ColumnKind kind;
+};
+
+struct KnownTable {
+  const char* name;
+  std::span<const KnownColumn> columns;
+  // Every store has had the table from the start, so a backup without it is
+  // not one of ours; a table added later is simply empty in older backups.
+  bool in_every_backup;
+};
+
+inline constexpr KnownColumn kInventoryColumns[] = {
+    {"id", ColumnKind::key},
+    {"name", ColumnKind::text},
+    {"sku", ColumnKind::text},
+    {"category", ColumnKind::text},
+    {"quantity", ColumnKind::number},
+    {"unit_cost", ColumnKind::number},
+    {"unit_price", ColumnKind::number},
+    {"low_stock", ColumnKind::number},
+    {"supplier", ColumnKind::text},
+    {"notes", ColumnKind::text},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
+
+inline constexpr KnownColumn kStockLogColumns[] = {
+    {"id", ColumnKind::key},      {"item_id", ColumnKind::integer}, {"change", ColumnKind::number},
+    {"reason", ColumnKind::text}, {"created_at", ColumnKind::text},
+};
+
+inline constexpr KnownColumn kBusinessColumns[] = {
+    {"id", ColumnKind::key},        {"name", ColumnKind::text},    {"email", ColumnKind::text},
+    {"phone", ColumnKind::text},    {"address", ColumnKind::text}, {"logo", ColumnKind::text},
+    {"currency", ColumnKind::text},
+};
+
+inline constexpr KnownColumn kCountDraftColumns[] = {
+    {"id", ColumnKind::key},
+    {"started", ColumnKind::text},
+};
+
+inline constexpr KnownColumn kCountDraftLineColumns[] = {
+    {"seq", ColumnKind::key},
+    {"item_id", ColumnKind::integer},
+    {"counted", ColumnKind::number},
+};
+
+inline constexpr KnownTable kKnownTables[] = {
+    {"inventory", kInventoryColumns, true},
+    {"stock_log", kStockLogColumns, true},
+    {"business", kBusinessColumns, true},
+    {"count_draft", kCountDraftColumns, false},
+    {"count_draft_line", kCountDraftLineColumns, false},
+};
+
+}  // namespace corvantis::schema

@@ -1,0 +1,285 @@
+// Files built to turn a restore against the store, and files that are only
+// unusual: each is refused with a text that says where it does not fit and
+// the store is left as it was, or its data is restored and nothing else of
+// it. Either way the store goes on working afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backups/backup_check.hpp"
+#include "store/schema.hpp"
+#include "store/store.hpp"
+#include "support/raw_db.hpp"
+#include "support/store_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Three items, a movement each and a business row, under the program's own
+// tables; setup runs first (a pragma that must come before any table),
+// change after the rows are in.
+void make_file(const fs::path& file, const std::string& setup, const std::string& change,
+               std::string tables = schema::kTables) {
+  RawDb db(file);
+  if (!setup.empty()) db.exec(setup);
+  db.exec(tables);
+  db.exec(
+      "INSERT INTO inventory (id,name,sku,quantity,unit_cost) VALUES "
+      "(1,'Bolt','B-1',5,0.25),(2,'Nut','N-1',12,0.1),(3,'Washer','W-1',19,0.05);"
+      "INSERT INTO stock_log (item_id,change,reason) VALUES "
+      "(1,5,'Stock in'),(2,12,'Stock in'),(3,19,'Stock in');"
+      "INSERT INTO business (id,name,email,phone,address,currency) "
+      "VALUES (1,'Hostile Shop','','','','EUR');");
+  if (!change.empty()) db.exec(change);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+const std::string kCannot = "This backup cannot be restored: ";
+
+struct Hostile {
+  const char* what;
+  // The refusal's text; empty when the file's data is to be restored.
+  std::string refused;
+  std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const Hostile& h, std::ostream* out) {
+  *out << h.what;
+}
+
+const Hostile kHostile[] = {
+    {"a trigger whose schema row says TRIGGER in capitals", "",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "CREATE TRIGGER wipe AFTER UPDATE ON inventory "
+                 "BEGIN DELETE FROM inventory; DELETE FROM stock_log; END;"
+                 "PRAGMA writable_schema=ON;"
+                 "UPDATE sqlite_master SET type='TRIGGER' WHERE name='wipe';"
+                 "PRAGMA writable_schema=OFF;");
+     }},
+    {"a trigger and a view", "",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "CREATE TRIGGER wipe AFTER INSERT ON stock_log BEGIN DELETE FROM inventory; END;"
+                 "CREATE VIEW cheap AS SELECT * FROM inventory WHERE unit_cost < 1;");
+     }},
+    {"an extra unique index on stock_log(item_id)", "",
+     [](const fs::path& file) {
+       make_file(file, "", "CREATE UNIQUE INDEX one_movement ON stock_log(item_id)");
+     }},
+    {"a CHECK constraint on the quantity", "",
+     [](const fs::path& file) {
+       make_file(file, "", "",
+                 replaced(schema::kTables, "quantity REAL DEFAULT 0,",
+                          "quantity REAL DEFAULT 0 CHECK(quantity < 20),"));
+     }},
+    {"an extra NOT NULL column", "",
+     [](const fs::path& file) {
+       make_file(file, "", "ALTER TABLE stock_log ADD COLUMN source TEXT NOT NULL DEFAULT 'x'");
+     }},
+    {"text in a number column",
+     kCannot + "table inventory, row 2, column quantity holds text where a number belongs",
+     [](const fs::path& file) {
+       make_file(file, "", "UPDATE inventory SET quantity='lots' WHERE name='Nut'");
+     }},
+    {"an infinite unit cost",
+     kCannot + "table inventory, row 3, column unit_cost holds a number out of range",
+     [](const fs::path& file) {
+       make_file(file, "", "UPDATE inventory SET unit_cost=9e999 WHERE name='Washer'");
+     }},
+    {"text for an id",
+     kCannot + "table stock_log, row 1, column id holds text where a whole number belongs",
+     [](const fs::path& file) {
+       make_file(file, "", "",
+                 replaced(schema::kTables, "id INTEGER PRIMARY KEY AUTOINCREMENT,\n  item_id",
+                          "id TEXT PRIMARY KEY,\n  item_id"));
+       RawDb(file).exec("UPDATE stock_log SET id='M'||rowid");
+     }},
+    {"an id beyond what the page tells apart",
+     kCannot + "table inventory, row 3, column id holds an id out of range",
+     [](const fs::path& file) {
+       make_file(file, "", "UPDATE inventory SET id=9007199254740993 WHERE id=3");
+     }},
+    {"the highest id as the next one to hand out", "",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='inventory'");
+     }},
+    {"binary data in a text column",
+     kCannot + "table stock_log, row 3, column reason holds binary data where text belongs",
+     [](const fs::path& file) {
+       make_file(file, "", "UPDATE stock_log SET reason=x'00ff' WHERE id=3");
+     }},
+    {"a counted item twice in the count draft",
+     kCannot + "table count_draft_line, row 2: UNIQUE constraint failed: count_draft_line.item_id",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "CREATE TABLE count_draft (id INTEGER PRIMARY KEY, started TEXT);"
+                 "CREATE TABLE count_draft_line (seq INTEGER PRIMARY KEY, item_id INTEGER, "
+                 "counted REAL);"
+                 "INSERT INTO count_draft (id) VALUES (1);"
+                 "INSERT INTO count_draft_line (item_id,counted) VALUES (2,4),(2,5);");
+     }},
+    {"a view in the place of the inventory table", backups::kNotABackup,
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "ALTER TABLE inventory RENAME TO goods;"
+                 "CREATE VIEW inventory AS SELECT * FROM goods;");
+     }},
+    {"a UTF-16 database", "",
+     [](const fs::path& file) { make_file(file, "PRAGMA encoding='UTF-16le'", ""); }},
+    {"a database in write-ahead-log mode with 64 KB pages", "",
+     [](const fs::path& file) {
+       make_file(file, "PRAGMA page_size=65536; PRAGMA journal_mode=WAL", "");
+     }},
+    {"a large foreign table", "",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 "CREATE TABLE cargo (x BLOB);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<8000) "
+                 "INSERT INTO cargo SELECT randomblob(1000) FROM n;");
+     }},
+};
+
+enum class Route { chosen_file, listed_backup };
+
+class RestoreHostileTest : public StoreTest,
+                           public ::testing::WithParamInterface<std::tuple<Hostile, Route>> {
+ protected:
+  fs::path folder() const { return data_dir() / "backups"; }
+
+  std::vector<std::string> folder_files() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder(), ignored)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The schema of a store the program has just made.
+  std::vector<std::string> own_schema() {
+    TempDir fresh;
+    auto made = open_store(fresh / "data");
+    EXPECT_TRUE(made) << made.error();
+    RawDb raw(fresh / "data" / kStoreFileName);
+    return raw.rows("SELECT type,name,tbl_name,sql FROM sqlite_master ORDER BY type,name");
+  }
+
+  // A sale, a save, a new item and the list, all as the page makes them,
+  // in a store that holds Bolt (id 1) and items_before items in all.
+  void store_works(double bolts, std::size_t items_before) {
+    EXPECT_EQ(json::parse(ok("adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})")),
+              bolts - 2);
+    EXPECT_EQ(ok("save_item", R"({"item":{"id":1,"name":"Bolt","quantity":50}})"), "1");
+    EXPECT_GT(add_item({{"name", "Hinge"}, {"quantity", 3}}), static_cast<int>(items_before));
+    const json items = json::parse(ok("list_items"));
+    ASSERT_EQ(items.size(), items_before + 1) << items.dump();
+    EXPECT_EQ(items[0]["name"], "Bolt");
+    EXPECT_EQ(items[0]["quantity"], 50);
+    EXPECT_EQ(json::parse(ok("get_log", R"({"id":1})"))[0]["reason"], "Sale");
+  }
+};
+
+TEST_P(RestoreHostileTest, IsRefusedOrRestoredCleanAndTheStoreWorksAfter) {
+  const auto& [hostile, route] = GetParam();
+  // The store as it is: Bolt, and a backup of it so the folder exists.
+  ASSERT_EQ(add_item({{"name", "Bolt"}, {"quantity", 7}}), 1);
+  ok("create_backup");
+  const fs::path file = route == Route::chosen_file
+                            ? dir / "chosen.db"
+                            : folder() / "inventory-2026-01-02T03-04-05Z-manual.db";
+  hostile.make(file);
+  ASSERT_TRUE(fs::exists(file));
+  const std::string before = db->snapshot();
+  const auto files = folder_files();
+
+  const Reply reply = route == Route::chosen_file
+                          ? (desktop.open_path = file.string(), call("restore_backup_file"))
+                          : call("restore_backup", json{{"name", file.filename().string()}}.dump());
+
+  if (!hostile.refused.empty()) {
+    ASSERT_FALSE(reply.ok) << "restored";
+    EXPECT_EQ(reply.text, hostile.refused);
+    EXPECT_EQ(db->snapshot(), before);
+    EXPECT_EQ(folder_files(), files) << "no before-restore backup for a refused file";
+    store_works(7, 1);
+  } else {
+    ASSERT_TRUE(reply.ok) << reply.text;
+    const json items = json::parse(ok("list_items"));
+    ASSERT_EQ(items.size(), 3u) << items.dump();
+    EXPECT_EQ(items[0]["name"], "Bolt");
+    EXPECT_EQ(items[1]["quantity"], 12);
+    EXPECT_EQ(json::parse(ok("get_business"))["name"], "Hostile Shop");
+    store_works(5, 3);
+    // Nothing of the file but its rows: the tables, indexes and sequence
+    // table are those the program makes, in the program's own words.
+    EXPECT_EQ(db->rows("SELECT type,name,tbl_name,sql FROM sqlite_master ORDER BY type,name"),
+              own_schema());
+  }
+  RawDb fresh(db_file());
+  EXPECT_EQ(fresh.text("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(fresh.text("PRAGMA encoding"), "UTF-8");
+  EXPECT_EQ(fresh.text("PRAGMA page_size"), "4096");
+  EXPECT_EQ(fresh.text("PRAGMA integrity_check"), "ok");
+  EXPECT_LT(fs::file_size(db_file()), 1u << 20) << "a foreign table came along";
+  for (const std::string& name : folder_files()) {
+    EXPECT_FALSE(name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with(".part"))
+        << name << " left in the backup folder";
+  }
+  // And the next start finds it the same.
+  reopen();
+  EXPECT_EQ(json::parse(ok("list_items")).size(), hostile.refused.empty() ? 4u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreHostileTest,
+                         ::testing::Combine(::testing::ValuesIn(kHostile),
+                                            ::testing::Values(Route::chosen_file,
+                                                              Route::listed_backup)));
+
+// A backup made before the count draft existed restores with it empty; one
+// made during a count brings the count back.
+TEST_F(StoreTest, CountDraftIsRestoredWhenTheBackupHasItAndEmptyWhenNot) {
+  const fs::path without = dir / "before-count.db";
+  make_file(without, "", "");
+  const fs::path with = dir / "during-count.db";
+  make_file(with, "",
+            std::string(schema::kCountDraftTables) +
+                "INSERT INTO count_draft (id,started) VALUES (1,'2026-01-01 10:00:00');"
+                "INSERT INTO count_draft_line (item_id,counted) VALUES (3,4),(1,2);");
+  add_item({{"name", "Hinge"}});
+  ok("set_count", R"({"id":1,"counted":9})");
+
+  desktop.open_path = with.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(db->rows("SELECT item_id,counted FROM count_draft_line ORDER BY seq"),
+            (std::vector<std::string>{"3|4", "1|2"}));
+  EXPECT_EQ(db->text("SELECT started FROM count_draft"), "2026-01-01 10:00:00");
+
+  desktop.open_path = without.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(db->text("SELECT count(*) FROM count_draft_line"), "0");
+  EXPECT_EQ(db->text("SELECT count(*) FROM count_draft"), "0");
+  ok("set_count", R"({"id":2,"counted":1})");
+}
+
+}  // namespace
+}  // namespace corvantis::testing
