@@ -241,6 +241,7 @@ Result<void> create_item(PlannedRow& row, const RowValues& values) {
 
 Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValues& values) {
   row.item = view_of(stored);
+  row.stored = &stored;
   if (!merge(row.item, values)) {
     row.action = Action::unchanged;
     return {};
@@ -580,6 +581,9 @@ std::string preview_json(const Plan& plan) {
       if (!plan.columns[c].field) continue;
       out.key(field_key(*plan.columns[c].field));
       out.value(c < record.fields.size() ? record.fields[c] : std::string_view());
+    }
+    if (plan.rows[r].action == Action::update && plan.rows[r].stored) {
+      write_changes(out, *plan.rows[r].stored, plan.rows[r].item);
     }
     out.end_object();
   }
