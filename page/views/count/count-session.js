@@ -138,9 +138,10 @@ class CountSession {
     if (!mark) return;
     const lines = this.counted.size;
     const open = this.started !== null;
-    const text = open ? ` · ${lines}` : '';
+    const text = open ? `· ${lines}` : '';
     if (mark.dataset.text === text) return;
     mark.dataset.text = text;
+    // Beside the button, not in it: the button keeps its name.
     mark.innerHTML = open ? `${text}<span class="count-mark__word"> line${lines === 1 ? '' : 's'}</span>` : '';
     const button = document.getElementById('countButton');
     if (button) button.title = open ? `A count is open: ${lines} line${lines === 1 ? '' : 's'} counted` : '';

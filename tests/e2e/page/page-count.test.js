@@ -321,7 +321,12 @@ test('a stock count with a barcode scanner', async (t) => {
     );
     assert.equal(await focusedId(app), 'countScan');
     // The top bar marks the open count.
-    assert.equal(await app.script(() => document.getElementById('countButton').innerText), 'Count · 6 lines');
+    assert.equal(
+      await app.script(
+        () => `${document.getElementById('countButton').innerText} ${document.getElementById('countMark').innerText}`,
+      ),
+      'Count · 6 lines',
+    );
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {
