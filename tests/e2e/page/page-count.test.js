@@ -242,7 +242,8 @@ test('a stock count with a barcode scanner', async (t) => {
     assert.equal((await app.ok('get_item', { id: id.Bolt })).quantity, 19);
     await page.type('searchInput', '');
 
-    await page.press('Count');
+    // Right after the sale's redraw the button may not take a click yet.
+    await waitFor(() => page.press('Count').then(() => true, () => false), { what: 'Count to take the click' });
     await waitFor(() => page.exists(`#countLines .count-row[data-line="${id.Bolt}"]`), { what: 'the lines' });
     const bolt = (await drawnLines(app)).find((l) => l[0] === id.Bolt);
     // On hand now 19; the count found 3 fewer than the 20 there were when counting.
