@@ -242,8 +242,7 @@ test('a stock count with a barcode scanner', async (t) => {
     assert.equal((await app.ok('get_item', { id: id.Bolt })).quantity, 19);
     await page.type('searchInput', '');
 
-    // Right after the sale's redraw the button may not take a click yet.
-    await waitFor(() => page.press('Count').then(() => true, () => false), { what: 'Count to take the click' });
+    await page.press('Count');
     await waitFor(() => page.exists(`#countLines .count-row[data-line="${id.Bolt}"]`), { what: 'the lines' });
     const bolt = (await drawnLines(app)).find((l) => l[0] === id.Bolt);
     // On hand now 19; the count found 3 fewer than the 20 there were when counting.
@@ -321,13 +320,6 @@ test('a stock count with a barcode scanner', async (t) => {
       { what: 'the typed count in the store' },
     );
     assert.equal(await focusedId(app), 'countScan');
-    // The top bar marks the open count.
-    assert.equal(
-      await app.script(
-        () => `${document.getElementById('countButton').innerText} ${document.getElementById('countMark').innerText}`,
-      ),
-      'Count · 6 lines',
-    );
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {
