@@ -46,7 +46,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       low_stock: 5,
     });
   }
-  many.push({ name: 'Stainless steel hex bolt M8x40', sku: 'HB-840', quantity: 12 });
+  many.push({ name: 'Stainless steel hex bolt M8x40', sku: 'HB-840', category: 'Category 1', quantity: 12 });
   const ids = await page.seed(many);
   // Six counted lines, the 30-character name among them.
   for (const id of [ids[40], ...ids.slice(0, 5)]) await app.ok('set_count', { id, counted: 1 });
