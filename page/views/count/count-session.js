@@ -71,7 +71,6 @@ class CountSession {
     const got = await this.writes.then(() => attempt(() => DB.getCount(), 'Could not load the count'));
     if (!got) return false;
     Object.assign(this, draftFromStore(got.value), { hitId: null, loaded: true });
-    this.markTopBar();
     return true;
   }
 
@@ -113,7 +112,6 @@ class CountSession {
     const from = placeLine(this.order, id, toTop);
     if (this.started === null) this.started = '';
     this.queueWrite(() => DB.setCount(id, value));
-    this.markTopBar();
     return from;
   }
 
@@ -123,27 +121,11 @@ class CountSession {
     this.order = this.order.filter((x) => x !== id);
     if (this.hitId === id) this.hitId = null;
     this.queueWrite(() => DB.removeCountLine(id));
-    this.markTopBar();
   }
 
   // After the store emptied the draft (applied or discarded).
   forget() {
     Object.assign(this, { started: null, counted: new Map(), onHandAt: new Map(), order: [], hitId: null });
-    this.markTopBar();
-  }
-
-  // The top bar's mark of an open count: "Count · 21 lines".
-  markTopBar() {
-    const mark = document.getElementById('countMark');
-    if (!mark) return;
-    const lines = this.counted.size;
-    const open = this.started !== null;
-    const text = open ? ` · ${lines}` : '';
-    if (mark.dataset.text === text) return;
-    mark.dataset.text = text;
-    mark.innerHTML = open ? `${text}<span class="count-mark__word"> line${lines === 1 ? '' : 's'}</span>` : '';
-    const button = document.getElementById('countButton');
-    if (button) button.title = open ? `A count is open: ${lines} line${lines === 1 ? '' : 's'} counted` : '';
   }
 
   // Lookups over state.items, made again when the list has been reloaded.

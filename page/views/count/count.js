@@ -26,11 +26,6 @@ export function redrawCount() {
   if (countShown() && count.loaded) drawAll();
 }
 
-// At start: the top bar marks a count left open.
-export function markOpenCount() {
-  return count.read();
-}
-
 export async function showCount() {
   state.onReport = false;
   state.currentId = null;

@@ -320,8 +320,6 @@ test('a stock count with a barcode scanner', async (t) => {
       { what: 'the typed count in the store' },
     );
     assert.equal(await focusedId(app), 'countScan');
-    // The top bar marks the open count.
-    assert.equal(await app.script(() => document.getElementById('countButton').innerText), 'Count · 6 lines');
   });
 
   await t.test('not counted yet, shelf by shelf: filtered by category', async () => {

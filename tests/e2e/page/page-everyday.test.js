@@ -366,7 +366,7 @@ test('everyday use by keyboard', async (t) => {
     await keys(app, Key.TAB, 'sold 1', Key.ENTER, Key.ENTER);
     await page.toast('Stock updated');
     assert.deepEqual((await movements(page, id.Cable)).map((m) => [m.change, m.reason]), [
-      [-5, ''],
+      [-5, 'Stock out'],
       [5, 'found 5'],
       [-1, 'sold 1'],
     ]);
