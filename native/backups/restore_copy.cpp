@@ -106,35 +106,44 @@ std::optional<std::string> misfit(sqlite3_stmt* row, int column, ColumnKind kind
   return std::string(found) + " where " + expected_text(kind) + " belongs";
 }
 
-// Whether every column of the table is in db's table of that name.
-Result<bool> has_every_column(sql::Connection& db, const KnownTable& table) {
+// Which of the table's columns db's table of that name has; none when one
+// that every backup has is missing.
+Result<std::optional<std::vector<bool>>> columns_present(sql::Connection& db,
+                                                         const KnownTable& table) {
   auto statement = prepare(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2 COLLATE NOCASE");
   if (!statement) return fail(statement.error());
+  std::vector<bool> present;
   for (const schema::KnownColumn& column : table.columns) {
     sqlite3_reset(statement->get());
     sqlite3_bind_text(statement->get(), 1, table.name, -1, SQLITE_STATIC);
     sqlite3_bind_text(statement->get(), 2, column.name, -1, SQLITE_STATIC);
     const int rc = sqlite3_step(statement->get());
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) return fail(db.error_text());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(db.error_text());
+    if (rc == SQLITE_DONE && !column.added_later) return std::optional<std::vector<bool>>();
+    present.push_back(rc == SQLITE_ROW);
   }
-  return true;
+  return std::optional<std::vector<bool>>(std::move(present));
 }
 
 // Copies the rows of one known table; answers how many.
 Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target,
-                                const KnownTable& table, const std::stop_token& stop) {
+                                const KnownTable& table, const std::vector<bool>& present,
+                                const std::stop_token& stop) {
   std::string columns;
+  std::string selected;
   std::string parameters;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     if (i > 0) {
       columns += ',';
+      selected += ',';
       parameters += ',';
     }
     columns += quoted(table.columns[i].name);
+    // A column the backup is too old to have comes in as NULL.
+    selected += present[i] ? quoted(table.columns[i].name) : std::string("NULL");
     parameters += "?" + std::to_string(i + 1);
   }
-  auto select = prepare(source, "SELECT " + columns + " FROM main." + quoted(table.name));
+  auto select = prepare(source, "SELECT " + selected + " FROM main." + quoted(table.name));
   if (!select) return fail(select.error());
   auto insert = prepare(target, "INSERT INTO main." + quoted(table.name) + " (" + columns +
                                     ") VALUES (" + parameters + ")");
@@ -221,8 +230,7 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
   }
   auto transaction = sql::Transaction::begin(*target);
   if (!transaction) return fail(transaction.error());
-  if (auto tables = target->exec(schema::kTables); !tables) return fail(tables.error());
-  if (auto draft = target->exec(schema::kCountDraftTables); !draft) return fail(draft.error());
+  if (auto tables = create_tables(*target); !tables) return fail(tables.error());
 
   Counts counts;
   for (const KnownTable& table : schema::kKnownTables) {
@@ -232,10 +240,10 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
       if (table.in_every_backup) return fail(kNotABackup);
       continue;
     }
-    auto complete = has_every_column(source, table);
-    if (!complete) return fail(complete.error());
-    if (!*complete) return fail(kNotABackup);
-    auto rows = copy_table(source, *target, table, stop);
+    auto present = columns_present(source, table);
+    if (!present) return fail(present.error());
+    if (!*present) return fail(kNotABackup);
+    auto rows = copy_table(source, *target, table, **present, stop);
     if (!rows) return fail(rows.error());
     if (std::string_view(table.name) == "inventory") counts.items = *rows;
     if (std::string_view(table.name) == "stock_log") counts.movements = *rows;

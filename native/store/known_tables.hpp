@@ -21,6 +21,9 @@ enum class ColumnKind {
 struct KnownColumn {
   const char* name;
   ColumnKind kind;
+  // A column added to its table later: a backup made before it restores
+  // with the column NULL.
+  bool added_later = false;
 };
 
 struct KnownTable {
@@ -66,6 +69,13 @@ inline constexpr KnownColumn kCountDraftLineColumns[] = {
     {"seq", ColumnKind::key},
     {"item_id", ColumnKind::integer},
     {"counted", ColumnKind::number},
+    {"on_hand_at_count", ColumnKind::number, true},
+};
+
+// The fields the user chose for an import file's columns, by its header row.
+inline constexpr KnownColumn kImportMappingColumns[] = {
+    {"header", ColumnKind::text},
+    {"columns", ColumnKind::text},
 };
 
 inline constexpr KnownTable kKnownTables[] = {
@@ -74,6 +84,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"business", kBusinessColumns, true},
     {"count_draft", kCountDraftColumns, false},
     {"count_draft_line", kCountDraftLineColumns, false},
+    {"import_mapping", kImportMappingColumns, false},
 };
 
 }  // namespace corvantis::schema

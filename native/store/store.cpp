@@ -53,6 +53,11 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 }
 
 Result<void> prepare_tables(sql::Connection& db) {
+  if (auto made = create_tables(db); !made) return fail(made.error());
+  return db.exec(schema::kSeedBusiness);
+}
+
+Result<void> create_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
   if (auto mapping = db.exec(schema::kImportMappingTable); !mapping) {
@@ -65,7 +70,7 @@ Result<void> prepare_tables(sql::Connection& db) {
   if (!*found) {
     if (auto added = db.exec(schema::kAddOnHandAtCount); !added) return fail(added.error());
   }
-  return db.exec(schema::kSeedBusiness);
+  return {};
 }
 
 std::vector<std::filesystem::path> Store::own_files() const {

@@ -77,6 +77,10 @@ inline constexpr const char* kStoreFileName = "inventory.db";
 // then the business row when missing. Run at every open and after a restore.
 Result<void> prepare_tables(sql::Connection& db);
 
+// The tables and columns alone, without the business row: what a restore
+// builds its new store with before it copies a backup's rows in.
+Result<void> create_tables(sql::Connection& db);
+
 // How long a statement waits for a file another process has locked before
 // it fails with "database is locked".
 inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
