@@ -31,22 +31,43 @@
   // modules still load, and that answer goes to the first listItems(). A call
   // that may change the store gives it up (the program answers calls in the
   // order they were sent), so the list is never older than what the page did.
-  const readOnly = new Set(['list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups']);
+  // The store's version is asked for just before it, so that a write by
+  // another process after the version was read shows as a newer version.
+  const readOnly = new Set([
+    'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups',
+  ]);
+  let firstVersion = send('store_version');
   let firstList = send('list_items');
+  firstVersion.catch(() => {});
   firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
   const call = (command, args) => {
-    if (!readOnly.has(command)) firstList = null;
+    if (!readOnly.has(command)) {
+      firstList = null;
+      firstVersion = null;
+    }
     return send(command, args);
   };
   const listItems = () => {
     const early = firstList;
     firstList = null;
+    firstVersion = null;
     return early || call('list_items');
+  };
+  // The early version goes with the early list: only to a storeVersion()
+  // called while that list has not been taken by another caller.
+  const storeVersion = () => {
+    const early = firstVersion;
+    firstVersion = null;
+    return early || call('store_version');
   };
 
   window.DB = Object.freeze({
     listItems,
     getItem: (id) => call('get_item', { id }),
+    // The list's rows of ids, the ids no longer stored and the store's
+    // version: { items, missing, version }.
+    getItems: (ids) => call('get_items', { ids }),
+    storeVersion,
     saveItem: (item) => call('save_item', { item }),
     deleteItem: (id) => call('delete_item', { id }),
     adjustStock: (id, change, reason) => call('adjust_stock', { id, change, reason }),

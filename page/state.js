@@ -2,8 +2,19 @@
 // keeps the name it has always had; views read and write them here.
 
 export const state = {
-  // Item records as list_items last returned them, in that order (by name).
+  // Item records as list_items returns them, in that order (by name, then
+  // id): read whole at the start, after an import or a restore and when
+  // another process wrote to the store; after the page's own writes the
+  // rows they changed are put in place (rules/item-order.js), and the array
+  // is replaced, never changed in place.
   items: [],
+  // The store's version (store_version) that state.items is up to date with;
+  // null when unknown, which makes the next write read the list whole.
+  storeVersion: null,
+  // What the main area shows, for the one redraw after every write
+  // (views/refresh.js): 'none' (a message), 'editor' (currentId, or a new
+  // item when null), 'report' or 'count'.
+  view: 'none',
   // The item open in the editor; null for a new item, the report or nothing.
   currentId: null,
   // The editor's record and the field texts as drawn, to tell unsaved edits:
@@ -11,8 +22,6 @@ export const state = {
   editor: null,
   // The sidebar's status tab: 'all', 'low' or 'out'.
   currentFilter: 'all',
-  // True while the report fills the main area.
-  onReport: false,
   // The receive dialog's draft: item id -> { qty, cost } texts as typed.
   recvDraft: new Map(),
   // The business profile as loaded and edited; its currency drives money.

@@ -224,4 +224,18 @@ Result<std::vector<ReceiveLine>> ArgReader::receive_lines(const char* key) const
   });
 }
 
+Result<std::vector<std::int64_t>> ArgReader::integers(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::vector<std::int64_t>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    std::vector<std::int64_t> numbers;
+    numbers.reserve(value.size());
+    for (const json& element : value) {
+      auto number = read_integer(element);
+      if (!number) return fail(number.error());
+      numbers.push_back(*number);
+    }
+    return numbers;
+  });
+}
+
 }  // namespace corvantis

@@ -35,6 +35,8 @@ class ArgReader {
       const char* key) const;
   Result<ItemInput> item(const char* key) const;
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
+  // A sequence of integers, each as integer() reads one.
+  Result<std::vector<std::int64_t>> integers(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
 
  private:

@@ -17,6 +17,14 @@ constexpr Command kCommands[] = {
            [&](std::int64_t id) { return commands::get_item(c.store, id); });
      },
      Access::reads, Asks::nothing},
+    {"get_items",
+     [](const Call& c) {
+       return c.args.integers("ids").and_then(
+           [&](const std::vector<std::int64_t>& ids) { return commands::get_items(c.store, ids); });
+     },
+     Access::reads, Asks::nothing},
+    {"store_version", [](const Call& c) { return commands::store_version(c.store); }, Access::reads,
+     Asks::nothing},
     {"save_item",
      [](const Call& c) {
        return c.args.item("item").and_then(

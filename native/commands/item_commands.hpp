@@ -20,6 +20,13 @@ Result<std::string> list_items(Store& store);
 Result<std::string> get_item(Store& store, std::int64_t id);
 Result<std::string> save_item(Store& store, const ItemInput& item);
 Result<std::string> delete_item(Store& store, std::int64_t id);
+// The list's rows of the ids given (as list_items writes them), the ids
+// that are not in the store, and the store's version:
+// {"items": [...], "missing": [ids], "version": N}.
+Result<std::string> get_items(Store& store, const std::vector<std::int64_t>& ids);
+// A number that changes whenever another connection (another process)
+// commits to the store; the program's own writes leave it as it is.
+Result<std::string> store_version(Store& store);
 
 // Stock movements.
 Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,

@@ -1,3 +1,6 @@
+#include <unordered_set>
+#include <vector>
+
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
@@ -12,7 +15,7 @@ namespace {
 
 constexpr const char* kListItems =
     "SELECT id,name,sku,category,quantity,unit_cost,unit_price,low_stock,supplier "
-    "FROM inventory ORDER BY name ASC";
+    "FROM inventory ORDER BY name ASC, id ASC";
 
 // Writes the row's id and item fields in the field table's order; notes
 // only for the full record (the list leaves them out).
@@ -30,6 +33,17 @@ void write_item(JsonWriter& out, RowReader& row, bool with_notes) {
     }
   }
   out.end_object();
+}
+
+// The connection's count of commits made by other connections (other
+// processes) since it opened; this program's own writes leave it alone.
+Result<std::int64_t> data_version(sql::Connection& db) {
+  auto statement = db.prepare("PRAGMA data_version");
+  if (!statement) return fail(statement.error());
+  auto has_row = statement->step();
+  if (!has_row) return fail(has_row.error());
+  if (!*has_row) return fail("Query returned no rows");
+  return statement->integer(0);
 }
 
 }  // namespace
@@ -52,6 +66,50 @@ Result<std::string> get_item(Store& store, std::int64_t id) {
     statement->bind(1, id);
     return json_of_first_row(*statement,
                              [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
+  });
+}
+
+Result<std::string> store_version(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    auto version = data_version(db);
+    if (!version) return fail(version.error());
+    return std::to_string(*version);
+  });
+}
+
+// One lookup by primary key per id, under one hold of the lock, so the rows
+// and the version belong together.
+Result<std::string> get_items(Store& store, const std::vector<std::int64_t>& ids) {
+  return store.locked([&ids](sql::Connection& db) -> Result<std::string> {
+    auto statement =
+        db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory WHERE id=?1");
+    if (!statement) return fail(statement.error());
+    std::unordered_set<std::int64_t> seen;
+    std::vector<std::int64_t> missing;
+    JsonWriter out;
+    out.begin_object().key("items").begin_array();
+    for (const std::int64_t id : ids) {
+      if (!seen.insert(id).second) continue;
+      statement->reset().bind(1, id);
+      auto has_row = statement->step();
+      if (!has_row) return fail(has_row.error());
+      if (!*has_row) {
+        missing.push_back(id);
+        continue;
+      }
+      RowReader row(*statement);
+      write_item(out, row, false);
+      if (!row.ok()) return fail(row.error());
+    }
+    statement->reset();
+    out.end_array().key("missing").begin_array();
+    for (const std::int64_t id : missing) out.value(id);
+    out.end_array();
+    auto version = data_version(db);
+    if (!version) return fail(version.error());
+    out.key("version").value(*version);
+    out.end_object();
+    return out.take();
   });
 }
 

@@ -5,7 +5,7 @@
 
 import { state } from '../state.js';
 import { esc } from '../rules/format.js';
-import { $, attempt, closeDialog, emptyStateMarkup, openDialog, showToast } from '../ui/ui.js';
+import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import {
   backupDate,
   countText,
@@ -15,8 +15,7 @@ import {
   sizeText,
 } from '../rules/backup-text.js';
 import { loadList } from './item-list.js';
-import { loadItem } from './item-editor.js';
-import { showReport } from './report.js';
+import { afterWrite } from './refresh.js';
 import { closeBizModal, mayLeaveBizModal, prefillBiz } from './business.js';
 
 // The entries as list_backups last answered them, by name.
@@ -71,7 +70,7 @@ export function closeBackups() {
 }
 
 // The business profile and the item list, read from the store and shown:
-// the page's start, and the first half of a redraw after a restore.
+// the page's start, and the first half of the redraw after a restore.
 export async function loadStoreData() {
   try {
     const b = await DB.getBusiness();
@@ -84,20 +83,10 @@ export async function loadStoreData() {
 }
 
 // Everything the page shows comes from the store again: the profile, the
-// list and counts, and the open view. The import redraws the same way.
-export async function showRestoredData() {
-  await loadStoreData();
-  if (state.onReport) {
-    showReport();
-  } else if (state.currentId !== null) {
-    if (state.items.some((it) => it.id === state.currentId)) {
-      await loadItem(state.currentId);
-    } else {
-      // The open item is not in the restored inventory.
-      state.currentId = null;
-      $('mainArea').innerHTML = emptyStateMarkup('Select an item or add a new one');
-    }
-  }
+// list and counts, the count's draft and the open view. The import redraws
+// the same way.
+export function showRestoredData() {
+  return afterWrite({ reload: true });
 }
 
 const ownText = (fallback) => (text) => text || fallback;

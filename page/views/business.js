@@ -3,7 +3,7 @@
 
 import { state } from '../state.js';
 import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
-import { filtered, renderList } from './item-list.js';
+import { afterWrite } from './refresh.js';
 
 const MAX_LOGO_BYTES = 2 * 1024 * 1024;
 
@@ -121,7 +121,7 @@ export async function saveBiz() {
   Object.assign(state.bizData, business);
   closeBizModal();
   showToast('Saved');
-  renderList(filtered());
+  await afterWrite({ money: true });
   return true;
 }
 

@@ -6,14 +6,15 @@ import { state } from '../state.js';
 import { esc, numberOrZero, plain } from '../rules/format.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
-import { filtered, loadList, renderList } from './item-list.js';
+import { filtered, renderList } from './item-list.js';
+import { afterWrite } from './refresh.js';
 import {
   NUMBER_LABELS,
+  clearAdjustment,
   editorItemName,
   hasTypedAdjustment,
   hasUnsavedDetails,
   readItem,
-  refreshFigures,
   renderForm,
 } from './item-form.js';
 
@@ -76,16 +77,16 @@ export async function saveItem() {
   const id = saved.value;
   state.currentId = id;
   showToast('Item saved');
-  await loadList();
-  await loadItem(id);
+  await afterWrite({ ids: [id], saved: true });
 }
 
 export async function deleteItem(id) {
   if (!confirm('Delete this item?')) return;
   if (!(await attempt(() => DB.deleteItem(id), 'Delete failed'))) return;
   state.currentId = null;
+  state.view = 'none';
   $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
-  await loadList();
+  await afterWrite({ ids: [id] });
   showToast('Deleted');
 }
 
@@ -107,11 +108,8 @@ export async function quickAdjust(sign) {
   const reason = $('fAdjReason').value;
   if (!(await attempt(() => DB.adjustStock(id, sign * q, reason), 'Update failed'))) return;
   showToast('Stock updated');
-  await loadList();
-  const got = await attempt(() => DB.getItem(id), 'Could not open item');
-  if (!got || state.currentId !== id || !$('fAdjQty')) return;
-  refreshFigures(got.value || {});
-  loadLog(id);
+  if (state.currentId === id) clearAdjustment();
+  await afterWrite({ ids: [id] });
 }
 
 // The box is taken before the request goes out: if the editor is redrawn

@@ -48,9 +48,7 @@ function statRowMarkup(it) {
   );
 }
 
-export function renderForm(it) {
-  state.onReport = false;
-  const existing = state.currentId !== null;
+function formMarkup(it, existing) {
   let html = existing ? statRowMarkup(it) : '';
 
   html +=
@@ -82,7 +80,12 @@ export function renderForm(it) {
       ? '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
       : '') +
     '</div>';
+  return html;
+}
 
+export function renderForm(it) {
+  state.view = 'editor';
+  const html = formMarkup(it, state.currentId !== null);
   // A redraw keeps the focus in the field that had it.
   const focusedId = document.activeElement && document.activeElement.id;
   $('mainArea').innerHTML = html;
@@ -130,15 +133,38 @@ export function readItem() {
   return item;
 }
 
-// After a stock movement only the figures, the quantity and the adjustment
-// fields are drawn again; every other field keeps what was typed in it.
-export function refreshFigures(it) {
+// The open item as the store now has it, drawn in place: the figures and
+// the quantity on hand (a typed quantity would undo the movement when
+// saved), and every other field that holds what was drawn; a field typed
+// in keeps its text, and the adjustment fields are left alone. The focus
+// stays where it is.
+export function refreshForm(it) {
+  const fresh = document.createElement('template');
+  fresh.innerHTML = formMarkup(it, true);
   const row = $('mainArea').querySelector('.stat-row');
-  if (row) row.outerHTML = statRowMarkup(it);
-  const updates = { fQty: plain(it.quantity), fAdjQty: '1', fAdjReason: '' };
-  for (const [id, text] of Object.entries(updates)) {
+  if (row) row.replaceWith(fresh.content.querySelector('.stat-row'));
+  for (const id of DETAIL_FIELDS) {
+    const el = $(id);
+    const drawn = fresh.content.getElementById(id);
+    if (!el || !drawn) continue;
+    const typed = el.value !== state.editor.drawn[id] || (el.validity && el.validity.badInput);
+    if (id === 'fQty' || !typed) el.value = drawn.defaultValue;
+    state.editor.drawn[id] = drawn.defaultValue;
+  }
+  state.editor.item = it;
+}
+
+// The figures again from the item as drawn: after the currency changed.
+export function redrawFigures() {
+  const row = $('mainArea').querySelector('.stat-row');
+  if (row && state.editor) row.outerHTML = statRowMarkup(state.editor.item);
+}
+
+// A booked adjustment is done with: its fields go back to how they were drawn.
+export function clearAdjustment() {
+  for (const [id, text] of [['fAdjQty', '1'], ['fAdjReason', '']]) {
+    if (!$(id)) continue;
     $(id).value = text;
     state.editor.drawn[id] = text;
   }
-  state.editor.item = it;
 }

@@ -3,17 +3,41 @@
 
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, plain, status } from '../rules/format.js';
+import { patchItems } from '../rules/item-order.js';
 import { $ } from '../ui/ui.js';
 import { mountVirtualList, unmountVirtualList } from '../ui/virtual-list.js';
 
+// Reads the whole list and the store's version (asked for first, so a
+// write in between shows as a newer version later) and draws it.
 export async function loadList() {
+  const version = DB.storeVersion();
   try {
     state.items = (await DB.listItems()) || [];
+    state.storeVersion = await version;
   } catch (e) {
     console.error('list_items failed:', e);
     state.items = [];
+    state.storeVersion = null;
   }
   renderList(filtered());
+}
+
+// Brings state.items up to date after the page's own write to the items
+// ids: their rows are read and put in place. Answers false, changing
+// nothing, when the store's version says another process wrote meanwhile
+// (or the rows could not be read): then the whole list is to be read again.
+export async function patchList(ids) {
+  if (state.storeVersion === null) return false;
+  let got;
+  try {
+    got = await DB.getItems(ids);
+  } catch (e) {
+    console.error('get_items failed:', e);
+    return false;
+  }
+  if (!got || got.version !== state.storeVersion) return false;
+  state.items = patchItems(state.items, got.items, got.missing);
+  return true;
 }
 
 export function filtered() {

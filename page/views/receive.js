@@ -5,10 +5,7 @@ import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
-import { loadList } from './item-list.js';
-import { loadItem, mayLeaveEditor } from './item-editor.js';
-import { showReport } from './report.js';
-import { redrawCount } from './count/count.js';
+import { afterWrite } from './refresh.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
@@ -178,11 +175,7 @@ export async function submitReceive() {
   const n = got.value;
   closeReceiveModal();
   showToast(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
-  await loadList();
-  if (state.onReport) showReport();
-  else if (state.currentId !== null) {
-    if (mayLeaveEditor()) await loadItem(state.currentId);
-  } else redrawCount();
+  await afterWrite({ ids: lines.map((line) => line.id) });
 }
 
 export const actions = {

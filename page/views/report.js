@@ -10,7 +10,7 @@ import { mayLeaveEditor } from './item-editor.js';
 import { summarize } from '../rules/report-summary.js';
 
 export function showReport() {
-  state.onReport = true;
+  state.view = 'report';
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();

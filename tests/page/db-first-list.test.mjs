@@ -15,7 +15,9 @@ function loadDb() {
   const bridge = {
     invoke(command, args) {
       sent.push(args === undefined ? [command] : [command, args]);
-      return Promise.resolve(command === 'list_items' ? `list #${sent.length}` : null);
+      if (command === 'list_items') return Promise.resolve(`list #${sent.length}`);
+      if (command === 'store_version') return Promise.resolve(`version #${sent.length}`);
+      return Promise.resolve(null);
     },
   };
   const window = { corvantisBridge: bridge };
@@ -25,11 +27,13 @@ function loadDb() {
 
 test('the list is asked for before any page code runs, and given to the first listItems()', async () => {
   const { DB, sent } = loadDb();
-  assert.deepEqual(sent, [['list_items']]);
+  assert.deepEqual(sent, [['store_version'], ['list_items']]);
   await DB.getBusiness();
-  assert.equal(await DB.listItems(), 'list #1');
-  assert.equal(sent.length, 2, 'no second list_items was sent');
-  assert.equal(await DB.listItems(), 'list #3', 'the early answer is given once');
+  assert.equal(await DB.storeVersion(), 'version #1');
+  assert.equal(await DB.listItems(), 'list #2');
+  assert.equal(sent.length, 3, 'no second list_items was sent');
+  assert.equal(await DB.listItems(), 'list #4', 'the early answer is given once');
+  assert.equal(await DB.storeVersion(), 'version #5', 'and so is the early version');
 });
 
 test('a call that may write gives the early list up', async () => {
@@ -41,7 +45,8 @@ test('a call that may write gives the early list up', async () => {
   ]) {
     const { DB, sent } = loadDb();
     await write(DB);
-    assert.equal(await DB.listItems(), 'list #3', `after ${sent[1][0]}`);
+    assert.equal(await DB.storeVersion(), 'version #4', `after ${sent[2][0]}`);
+    assert.equal(await DB.listItems(), 'list #5', `after ${sent[2][0]}`);
   }
 });
 
@@ -51,7 +56,9 @@ test('reads keep it', async () => {
   await DB.getLog(1);
   await DB.getCount();
   await DB.listBackups();
-  assert.equal(await DB.listItems(), 'list #1');
+  await DB.getItems([1]);
+  assert.equal(await DB.storeVersion(), 'version #1');
+  assert.equal(await DB.listItems(), 'list #2');
 });
 
 test('a failed early list reaches the listItems() that takes it', async () => {

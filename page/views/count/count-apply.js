@@ -2,13 +2,11 @@
 // movement; discarding drops the count. Both ask first, and the store has
 // every counted line before either is sent.
 
-import { state } from '../../state.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
-import { loadList } from '../item-list.js';
-import { loadItem, mayLeaveEditor } from '../item-editor.js';
+import { afterWrite } from '../refresh.js';
 import { countTotals } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
-import { countShown, drawAll } from './count-lines.js';
+import { countShown } from './count-lines.js';
 import { clearChoices, say } from './count-scan.js';
 
 export async function applyCount() {
@@ -23,7 +21,7 @@ export async function applyCount() {
   const got = await attempt(() => DB.applyCount(reference), 'Apply failed');
   if (!got) return;
   showToast(`Count applied: ${got.value.changed} items changed`);
-  await afterDraftEmptied();
+  await afterDraftEmptied([...count.counted.keys()]);
 }
 
 export async function discardCount() {
@@ -35,20 +33,18 @@ export async function discardCount() {
   await count.writesDone();
   if (!(await attempt(() => DB.discardCount(), 'Discard failed'))) return;
   showToast('Count discarded');
-  await afterDraftEmptied();
+  await afterDraftEmptied([]);
 }
 
-// The list, its chips and the view shown are drawn from the new stock.
-async function afterDraftEmptied() {
+// The count's own fields are emptied; the list, its chips and the view
+// shown are drawn from the new stock of the items ids.
+async function afterDraftEmptied(ids) {
   count.forget();
-  await loadList();
   if (countShown()) {
     $('countRef').value = '';
     say('');
     clearChoices();
-    drawAll();
-    $('countScan').focus();
-  } else if (state.currentId !== null && mayLeaveEditor()) {
-    await loadItem(state.currentId);
   }
+  await afterWrite({ ids });
+  if (countShown()) $('countScan').focus();
 }

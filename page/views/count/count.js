@@ -26,8 +26,15 @@ export function redrawCount() {
   if (countShown() && count.loaded) drawAll();
 }
 
+// Reads the draft again and draws the view, when it is shown: the store's
+// draft may be another one now (after an import or a restore).
+export async function reloadCount() {
+  if (!countShown()) return;
+  if ((await count.read()) && countShown()) drawAll();
+}
+
 export async function showCount() {
-  state.onReport = false;
+  state.view = 'count';
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();

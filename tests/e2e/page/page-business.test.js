@@ -95,7 +95,7 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     await page.press('Close', 'backupsModal');
   });
 
-  await t.test('saving a currency changes the list at once and the open editor later', async () => {
+  await t.test('saving a currency changes the list and the open editor at once', async () => {
     await page.redrawn(() => page.clickRow('Widget'));
     assert.equal((await page.stats())[1][0], '$7.50');
     await page.press('Business');
@@ -108,7 +108,18 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     const stored = await app.ok('get_business');
     assert.deepEqual([stored.name, stored.email, stored.currency], ['Corner Shop', 'not an address', 'EUR']);
     assert.equal((await page.sidebarRows())[0].value, '€7.50');
-    assert.equal((await page.stats())[1][0], '$7.50', 'the editor is not drawn again');
+    assert.deepEqual((await page.stats()).slice(1, 3).map((card) => card[0]), ['€7.50', '€0.00']);
+    await page.press('Reports');
+    assert.equal((await page.stats())[0][0], '€7.50');
+    await page.press('Business');
+    await (await page.find('#bizCurrency option[value="GBP"]')).click();
+    await page.press('Save', 'bizModal');
+    await page.toast('Saved');
+    assert.equal((await page.stats())[0][0], '£7.50', 'the open report is drawn again');
+    await page.press('Business');
+    await (await page.find('#bizCurrency option[value="EUR"]')).click();
+    await page.press('Save', 'bizModal');
+    await page.toast('Saved');
     await page.redrawn(() => page.clickRow('Widget'));
     assert.equal((await page.stats())[1][0], '€7.50');
   });
