@@ -31,7 +31,7 @@
   // modules still load, and that answer goes to the first listItems(). A call
   // that may change the store gives it up (the program answers calls in the
   // order they were sent), so the list is never older than what the page did.
-  const readOnly = new Set(['list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups']);
+  const readOnly = new Set(['list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups', 'list_movements', 'last_movements']);
   let firstList = send('list_items');
   firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
   const call = (command, args) => {
@@ -77,5 +77,12 @@
     chooseImportFile: () => call('choose_import_file'),
     previewImport: (text, fileName) => call('preview_import', { text, file_name: fileName }),
     importCsv: (text, fileName) => call('import_csv', { text, file_name: fileName }),
+
+    // The movement journal and corrections.
+    listMovements: (filter) => call('list_movements', filter || {}),
+    reverseMovement: (id) => call('reverse_movement', { id }),
+    undo: (movements) => call('undo', { movements }),
+    lastMovements: () => call('last_movements'),
+    exportMovementsCsv: (filter) => call('export_movements_csv', filter || {}),
   });
 })();

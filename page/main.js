@@ -16,6 +16,8 @@ import { actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './ui/keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { actions as importActions } from './views/import.js';
+import { undoKeydown, actions as undoActions } from './views/undo.js';
+import { actions as journalActions } from './views/journal.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -28,6 +30,8 @@ const viewActions = [
   countActions,
   backupActions,
   importActions,
+  undoActions,
+  journalActions,
 ];
 
 function actionTable(tables) {
@@ -72,7 +76,7 @@ function escapeClosesDialog(event) {
 }
 
 // Keys go to the first handler that takes them; a taken key does nothing else.
-const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, ...keyHandlers, editorKeydown];
+const keydownHandlers = [escapeClosesDialog, tabStaysInDialog, undoKeydown, ...keyHandlers, editorKeydown];
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

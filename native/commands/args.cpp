@@ -170,6 +170,35 @@ Result<std::string_view> ArgReader::text_view(const char* key) const {
   });
 }
 
+Result<std::optional<std::int64_t>> ArgReader::optional_integer(const char* key) const {
+  if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
+    return std::optional<std::int64_t>{};
+  }
+  return integer(key).map([](std::int64_t value) { return std::optional<std::int64_t>(value); });
+}
+
+Result<std::optional<std::string>> ArgReader::optional_text(const char* key) const {
+  if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
+    return std::optional<std::string>{};
+  }
+  return text(key).map(
+      [](std::string value) { return std::optional<std::string>(std::move(value)); });
+}
+
+Result<std::vector<std::int64_t>> ArgReader::integers(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::vector<std::int64_t>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    std::vector<std::int64_t> numbers;
+    numbers.reserve(value.size());
+    for (const json& element : value) {
+      auto number = read_integer(element);
+      if (!number) return fail(number.error());
+      numbers.push_back(*number);
+    }
+    return numbers;
+  });
+}
+
 Result<ItemInput> ArgReader::item(const char* key) const {
   return read(key, read_item);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ class ArgReader {
   // The text in place, without a copy (for large texts); the view lives as
   // long as the argument object.
   Result<std::string_view> text_view(const char* key) const;
+  // A key that is missing or null gives no value.
+  Result<std::optional<std::int64_t>> optional_integer(const char* key) const;
+  Result<std::optional<std::string>> optional_text(const char* key) const;
+  Result<std::vector<std::int64_t>> integers(const char* key) const;
   Result<ItemInput> item(const char* key) const;
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   Result<BusinessInput> business(const char* key) const;

@@ -30,6 +30,13 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
+  if (auto corrections = db.exec(schema::kCorrectionTables); !corrections) {
+    return fail(corrections.error());
+  }
+  if (auto triggers = db.exec(schema::kCorrectionTriggers); !triggers) {
+    return fail(triggers.error());
+  }
+  db.set_begin_statement(schema::kCorrectionBegin);
   return db.exec(schema::kSeedBusiness);
 }
 

@@ -5,6 +5,7 @@
 
 import { esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
+import { offerUndo } from './undo.js';
 import {
   actionLabel,
   blockedText,
@@ -108,7 +109,7 @@ export async function confirmImport() {
     return;
   }
   closeImport();
-  showToast(importedText(done.value));
+  await offerUndo(importedText(done.value));
   await showRestoredData();
 }
 

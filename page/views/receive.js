@@ -4,6 +4,7 @@
 import { state } from '../state.js';
 import { esc, lower, matchesSearch, num, readNumber } from '../rules/format.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { offerUndo } from './undo.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { loadList } from './item-list.js';
 import { loadItem, mayLeaveEditor } from './item-editor.js';
@@ -142,7 +143,7 @@ export async function submitReceive() {
   if (!got) return;
   const n = got.value;
   closeReceiveModal();
-  showToast(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
+  await offerUndo(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
   await loadList();
   if (state.onReport) showReport();
   else if (state.currentId !== null) {

@@ -4,6 +4,7 @@
 
 import { state } from '../../state.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
+import { offerUndo } from '../undo.js';
 import { loadList } from '../item-list.js';
 import { loadItem, mayLeaveEditor } from '../item-editor.js';
 import { countTotals } from '../../rules/count-rules.js';
@@ -22,7 +23,7 @@ export async function applyCount() {
   await writesDone();
   const got = await attempt(() => DB.applyCount(reference), 'Apply failed');
   if (!got) return;
-  showToast(`Count applied: ${got.value.changed} items changed`);
+  await offerUndo(`Count applied: ${got.value.changed} items changed`);
   await afterDraftEmptied();
 }
 
