@@ -109,7 +109,10 @@ Result<Totals> totals_of(sql::Connection& db, const Where& where) {
                                "FROM stock_log s") +
                            (where.needs_item ? " LEFT JOIN inventory i ON i.id = s.item_id" : "") +
                            where.clause +
-                           " GROUP BY s.item_id) g LEFT JOIN inventory c ON c.id = g.item_id";
+                           // With the text looked for, every row is read anyway: in the table's
+                           // order, not one look-up per index entry in item order.
+                           (where.needs_item ? " GROUP BY +s.item_id" : " GROUP BY s.item_id") +
+                           ") g LEFT JOIN inventory c ON c.id = g.item_id";
   auto statement = db.prepare(text);
   if (!statement) return fail(statement.error());
   bind_where(*statement, where);

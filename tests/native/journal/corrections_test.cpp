@@ -62,7 +62,7 @@ TEST_P(UndoActionTest, PutsEveryItemBackExactly) {
   EXPECT_EQ(items(), before);
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log WHERE reason LIKE 'Undo: %'"),
             std::to_string(action.booked));
-  EXPECT_EQ(db->text("SELECT total(change) FROM stock_log"), "0.0");
+  EXPECT_EQ(db->real("SELECT total(change) FROM stock_log"), 0);
   // Once only.
   EXPECT_EQ(error("undo", json{{"movements", ids}}.dump()), "This movement was already reversed");
   EXPECT_EQ(items(), before);
@@ -135,7 +135,7 @@ TEST_F(CorrectionsTest, ReverseBooksTheOppositeAndKeepsTheUnitCost) {
   EXPECT_EQ(db->real("SELECT quantity FROM inventory WHERE id=1"), 10);
   EXPECT_EQ(db->real("SELECT unit_cost FROM inventory WHERE id=1"), 4);
   EXPECT_EQ(db->text("SELECT change||' '||reason FROM stock_log WHERE id=" + reversal),
-            "-10.0 Reversal of #" + std::to_string(delivery) + ": Received (PO 9)");
+            "-10.0 Reversal of #" + std::to_string(delivery) + ": Received \u00b7 PO 9");
 
   // Both show what they are: the journal ties them together.
   const json page = json::parse(ok("list_movements", R"({"item":1})"));
