@@ -96,8 +96,8 @@ TEST_F(JournalTest, PagesFollowOneAnother) {
   ASSERT_EQ(first["rows"].size(), 50u);
   EXPECT_EQ(first["count"], 600);
   EXPECT_EQ(first["rows"][49]["id"].get<int>() - 1, second["rows"][0]["id"].get<int>());
-  EXPECT_EQ(first["rows"][0]["name"].get<std::string>(), "Blue 50% paint");
-  EXPECT_EQ(first["rows"][0]["sku"].get<std::string>(), "P_9");
+  EXPECT_EQ(first["rows"][0]["name"].get<std::string>(), "Bolt");
+  EXPECT_EQ(first["rows"][0]["sku"].get<std::string>(), "B-1");
 }
 
 TEST_F(JournalTest, RefusesBadFilters) {
