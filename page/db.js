@@ -35,6 +35,7 @@
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
     'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups',
+    'list_movements', 'last_movements',
   ]);
   let firstVersion = send('store_version');
   let firstList = send('list_items');
@@ -111,5 +112,12 @@
         ...(columns ? { columns } : {}),
         ...(fingerprint ? { fingerprint } : {}),
       }),
+
+    // The movement journal and corrections.
+    listMovements: (filter) => call('list_movements', filter || {}),
+    reverseMovement: (id) => call('reverse_movement', { id }),
+    undo: (movements) => call('undo', { movements }),
+    lastMovements: () => call('last_movements'),
+    exportMovementsCsv: (filter) => call('export_movements_csv', filter || {}),
   });
 })();

@@ -16,6 +16,8 @@ import { actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
+import { undoKeydown, actions as undoActions } from './views/undo.js';
+import { actions as journalActions } from './views/journal.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -28,6 +30,8 @@ const viewActions = [
   countActions,
   backupActions,
   importActions,
+  undoActions,
+  journalActions,
 ];
 
 function actionTable(tables) {
@@ -75,6 +79,7 @@ function escapeClosesDialog(event) {
 const keydownHandlers = [
   escapeClosesDialog,
   tabStaysInDialog,
+  undoKeydown,
   importKeydown,
   receiveKeydown,
   ...keyHandlers,

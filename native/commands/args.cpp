@@ -171,9 +171,16 @@ Result<std::string_view> ArgReader::text_view(const char* key) const {
   });
 }
 
+Result<std::optional<std::int64_t>> ArgReader::optional_integer(const char* key) const {
+  if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
+    return std::optional<std::int64_t>{};
+  }
+  return integer(key).map([](std::int64_t value) { return std::optional<std::int64_t>(value); });
+}
+
 Result<std::optional<std::string>> ArgReader::optional_text(const char* key) const {
-  if (!m_args.is_object() || !m_args.contains(key) || m_args[key].is_null()) {
-    return std::optional<std::string>();
+  if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
+    return std::optional<std::string>{};
   }
   return text(key).map(
       [](std::string value) { return std::optional<std::string>(std::move(value)); });

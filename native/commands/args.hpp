@@ -27,7 +27,8 @@ class ArgReader {
   // The text in place, without a copy (for large texts); the view lives as
   // long as the argument object.
   Result<std::string_view> text_view(const char* key) const;
-  // An optional text: no value when the key is missing or null.
+  // A key that is missing or null gives no value.
+  Result<std::optional<std::int64_t>> optional_integer(const char* key) const;
   Result<std::optional<std::string>> optional_text(const char* key) const;
   // An optional array of texts or nulls: no value when the key is missing
   // or null.

@@ -6,6 +6,25 @@ namespace corvantis {
 
 namespace {
 
+// The journal's filter: every key optional.
+Result<journal::MovementFilter> movement_filter(const ArgReader& args, bool with_item) {
+  journal::MovementFilter filter;
+  if (with_item) {
+    auto item = args.optional_integer("item");
+    if (!item) return fail(item.error());
+    filter.item = *item;
+  }
+  for (auto [key, target] : {std::pair{"from", &filter.from},
+                             {"to", &filter.to},
+                             {"text", &filter.text},
+                             {"direction", &filter.direction}}) {
+    auto value = args.optional_text(key);
+    if (!value) return fail(value.error());
+    *target = value->value_or("");
+  }
+  return filter;
+}
+
 // Each entry reads its arguments in order, stopping at the first bad one,
 // then runs its handler.
 constexpr Command kCommands[] = {
@@ -177,6 +196,42 @@ constexpr Command kCommands[] = {
        });
      },
      Access::writes, Asks::nothing},
+
+    // The movement journal and corrections.
+    {"list_movements",
+     [](const Call& c) {
+       return movement_filter(c.args, true).and_then([&](const journal::MovementFilter& filter) {
+         return c.args.optional_integer("offset").and_then([&](std::optional<std::int64_t> offset) {
+           return c.args.optional_integer("limit").and_then([&](std::optional<std::int64_t> limit) {
+             return commands::list_movements(c.store, filter, offset.value_or(0),
+                                             limit.value_or(100));
+           });
+         });
+       });
+     },
+     Access::reads, Asks::nothing},
+    {"reverse_movement",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::reverse_movement(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"undo",
+     [](const Call& c) {
+       return c.args.integers("movements").and_then([&](const std::vector<std::int64_t>& ids) {
+         return commands::undo(c.store, ids);
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"last_movements", [](const Call& c) { return commands::last_movements(c.store); },
+     Access::reads, Asks::nothing},
+    {"export_movements_csv",
+     [](const Call& c) {
+       return movement_filter(c.args, false).and_then([&](const journal::MovementFilter& filter) {
+         return commands::export_movements_csv(c.store, c.desktop, filter);
+       });
+     },
+     Access::writes, Asks::user},
 };
 
 }  // namespace

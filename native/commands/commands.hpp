@@ -7,3 +7,4 @@
 #include "count/count_commands.hpp"
 #include "export/export_commands.hpp"
 #include "import/import_commands.hpp"
+#include "journal/journal_commands.hpp"

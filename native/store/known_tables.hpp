@@ -78,6 +78,20 @@ inline constexpr KnownColumn kImportMappingColumns[] = {
     {"columns", ColumnKind::text},
 };
 
+// The corrections' records: each movement's item state before and after it,
+// and which movement a reversal or an undo reverses.
+inline constexpr KnownColumn kMovementStateColumns[] = {
+    {"movement_id", ColumnKind::key},    {"quantity_before", ColumnKind::number},
+    {"cost_before", ColumnKind::number}, {"quantity_after", ColumnKind::number},
+    {"cost_after", ColumnKind::number},
+};
+
+inline constexpr KnownColumn kMovementLinkColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"reverses", ColumnKind::integer},
+    {"kind", ColumnKind::text},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -85,6 +99,8 @@ inline constexpr KnownTable kKnownTables[] = {
     {"count_draft", kCountDraftColumns, false},
     {"count_draft_line", kCountDraftLineColumns, false},
     {"import_mapping", kImportMappingColumns, false},
+    {"movement_state", kMovementStateColumns, false},
+    {"movement_link", kMovementLinkColumns, false},
 };
 
 }  // namespace corvantis::schema

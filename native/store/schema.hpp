@@ -68,6 +68,64 @@ inline constexpr const char* kHasOnHandAtCount =
     "SELECT 1 FROM pragma_table_info('count_draft_line') WHERE name='on_hand_at_count'";
 inline constexpr const char* kAddOnHandAtCount =
     "ALTER TABLE count_draft_line ADD COLUMN on_hand_at_count REAL";
+// The corrections' own records. movement_state keeps the item's quantity and
+// unit cost just before and just after each movement, so an undo can put an
+// item back exactly (a delivery averages the unit cost, which the movement's
+// change alone cannot give back). movement_link ties a reversal or an undo
+// (movement_id) to the movement it reverses; a movement is reversed once.
+// The journal reads movements by time, and an item's by item.
+inline constexpr const char* kCorrectionTables = R"sql(
+CREATE TABLE IF NOT EXISTS movement_state (
+  movement_id INTEGER PRIMARY KEY,
+  quantity_before REAL,
+  cost_before REAL,
+  quantity_after REAL,
+  cost_after REAL
+);
+CREATE TABLE IF NOT EXISTS movement_link (
+  movement_id INTEGER PRIMARY KEY,
+  reverses INTEGER NOT NULL UNIQUE,
+  kind TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS stock_log_created ON stock_log (created_at);
+CREATE INDEX IF NOT EXISTS stock_log_item ON stock_log (item_id, change);
+)sql";
+
+// Kept for this connection only (never in the file): every change of an
+// item's quantity or unit cost remembers the item as it was before the first
+// such change since its last movement, and every movement then records that
+// state with the item's present one in movement_state. A write transaction
+// begins with no remembered states (kCorrectionBegin), so an edit that booked
+// no movement is never taken for the state before a later one.
+// movement_booked lists the movements of the latest write transaction.
+inline constexpr const char* kCorrectionTriggers = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS movement_pending (
+  item_id INTEGER PRIMARY KEY,
+  quantity REAL,
+  unit_cost REAL
+);
+CREATE TEMP TABLE IF NOT EXISTS movement_booked (movement_id INTEGER PRIMARY KEY);
+CREATE TEMP TRIGGER IF NOT EXISTS movement_pending_keep
+AFTER UPDATE OF quantity, unit_cost ON main.inventory
+WHEN old.quantity IS NOT new.quantity OR old.unit_cost IS NOT new.unit_cost
+BEGIN
+  INSERT OR IGNORE INTO movement_pending VALUES (old.id, old.quantity, old.unit_cost);
+END;
+CREATE TEMP TRIGGER IF NOT EXISTS movement_state_keep
+AFTER INSERT ON main.stock_log
+BEGIN
+  INSERT OR REPLACE INTO movement_state
+    SELECT new.id, coalesce(p.quantity, i.quantity - new.change), coalesce(p.unit_cost, i.unit_cost),
+           i.quantity, i.unit_cost
+    FROM inventory i LEFT JOIN movement_pending p ON p.item_id = i.id
+    WHERE i.id = new.item_id;
+  DELETE FROM movement_pending WHERE item_id = new.item_id;
+  INSERT OR IGNORE INTO movement_booked VALUES (new.id);
+END;
+)sql";
+
+inline constexpr const char* kCorrectionBegin =
+    "DELETE FROM temp.movement_pending; DELETE FROM temp.movement_booked;";
 
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "

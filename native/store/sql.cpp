@@ -213,7 +213,13 @@ Result<Transaction> Transaction::begin_read(Connection& connection) {
 
 Result<Transaction> Transaction::begin(Connection& connection) {
   if (auto begun = connection.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
-  return Transaction(connection);
+  Transaction transaction(connection);
+  if (connection.m_begin_statement) {
+    if (auto cleared = connection.exec(connection.m_begin_statement); !cleared) {
+      return fail(cleared.error());
+    }
+  }
+  return transaction;
 }
 
 Result<void> Transaction::commit() {

@@ -37,6 +37,9 @@ class Connection {
   // to this long, then fails with "database is locked".
   Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
   std::int64_t last_insert_rowid() const;
+  // A batch that every Transaction::begin runs right after BEGIN IMMEDIATE
+  // (the store clears its per-transaction bookkeeping there); none by default.
+  void set_begin_statement(const char* batch) { m_begin_statement = batch; }
   std::string error_text() const;
   sqlite3* raw() const { return m_db.get(); }
 
@@ -46,11 +49,13 @@ class Connection {
     std::chrono::steady_clock::time_point started;
   };
   static int on_busy(void* wait, int count);
+  friend class Transaction;
 
   explicit Connection(sqlite3* db);
   // Before m_db, so that it outlives the connection whose handler uses it.
   std::unique_ptr<BusyWait> m_busy;
   Handle<sqlite3*, sqlite3_close_v2> m_db;
+  const char* m_begin_statement = nullptr;
 };
 
 class Statement {

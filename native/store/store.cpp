@@ -54,6 +54,11 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto made = create_tables(db); !made) return fail(made.error());
+  // The corrections' bookkeeping lives in this connection only.
+  if (auto triggers = db.exec(schema::kCorrectionTriggers); !triggers) {
+    return fail(triggers.error());
+  }
+  db.set_begin_statement(schema::kCorrectionBegin);
   return db.exec(schema::kSeedBusiness);
 }
 
@@ -69,6 +74,9 @@ Result<void> create_tables(sql::Connection& db) {
   if (!found) return fail(found.error());
   if (!*found) {
     if (auto added = db.exec(schema::kAddOnHandAtCount); !added) return fail(added.error());
+  }
+  if (auto corrections = db.exec(schema::kCorrectionTables); !corrections) {
+    return fail(corrections.error());
   }
   return {};
 }

@@ -4,7 +4,8 @@
 // row has errors.
 
 import { esc } from '../rules/format.js';
-import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
+import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
+import { offerUndo } from './undo.js';
 import {
   actionLabel,
   blockedText,
@@ -116,7 +117,7 @@ export async function confirmImport() {
     return;
   }
   closeImport();
-  showToast(importedText(done.value));
+  await offerUndo(importedText(done.value));
   await showRestoredData();
 }
 

@@ -8,6 +8,8 @@ import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { afterWrite } from './refresh.js';
+import { offerUndo } from './undo.js';
+import { drawStockChart } from '../ui/stock-chart.js';
 import {
   NUMBER_LABELS,
   clearAdjustment,
@@ -107,7 +109,7 @@ export async function quickAdjust(sign) {
   }
   const reason = $('fAdjReason').value;
   if (!(await attempt(() => DB.adjustStock(id, sign * q, reason), 'Update failed'))) return;
-  showToast('Stock updated');
+  await offerUndo('Stock updated');
   if (state.currentId === id) clearAdjustment();
   await afterWrite({ ids: [id] });
 }
@@ -118,6 +120,7 @@ export async function quickAdjust(sign) {
 export async function loadLog(id) {
   const box = $('logBox');
   if (!box) return;
+  loadChart(id);
   let log;
   try {
     log = (await DB.getLog(id)) || [];
@@ -139,6 +142,22 @@ export async function loadLog(id) {
       );
     })
     .join('');
+}
+
+// The last 90 days of the item's quantity, beside its movements.
+async function loadChart(id) {
+  const box = $('stockChart');
+  if (!box) return;
+  const from = new Date(Date.now() - 91 * 24 * 60 * 60 * 1000).toISOString().slice(0, 10);
+  let got;
+  try {
+    got = await DB.listMovements({ item: id, from, limit: 5000 });
+  } catch (e) {
+    return;
+  }
+  if (!box.isConnected || state.currentId !== id) return;
+  const item = state.editor.item || {};
+  drawStockChart(box, item.quantity, item.low_stock, got.rows);
 }
 
 // Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in

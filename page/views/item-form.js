@@ -71,6 +71,7 @@ function formMarkup(it, existing) {
       '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)" aria-label="Reason">' +
       '</div></div>' +
       '<div class="form-card"><h2>Recent movements</h2>' +
+      '<div id="stockChart" class="stock-chart"></div>' +
       '<div id="logBox" class="log-box">Loading…</div></div>';
   }
 

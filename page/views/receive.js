@@ -4,6 +4,7 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { offerUndo } from './undo.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { afterWrite } from './refresh.js';
 
@@ -174,7 +175,7 @@ export async function submitReceive() {
   if (!got) return;
   const n = got.value;
   closeReceiveModal();
-  showToast(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
+  await offerUndo(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
   await afterWrite({ ids: lines.map((line) => line.id) });
 }
 

@@ -4,6 +4,7 @@
 
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { afterWrite } from '../refresh.js';
+import { offerUndo } from '../undo.js';
 import { countTotals } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
 import { countShown } from './count-lines.js';
@@ -20,7 +21,7 @@ export async function applyCount() {
   await count.writesDone();
   const got = await attempt(() => DB.applyCount(reference), 'Apply failed');
   if (!got) return;
-  showToast(`Count applied: ${got.value.changed} items changed`);
+  await offerUndo(`Count applied: ${got.value.changed} items changed`);
   await afterDraftEmptied([...count.counted.keys()]);
 }
 

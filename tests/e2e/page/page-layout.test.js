@@ -64,6 +64,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       const views = [
         ['the editor', () => page.redrawn(() => page.clickRow('Very long product name number 1 '))],
         ['the report', () => page.press('Reports')],
+        ['the movements', () => page.press('Movements')],
       ];
       for (const [name, show] of views) {
         await show();

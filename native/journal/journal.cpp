@@ -1,0 +1,239 @@
+#include "journal/journal.hpp"
+
+#include <cctype>
+#include <vector>
+
+#include "base/json_writer.hpp"
+#include "base/large_buffer.hpp"
+#include "export/csv_writer.hpp"
+#include "store/row_reader.hpp"
+
+namespace corvantis::journal {
+
+namespace {
+
+bool is_date(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// A LIKE pattern that finds text anywhere, its wildcards taken literally.
+std::string contains_pattern(const std::string& text) {
+  std::string pattern = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "%";
+}
+
+// The WHERE clause for a filter over stock_log s (and inventory i when the
+// text is looked for), and the values bound to its parameters in order.
+struct Where {
+  std::string clause;
+  std::vector<std::int64_t> integers;  // bound first
+  std::vector<std::string> texts;      // then these
+  bool needs_item = false;
+};
+
+Where where_of(const MovementFilter& filter) {
+  Where where;
+  std::vector<std::string> parts;
+  int index = 0;
+  const auto next = [&] { return "?" + std::to_string(++index); };
+  if (filter.item) {
+    parts.push_back("s.item_id = " + next());
+    where.integers.push_back(*filter.item);
+  }
+  if (!filter.from.empty()) {
+    parts.push_back("s.created_at >= " + next());
+    where.texts.push_back(filter.from);
+  }
+  if (!filter.to.empty()) {
+    parts.push_back("s.created_at < date(" + next() + ", '+1 day')");
+    where.texts.push_back(filter.to);
+  }
+  if (!filter.text.empty()) {
+    const std::string p = next();
+    parts.push_back("(i.name LIKE " + p + " ESCAPE '\\' OR i.sku LIKE " + p +
+                    " ESCAPE '\\' OR s.reason LIKE " + p + " ESCAPE '\\')");
+    where.texts.push_back(contains_pattern(filter.text));
+    where.needs_item = true;
+  }
+  if (filter.direction == "in") parts.push_back("s.change > 0");
+  if (filter.direction == "out") parts.push_back("s.change < 0");
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    where.clause += (i == 0 ? " WHERE " : " AND ") + parts[i];
+  }
+  return where;
+}
+
+// Binds the filter's values; the first parameter after them is answered.
+int bind_where(sql::Statement& statement, const Where& where) {
+  int index = 0;
+  for (std::int64_t value : where.integers) statement.bind(++index, value);
+  for (const std::string& value : where.texts) statement.bind(++index, std::string_view(value));
+  return index + 1;
+}
+
+constexpr const char* kRowColumns =
+    "SELECT s.id, s.item_id, i.name, i.sku, s.change, s.reason, s.created_at, l.reverses, "
+    "r.movement_id, i.unit_cost, l.kind FROM stock_log s "
+    "LEFT JOIN inventory i ON i.id = s.item_id "
+    "LEFT JOIN movement_link l ON l.movement_id = s.id "
+    "LEFT JOIN movement_link r ON r.reverses = s.id";
+
+constexpr const char* kNewestFirst = " ORDER BY s.created_at DESC, s.id DESC";
+
+struct Totals {
+  std::int64_t count = 0;
+  double units_in = 0;
+  double units_out = 0;
+  double value_in = 0;
+  double value_out = 0;
+};
+
+// Summed per item first, then valued at each item's unit cost: one look-up
+// per item rather than per movement.
+Result<Totals> totals_of(sql::Connection& db, const Where& where) {
+  const std::string text = std::string(
+                               "SELECT total(g.n), total(g.units_in), total(g.units_out), "
+                               "total(g.units_in * coalesce(c.unit_cost, 0)), "
+                               "total(g.units_out * coalesce(c.unit_cost, 0)) FROM ("
+                               "SELECT s.item_id AS item_id, count(*) AS n, "
+                               "total(CASE WHEN s.change > 0 THEN s.change END) AS units_in, "
+                               "total(CASE WHEN s.change < 0 THEN -s.change END) AS units_out "
+                               "FROM stock_log s") +
+                           (where.needs_item ? " LEFT JOIN inventory i ON i.id = s.item_id" : "") +
+                           where.clause +
+                           // With the text looked for, every row is read anyway: in the table's
+                           // order, not one look-up per index entry in item order.
+                           (where.needs_item ? " GROUP BY +s.item_id" : " GROUP BY s.item_id") +
+                           ") g LEFT JOIN inventory c ON c.id = g.item_id";
+  auto statement = db.prepare(text);
+  if (!statement) return fail(statement.error());
+  bind_where(*statement, where);
+  auto has_row = statement->step();
+  if (!has_row) return fail(has_row.error());
+  Totals totals;
+  if (*has_row) {
+    RowReader row(*statement);
+    totals.count = static_cast<std::int64_t>(row.number(0));
+    totals.units_in = row.number(1);
+    totals.units_out = row.number(2);
+    totals.value_in = row.number(3);
+    totals.value_out = row.number(4);
+    if (!row.ok()) return fail(row.error());
+  }
+  return totals;
+}
+
+}  // namespace
+
+Result<void> check_filter(const MovementFilter& filter) {
+  for (const std::string* date : {&filter.from, &filter.to}) {
+    if (!date->empty() && !is_date(*date)) return fail("A date is written YYYY-MM-DD");
+  }
+  if (!filter.direction.empty() && filter.direction != "in" && filter.direction != "out" &&
+      filter.direction != "all") {
+    return fail("The direction is in, out or all");
+  }
+  return {};
+}
+
+Result<std::string> movements_json(sql::Connection& db, const MovementFilter& filter,
+                                   std::int64_t offset, std::int64_t limit) {
+  if (auto checked = check_filter(filter); !checked) return fail(checked.error());
+  const Where where = where_of(filter);
+  // One state of the store for the page and its totals.
+  auto transaction = sql::Transaction::begin_read(db);
+  if (!transaction) return fail(transaction.error());
+  auto totals = totals_of(db, where);
+  if (!totals) return fail(totals.error());
+
+  auto statement =
+      db.prepare(std::string(kRowColumns) + where.clause + kNewestFirst + " LIMIT ?" +
+                 std::to_string(where.integers.size() + where.texts.size() + 1) + " OFFSET ?" +
+                 std::to_string(where.integers.size() + where.texts.size() + 2));
+  if (!statement) return fail(statement.error());
+  const int next = bind_where(*statement, where);
+  statement->bind(next, limit < 0 ? std::int64_t{-1} : limit)
+      .bind(next + 1, std::max<std::int64_t>(offset, 0));
+
+  JsonWriter out;
+  out.begin_object();
+  out.key("rows").begin_array();
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*statement);
+    out.begin_object();
+    out.key("id").value(row.integer(0));
+    out.key("item_id").value(row.integer(1));
+    out.key("name").value(row.text(2));
+    out.key("sku").value(row.text(3));
+    out.key("change").value(row.number(4));
+    out.key("reason").value(row.text(5));
+    out.key("created_at").value(row.text(6));
+    for (auto [key, column] : {std::pair{"reverses", 7}, {"reversed_by", 8}}) {
+      out.key(key);
+      if (auto linked = statement->integer(column)) {
+        out.value(*linked);
+      } else {
+        out.null();
+      }
+    }
+    // Today's unit cost, which a reversal leaves as it is, and whether the
+    // movement is a reversal or an undo.
+    out.key("unit_cost").value(row.number(9));
+    out.key("kind");
+    if (auto kind = row.optional_text(10)) {
+      out.value(*kind);
+    } else {
+      out.null();
+    }
+    out.end_object();
+    if (!row.ok()) return fail(row.error());
+  }
+  out.end_array();
+  out.key("count").value(totals->count);
+  out.key("units_in").value(totals->units_in);
+  out.key("units_out").value(totals->units_out);
+  out.key("value_in").value(totals->value_in);
+  out.key("value_out").value(totals->value_out);
+  out.end_object();
+  return out.take();
+}
+
+Result<std::string> movements_csv(sql::Connection& db, const MovementFilter& filter) {
+  if (auto checked = check_filter(filter); !checked) return fail(checked.error());
+  const Where where = where_of(filter);
+  auto statement = db.prepare(std::string(kRowColumns) + where.clause + kNewestFirst);
+  if (!statement) return fail(statement.error());
+  bind_where(*statement, where);
+  std::string text = "Date,Item,SKU,Change,Reason\r\n";
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*statement);
+    csv::append_text(text, row.text(6));
+    text += ',';
+    csv::append_text(text, row.text(2));
+    text += ',';
+    csv::append_text(text, row.text(3));
+    text += ',';
+    if (!csv::append_number(text, row.number(4))) return fail("A change is not a finite number");
+    text += ',';
+    csv::append_text(text, row.text(5));
+    if (!row.ok()) return fail(row.error());
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace corvantis::journal

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/result.hpp"
+#include "store/sql.hpp"
+
+namespace corvantis::journal {
+
+// Which movements the journal shows: every field is optional. Dates are
+// YYYY-MM-DD in the store's UTC text, both ends included; text is looked for
+// in the item's name, its SKU and the reason; direction is "in", "out" or
+// "all".
+struct MovementFilter {
+  std::optional<std::int64_t> item;
+  std::string from;
+  std::string to;
+  std::string text;
+  std::string direction;
+};
+
+// Refuses a date that is not YYYY-MM-DD and a direction other than the three.
+Result<void> check_filter(const MovementFilter& filter);
+
+// The page of movements (newest first) with the filtered count and totals,
+// as JSON.
+Result<std::string> movements_json(sql::Connection& db, const MovementFilter& filter,
+                                   std::int64_t offset, std::int64_t limit);
+
+// Every filtered movement as CSV text, newest first: Date,Item,SKU,Change,Reason.
+Result<std::string> movements_csv(sql::Connection& db, const MovementFilter& filter);
+
+}  // namespace corvantis::journal

@@ -1,0 +1,158 @@
+// The "Movements" view: every movement of every item, newest first, in a
+// virtual list fetched a page at a time; filters by period, text and
+// direction; the filtered totals above; export; and "Reverse…" per movement.
+
+import { cur, state } from '../state.js';
+import { esc, money, num, plain } from '../rules/format.js';
+import { PERIODS, periodRange, reverseQuestion } from '../rules/journal-period.js';
+import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
+import { mountVirtualList } from '../ui/virtual-list.js';
+import { filtered, renderList } from './item-list.js';
+import { afterWrite } from './refresh.js';
+import { mayLeaveEditor } from './item-editor.js';
+
+const PAGE = 200;
+
+let view = null; // { filter, count, pages: Map(page -> rows), asked: Set(page) }
+
+function readFilter() {
+  const period = $('jPeriod').value;
+  const custom = period === 'range';
+  $('jFrom').hidden = !custom;
+  $('jTo').hidden = !custom;
+  const range = custom ? { from: $('jFrom').value, to: $('jTo').value } : periodRange(period, new Date());
+  const filter = { direction: $('jDirection').value };
+  if (range.from) filter.from = range.from;
+  if (range.to) filter.to = range.to;
+  const text = $('jText').value.trim();
+  if (text) filter.text = text;
+  return filter;
+}
+
+function rowMarkup(row) {
+  if (!row) return '<div class="journal-row journal-row--loading">…</div>';
+  const change = Number(row.change) || 0;
+  const shown = (change > 0 ? '+' : '') + plain(change);
+  let link = '';
+  if (row.reverses != null) link = `<span class="muted">reverses #${row.reverses}</span>`;
+  else if (row.reversed_by != null) link = `<span class="muted">reversed by #${row.reversed_by}</span>`;
+  else link = `<button type="button" class="btn btn-secondary btn-sm" data-action="reverseMovement" data-id="${row.id}">Reverse…</button>`;
+  return (
+    `<div class="journal-row" data-id="${row.id}"><span class="muted">#${row.id}</span>` +
+    `<span>${esc(row.created_at)}</span><span class="journal-row__item">${esc(row.name)} ` +
+    `<span class="muted">${esc(row.sku)}</span></span>` +
+    `<span class="${change >= 0 ? 'pos' : 'neg'}">${shown}</span>` +
+    `<span class="journal-row__reason">${esc(row.reason)}</span>${link}</div>`
+  );
+}
+
+function rowAt(i) {
+  const page = Math.floor(i / PAGE);
+  const rows = view.pages.get(page);
+  if (!rows) fetchPage(page);
+  return rows ? rows[i - page * PAGE] : null;
+}
+
+async function fetchPage(page) {
+  if (view.asked.has(page)) return;
+  view.asked.add(page);
+  const mine = view;
+  let got;
+  try {
+    got = await DB.listMovements({ ...mine.filter, offset: page * PAGE, limit: PAGE });
+  } catch (e) {
+    showToast('Could not read the movements');
+    return;
+  }
+  if (view !== mine) return;
+  view.pages.set(page, got.rows);
+  drawList();
+}
+
+function drawList() {
+  const host = $('journalList');
+  if (!host) return;
+  if (!view.count) {
+    host.innerHTML = '<div class="report-empty">No movements.</div>';
+    return;
+  }
+  mountVirtualList($('journalScroll'), host, view.count, (i) => rowMarkup(rowAt(i)));
+}
+
+function drawTotals(got) {
+  const m = (v) => money(v, cur());
+  $('journalTotals').innerHTML =
+    statCard(num(got.units_in), 'Units in') +
+    statCard(num(got.units_out), 'Units out') +
+    statCard(m(got.value_in), 'Value in') +
+    statCard(m(got.value_out), 'Value out');
+  $('journalCount').textContent = `${got.count} movement${got.count === 1 ? '' : 's'}`;
+}
+
+export async function refreshJournal() {
+  if (!$('journalList')) return;
+  const filter = readFilter();
+  const mine = { filter, count: 0, pages: new Map(), asked: new Set([0]) };
+  view = mine;
+  const got = await attempt(() => DB.listMovements({ ...filter, offset: 0, limit: PAGE }), (t) => t || 'Could not read the movements');
+  if (!got || view !== mine) return;
+  mine.count = got.value.count;
+  mine.pages.set(0, got.value.rows);
+  drawTotals(got.value);
+  drawList();
+}
+
+export function showJournal() {
+  if (!mayLeaveEditor()) return;
+  state.view = 'journal';
+  state.currentId = null;
+  renderList(filtered());
+  closeSidebarMobile();
+  const periods = PERIODS.map(([key, label]) => `<option value="${key}">${esc(label)}</option>`).join('');
+  $('mainArea').innerHTML =
+    '<div class="report-head"><div class="report-title">Movements</div>' +
+    '<div class="report-actions"><span id="journalCount" class="muted"></span>' +
+    '<button class="btn btn-secondary btn-sm" data-action="exportMovements">Export</button></div></div>' +
+    '<div class="journal-filters">' +
+    `<select id="jPeriod" data-change="filterJournal" aria-label="Period">${periods}</select>` +
+    '<input id="jFrom" type="date" data-change="filterJournal" aria-label="From" hidden>' +
+    '<input id="jTo" type="date" data-change="filterJournal" aria-label="To" hidden>' +
+    '<input id="jText" type="search" data-input="filterJournal" placeholder="Item, SKU or reason" aria-label="Search movements">' +
+    '<select id="jDirection" data-change="filterJournal" aria-label="Direction">' +
+    '<option value="all">In and out</option><option value="in">In</option><option value="out">Out</option></select>' +
+    '</div>' +
+    '<div id="journalTotals" class="stat-row"></div>' +
+    '<div id="journalScroll" class="journal-scroll"><div id="journalList" class="journal-list" role="list" aria-label="Movements"></div></div>';
+  refreshJournal();
+}
+
+let typing = null;
+function filterJournal(el) {
+  clearTimeout(typing);
+  typing = setTimeout(refreshJournal, el.id === 'jText' ? 200 : 0);
+}
+
+async function reverseMovement(el) {
+  const id = Number(el.dataset.id);
+  const row = [...view.pages.values()].flat().find((r) => r.id === id);
+  if (!row) return;
+  if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
+  const done = await attempt(() => DB.reverseMovement(id), (t) => t || 'Reverse failed');
+  if (!done) return;
+  showToast(`Reversed #${id}`);
+  await afterWrite({ reload: true });
+  await refreshJournal();
+}
+
+async function exportMovements() {
+  if (!view) return;
+  const got = await attempt(() => DB.exportMovementsCsv(view.filter), (t) => t || 'Export failed');
+  if (got && got.value) showToast('Exported to ' + got.value);
+}
+
+export const actions = {
+  showJournal: () => showJournal(),
+  filterJournal,
+  reverseMovement,
+  exportMovements,
+};

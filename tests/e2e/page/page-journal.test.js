@@ -1,0 +1,67 @@
+'use strict';
+// Corrections in the window: a sale undone by Ctrl+Z while the toast offers
+// Undo leaves the list, the editor and the movements as they were before it,
+// unit cost included, with the opposite movement booked.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Key } = require('selenium-webdriver');
+const { launch, waitFor } = require('../lib/app');
+const { Page, queryStore } = require('../lib/page');
+
+test('undo right after', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [bolt] = await page.seed([
+    { name: 'Bolt', sku: 'B-1', quantity: 12, low_stock: 10, unit_cost: 2.5, unit_price: 4 },
+    { name: 'Nut', sku: 'N-1', quantity: 3 },
+  ]);
+
+  await t.test('a sale, then Ctrl+Z: the list and the movements as before', async () => {
+    await page.redrawn(() => page.clickRow('Bolt'));
+    const listBefore = await page.sidebarRows();
+    const movementsBefore = await page.movements();
+
+    await page.type('fAdjQty', '5');
+    await page.type('fAdjReason', 'Sale');
+    await page.press('− Out');
+    await page.toast('Stock updated');
+    await waitFor(() => app.script(() => document.getElementById('undoToast').classList.contains('show')), {
+      what: 'the Undo offer',
+    });
+    await waitFor(async () => (await page.value('fQty')) === '7', { what: 'the sale in the editor' });
+    assert.notDeepEqual(await page.sidebarRows(), listBefore);
+    assert.equal(
+      await app.script(() => document.querySelector('#undoToast button').textContent),
+      'Undo',
+    );
+
+    await page.watchToasts();
+    await app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+    await page.toast('Undone');
+    await waitFor(async () => (await page.value('fQty')) === '12', { what: 'the editor back at 12' });
+    await waitFor(async () => (await page.movements()).length === 2, { what: 'both movements shown' });
+    assert.deepEqual(await page.sidebarRows(), listBefore);
+    assert.equal(
+      await app.script(() => document.getElementById('undoToast').classList.contains('show')),
+      false,
+    );
+    assert.deepEqual(
+      await queryStore(app.home.dbPath, `SELECT change, reason FROM stock_log WHERE item_id = ${bolt} ORDER BY id`),
+      [
+        { change: -5, reason: 'Sale' },
+        { change: 5, reason: 'Undo: Sale' },
+      ],
+    );
+    assert.deepEqual(
+      await queryStore(app.home.dbPath, `SELECT quantity, unit_cost FROM inventory WHERE id = ${bolt}`),
+      [{ quantity: 12, unit_cost: 2.5 }],
+    );
+    assert.equal(movementsBefore.length, 0);
+
+    // A second Ctrl+Z finds no offer: nothing more is booked.
+    await app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+    const [{ n }] = await queryStore(app.home.dbPath, 'SELECT count(*) AS n FROM stock_log');
+    assert.equal(n, 2);
+  });
+});

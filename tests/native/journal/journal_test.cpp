@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/store_fixture.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+using nlohmann::json;
+
+// 600 movements over 2025 and early 2026 on four items, ins and outs with
+// fractions, reasons that hold the LIKE wildcards.
+class JournalTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    db->exec(
+        "INSERT INTO inventory (id,name,sku,quantity,unit_cost) VALUES "
+        "(1,'Bolt','B-1',0,2.5),(2,'Nut','N-1',0,0.1),(3,'Blue 50% paint','P_9',0,7),"
+        "(4,'Washer','W-1',0,0);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "
+        "INSERT INTO stock_log (item_id,change,reason,created_at) SELECT 1 + i%4, "
+        "CASE i%3 WHEN 0 THEN -(i%7)-0.25 ELSE i%11+0.5 END, "
+        "CASE i%5 WHEN 0 THEN 'Sale' WHEN 1 THEN 'Received (PO 100%)' ELSE 'Stock in' END, "
+        "datetime('2025-01-01', '+' || (i*13) || ' hours') FROM n;");
+  }
+
+  // The same figures by a plain query over every movement.
+  json straight(const std::string& where) {
+    const std::string from =
+        " FROM stock_log s LEFT JOIN inventory i ON i.id=s.item_id WHERE " + where;
+    return {
+        {"count", std::stoll(db->text("SELECT count(*)" + from))},
+        {"units_in", db->real("SELECT total(s.change)" + from + " AND s.change>0")},
+        {"units_out", -db->real("SELECT total(s.change)" + from + " AND s.change<0")},
+        {"value_in", db->real("SELECT total(s.change*i.unit_cost)" + from + " AND s.change>0")},
+        {"value_out", -db->real("SELECT total(s.change*i.unit_cost)" + from + " AND s.change<0")}};
+  }
+};
+
+struct Filter {
+  const char* args;
+  const char* where;  // the same filter in plain SQL
+};
+
+class JournalFilterTest : public JournalTest, public ::testing::WithParamInterface<Filter> {};
+
+TEST_P(JournalFilterTest, TotalsAndRowsMatchAStraightQuery) {
+  const Filter& filter = GetParam();
+  json args = json::parse(filter.args);
+  args["limit"] = 1000;
+  const json page = json::parse(ok("list_movements", args.dump()));
+  const json expected = straight(filter.where);
+  EXPECT_EQ(page["count"], expected["count"]);
+  for (const char* key : {"units_in", "units_out", "value_in", "value_out"}) {
+    EXPECT_NEAR(page[key].get<double>(), expected[key].get<double>(), 1e-9) << key;
+  }
+  // Every row, newest first, and exactly the filtered ones.
+  const auto ids =
+      db->rows("SELECT s.id FROM stock_log s LEFT JOIN inventory i ON i.id=s.item_id WHERE " +
+               std::string(filter.where) + " ORDER BY s.created_at DESC, s.id DESC");
+  ASSERT_EQ(page["rows"].size(), ids.size());
+  for (std::size_t r = 0; r < ids.size(); ++r) {
+    EXPECT_EQ(std::to_string(page["rows"][r]["id"].get<std::int64_t>()), ids[r]) << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, JournalFilterTest,
+    ::testing::Values(
+        Filter{"{}", "1"}, Filter{R"({"direction":"all"})", "1"},
+        Filter{R"({"direction":"in"})", "s.change>0"},
+        Filter{R"({"direction":"out"})", "s.change<0"}, Filter{R"({"item":3})", "s.item_id=3"},
+        // Both ends included, whole days.
+        Filter{R"({"from":"2025-03-01","to":"2025-03-31"})",
+               "s.created_at>='2025-03-01 00:00:00' AND s.created_at<='2025-03-31 23:59:59'"},
+        Filter{R"({"from":"2025-12-25"})", "s.created_at>='2025-12-25'"},
+        Filter{R"({"to":"2025-01-02"})", "s.created_at<'2025-01-03'"},
+        // Name, SKU or reason, without regard to case; % and _ are plain characters.
+        Filter{R"({"text":"nut"})",
+               "(i.name LIKE '%nut%' OR i.sku LIKE '%nut%' OR s.reason LIKE '%nut%')"},
+        Filter{R"({"text":"50%"})", "s.item_id=3"}, Filter{R"({"text":"p_9"})", "s.item_id=3"},
+        Filter{R"j({"text":"100%)"})j", "s.reason='Received (PO 100%)'"},
+        Filter{R"({"text":"sale","direction":"out","from":"2025-06-01","item":2})",
+               "s.reason='Sale' AND s.change<0 AND s.created_at>='2025-06-01' AND s.item_id=2"}));
+
+TEST_F(JournalTest, PagesFollowOneAnother) {
+  const json first = json::parse(ok("list_movements", R"({"limit":50})"));
+  const json second = json::parse(ok("list_movements", R"({"offset":50,"limit":50})"));
+  ASSERT_EQ(first["rows"].size(), 50u);
+  EXPECT_EQ(first["count"], 600);
+  EXPECT_EQ(first["rows"][49]["id"].get<int>() - 1, second["rows"][0]["id"].get<int>());
+  EXPECT_EQ(first["rows"][0]["name"].get<std::string>(), "Bolt");
+  EXPECT_EQ(first["rows"][0]["sku"].get<std::string>(), "B-1");
+}
+
+TEST_F(JournalTest, RefusesBadFilters) {
+  EXPECT_EQ(error("list_movements", R"({"from":"1.2.2025"})"), "A date is written YYYY-MM-DD");
+  EXPECT_EQ(error("list_movements", R"({"direction":"sideways"})"),
+            "The direction is in, out or all");
+}
+
+TEST_F(JournalTest, ExportWritesTheFilteredJournal) {
+  desktop.save_path = (dir / "out.csv").string();
+  db->exec("UPDATE stock_log SET reason='Said \"hi\", twice' WHERE id=598");
+  EXPECT_EQ(ok("export_movements_csv", R"({"text":"SAID","direction":"in"})"),
+            json(*desktop.save_path).dump());
+  EXPECT_EQ(desktop.offered_names.back(), "movements.csv");
+  std::ifstream in(*desktop.save_path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "Date,Item,SKU,Change,Reason\r\n" +
+                            db->text("SELECT created_at FROM stock_log WHERE id=598") +
+                            ",Blue 50% paint,P_9,4.5,\"Said \"\"hi\"\", twice\"\r\n");
+
+  // Cancelled: null, nothing written.
+  desktop.save_path.reset();
+  EXPECT_EQ(ok("export_movements_csv", "{}"), "null");
+}
+
+}  // namespace
+}  // namespace corvantis::testing
