@@ -31,7 +31,10 @@
   // modules still load, and that answer goes to the first listItems(). A call
   // that may change the store gives it up (the program answers calls in the
   // order they were sent), so the list is never older than what the page did.
-  const readOnly = new Set(['list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups']);
+  const readOnly = new Set([
+    'list_items', 'get_business', 'get_item', 'get_log', 'get_count', 'list_backups',
+    'list_label_sheets', 'print_labels', 'print_report',
+  ]);
   let firstList = send('list_items');
   firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
   const call = (command, args) => {
@@ -77,5 +80,16 @@
     chooseImportFile: () => call('choose_import_file'),
     previewImport: (text, fileName) => call('preview_import', { text, file_name: fileName }),
     importCsv: (text, fileName) => call('import_csv', { text, file_name: fileName }),
+
+    // Paper: report is { title, date, blocks: [{ heading, columns: [{ label, right, width }], rows }] }.
+    printReport: (report) => call('print_report', { report }),
+
+    // Labels: request is { labels: [{ id, copies }], sheet, skip, barcode, price }.
+    listLabelSheets: () => call('list_label_sheets'),
+    saveLabels: (request) => call('save_labels', request),
+    printLabels: (request) => call('print_labels', request),
+    saveLabelSheet: (sheet) => call('save_label_sheet', { sheet }),
+    deleteLabelSheet: (id) => call('delete_label_sheet', { id }),
+    calibrateLabelSheet: (id, x, y) => call('calibrate_label_sheet', { id, x, y }),
   });
 })();

@@ -16,6 +16,7 @@ import { actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './ui/keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { actions as importActions } from './views/import.js';
+import { actions as labelsActions } from './views/labels.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -28,6 +29,7 @@ const viewActions = [
   countActions,
   backupActions,
   importActions,
+  labelsActions,
 ];
 
 function actionTable(tables) {

@@ -29,6 +29,11 @@ class ArgReader {
   Result<ItemInput> item(const char* key) const;
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
+  // save_labels' and print_labels' arguments: labels and sheet, and the
+  // optional skip (0), barcode ("auto" or "qr") and price (false).
+  Result<LabelRequest> label_request() const;
+  Result<LabelSheetInput> label_sheet(const char* key) const;
+  Result<ReportInput> report(const char* key) const;
 
  private:
   Result<const nlohmann::json*> find(const char* key) const;

@@ -7,3 +7,5 @@
 #include "count/count_commands.hpp"
 #include "export/export_commands.hpp"
 #include "import/import_commands.hpp"
+#include "labels/label_commands.hpp"
+#include "print/print_commands.hpp"

@@ -30,6 +30,7 @@ Result<std::unique_ptr<Store>> open_store(const std::filesystem::path& data_dir,
 Result<void> prepare_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
+  if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
   return db.exec(schema::kSeedBusiness);
 }
 

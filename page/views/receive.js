@@ -9,6 +9,7 @@ import { loadList } from './item-list.js';
 import { loadItem, mayLeaveEditor } from './item-editor.js';
 import { showReport } from './report.js';
 import { redrawCount } from './count/count.js';
+import { openReceivedLabels } from './labels.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
@@ -16,6 +17,7 @@ export function openReceiveModal() {
   state.recvDraft = new Map();
   $('recvRef').value = '';
   $('recvSearch').value = '';
+  $('recvLabels').checked = false;
   openDialog('receiveModal');
   renderReceiveList();
 }
@@ -141,6 +143,7 @@ export async function submitReceive() {
   const got = await attempt(() => DB.receiveStock(lines, $('recvRef').value), 'Receive failed');
   if (!got) return;
   const n = got.value;
+  const labels = $('recvLabels').checked;
   closeReceiveModal();
   showToast(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
   await loadList();
@@ -148,6 +151,7 @@ export async function submitReceive() {
   else if (state.currentId !== null) {
     if (mayLeaveEditor()) await loadItem(state.currentId);
   } else redrawCount();
+  if (labels) openReceivedLabels(lines);
 }
 
 export const actions = {
