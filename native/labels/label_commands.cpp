@@ -1,6 +1,7 @@
 #include "labels/label_commands.hpp"
 
 #include <sqlite3.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>

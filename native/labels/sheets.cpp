@@ -15,18 +15,38 @@ constexpr double kA4Height = 297;
 constexpr double kLetterWidth = 8.5 * kInch;
 constexpr double kLetterHeight = 11 * kInch;
 
-LabelSheet a4(std::string id, std::string name, double w, double h, int columns, int rows,
-              double left, double top, double pitch_x, double pitch_y) {
-  return LabelSheet{
-      std::move(id), std::move(name), "iso_a4", kA4Width, kA4Height, w, h, columns, rows, left,
-      top,           pitch_x,         pitch_y};
+LabelSheet sheet_of(std::string id, std::string name, std::string paper, double page_width,
+                    double page_height, double w, double h, int columns, int rows, double left,
+                    double top, double pitch_x, double pitch_y) {
+  LabelSheet sheet;
+  sheet.id = std::move(id);
+  sheet.name = std::move(name);
+  sheet.paper = std::move(paper);
+  sheet.page_width = page_width;
+  sheet.page_height = page_height;
+  sheet.label_width = w;
+  sheet.label_height = h;
+  sheet.columns = columns;
+  sheet.rows = rows;
+  sheet.left = left;
+  sheet.top = top;
+  sheet.pitch_x = pitch_x;
+  sheet.pitch_y = pitch_y;
+  return sheet;
 }
 
+LabelSheet a4(std::string id, std::string name, double w, double h, int columns, int rows,
+              double left, double top, double pitch_x, double pitch_y) {
+  return sheet_of(std::move(id), std::move(name), "iso_a4", kA4Width, kA4Height, w, h, columns,
+                  rows, left, top, pitch_x, pitch_y);
+}
+
+// Letter sheets are published in inches.
 LabelSheet letter(std::string id, std::string name, double w, double h, int columns, int rows,
                   double left, double top, double pitch_x, double pitch_y) {
-  return LabelSheet{std::move(id), std::move(name), "na_letter",    kLetterWidth, kLetterHeight,
-                    w * kInch,     h * kInch,       columns,        rows,         left * kInch,
-                    top * kInch,   pitch_x * kInch, pitch_y * kInch};
+  return sheet_of(std::move(id), std::move(name), "na_letter", kLetterWidth, kLetterHeight,
+                  w * kInch, h * kInch, columns, rows, left * kInch, top * kInch, pitch_x * kInch,
+                  pitch_y * kInch);
 }
 
 constexpr const char* kCustomPrefix = "custom-";
@@ -44,8 +64,8 @@ const std::vector<LabelSheet>& builtin_label_sheets() {
       letter("letter-2.625x1", "US Letter, 2⅝ × 1 in, 30 labels", 2.625, 1, 3, 10, 0.1875, 0.5,
              2.75, 1),
       letter("letter-4x2", "US Letter, 4 × 2 in, 10 labels", 4, 2, 2, 5, 0.15625, 0.5, 4.1875, 2),
-      LabelSheet{"roll-62x29", "Roll, 62 × 29 mm, one label a page", "", 62, 29, 62, 29, 1, 1, 0, 0,
-                 62, 29},
+      sheet_of("roll-62x29", "Roll, 62 × 29 mm, one label a page", "", 62, 29, 62, 29, 1, 1, 0, 0,
+               62, 29),
   };
   return sheets;
 }

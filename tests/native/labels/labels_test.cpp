@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -115,19 +116,19 @@ TEST_F(LabelsTest, ListsThePublishedSheetsInMillimetres) {
   EXPECT_THAT(ids, ElementsAre("a4-63.5x38.1", "a4-99.1x38.1", "a4-38.1x21.2", "letter-2.625x1",
                                "letter-4x2", "roll-62x29"));
   const json letter = sheet("letter-4x2");
-  EXPECT_DOUBLE_EQ(letter["page_width"], 215.9);
-  EXPECT_DOUBLE_EQ(letter["page_height"], 279.4);
-  EXPECT_DOUBLE_EQ(letter["label_width"], 101.6);
-  EXPECT_DOUBLE_EQ(letter["left"], 3.96875);
-  EXPECT_DOUBLE_EQ(letter["pitch_x"], 106.3625);
+  EXPECT_DOUBLE_EQ(letter["page_width"].get<double>(), 215.9);
+  EXPECT_DOUBLE_EQ(letter["page_height"].get<double>(), 279.4);
+  EXPECT_DOUBLE_EQ(letter["label_width"].get<double>(), 101.6);
+  EXPECT_DOUBLE_EQ(letter["left"].get<double>(), 3.96875);
+  EXPECT_DOUBLE_EQ(letter["pitch_x"].get<double>(), 106.3625);
   EXPECT_EQ(letter["columns"], 2);
   EXPECT_EQ(letter["rows"], 5);
   const json small = sheet("a4-38.1x21.2");
   EXPECT_EQ(small["columns"], 5);
   EXPECT_EQ(small["rows"], 13);
-  EXPECT_DOUBLE_EQ(small["left"], 4.75);
-  EXPECT_DOUBLE_EQ(small["top"], 10.7);
-  EXPECT_DOUBLE_EQ(small["pitch_x"], 40.64);
+  EXPECT_DOUBLE_EQ(small["left"].get<double>(), 4.75);
+  EXPECT_DOUBLE_EQ(small["top"].get<double>(), 10.7);
+  EXPECT_DOUBLE_EQ(small["pitch_x"].get<double>(), 40.64);
 }
 
 // Every cell holds exactly its own item's code in the symbology its SKU
@@ -284,8 +285,8 @@ TEST_F(LabelsTest, CustomSheetAndCalibration) {
   ok("calibrate_label_sheet", R"({"id":"custom-1","x":6,"y":-3.5})");
   reopen();
   const json geometry = sheet("custom-1");
-  EXPECT_DOUBLE_EQ(geometry["offset_x"], 6);
-  EXPECT_DOUBLE_EQ(geometry["offset_y"], -3.5);
+  EXPECT_DOUBLE_EQ(geometry["offset_x"].get<double>(), 6);
+  EXPECT_DOUBLE_EQ(geometry["offset_y"].get<double>(), -3.5);
   const auto pdf = save({{"labels", {{{"id", item}, {"copies", 1}}}}, {"sheet", "custom-1"}});
   EXPECT_EQ(page_size_mm(pdf), std::make_pair(100.0, 80.0));
   EXPECT_EQ(read_cell(pdf, geometry, 1, 0, 0), std::vector<std::string>{"EAN-13:4006381333931"});
@@ -298,7 +299,7 @@ TEST_F(LabelsTest, CustomSheetAndCalibration) {
   EXPECT_EQ(error("calibrate_label_sheet", R"({"id":"a4-63.5x38.1","x":25,"y":0})"),
             "The calibration offset must be between -20 and 20 mm");
   ok("calibrate_label_sheet", R"({"id":"a4-63.5x38.1","x":1,"y":2})");
-  EXPECT_DOUBLE_EQ(sheet("a4-63.5x38.1")["offset_y"], 2);
+  EXPECT_DOUBLE_EQ(sheet("a4-63.5x38.1")["offset_y"].get<double>(), 2);
   EXPECT_EQ(error("delete_label_sheet", R"({"id":"a4-63.5x38.1"})"),
             "Only your own label sheets can be removed");
   ok("delete_label_sheet", R"({"id":"custom-1"})");

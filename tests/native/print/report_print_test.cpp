@@ -77,7 +77,8 @@ class ReportPrintTest : public StoreTest {};
 TEST_F(ReportPrintTest, PrintsUnderTheBusinessNameWithPageNumbers) {
   ok("save_business", R"({"business":{"name":"Corner Hardware","currency":"USD"}})");
   json rows = json::array();
-  for (int r = 0; r < 60; ++r) rows.push_back({"Part " + std::to_string(r), std::to_string(r)});
+  for (int r = 0; r < 60; ++r)
+    rows.push_back(json::array({"Part " + std::to_string(r), std::to_string(r)}));
   const json report = {
       {"title", "Inventory report"},
       {"date", "16 December 2026"},

@@ -1,5 +1,6 @@
 #include "support/scripted_desktop.hpp"
 
+#include <cstdio>
 #include <fstream>
 
 #include "print/pdf.hpp"
