@@ -165,7 +165,8 @@ TEST_F(LabelsTest, EachCellHoldsItsItemsCode) {
       {},
       {"EAN-13:4006381333931"},
       {"EAN-13:4006381333931"},
-      {"UPC-A:036000291452"},
+      // zbar reads UPC-A as the EAN-13 it is part of, with a leading 0.
+      {"EAN-13:0036000291452"},
       {"CODE-128:bolt-m6/40"},
       {"CODE-128:4006381333932"},
       {},
@@ -318,7 +319,7 @@ TEST(Barcode, ChoosesBySkuAndCheckDigit) {
         Case{"4006381333932", false, Symbology::code128},
         Case{"036000291452", false, Symbology::upca},
         Case{"036000291453", false, Symbology::code128},
-        Case{"0360002914520", false, Symbology::ean13},
+        Case{"0036000291452", false, Symbology::ean13},
         Case{"03600029145", false, Symbology::code128}, Case{"4006381333931", true, Symbology::qr},
         Case{"40063813339 1", false, Symbology::code128}}) {
     EXPECT_EQ(choose_symbology(c.sku, c.qr), c.expected) << c.sku;

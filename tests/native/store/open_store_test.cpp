@@ -32,9 +32,10 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
   RawDb db(data_dir / "inventory.db");
   EXPECT_THAT(db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
               ElementsAre("table|business", "table|count_draft", "table|count_draft_line",
-                          "table|inventory", "index|sqlite_autoindex_count_draft_line_1",
-                          "index|sqlite_autoindex_label_calibration_1", "table|label_calibration",
-                          "table|label_sheet", "table|sqlite_sequence", "table|stock_log"));
+                          "table|inventory", "table|label_calibration", "table|label_sheet",
+                          "index|sqlite_autoindex_count_draft_line_1",
+                          "index|sqlite_autoindex_label_calibration_1", "table|sqlite_sequence",
+                          "table|stock_log"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
