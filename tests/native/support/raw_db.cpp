@@ -122,7 +122,7 @@ std::string RawDb::snapshot() {
   // The count draft's tables, where the store has made them.
   for (const std::string& table :
        rows("SELECT name FROM sqlite_master WHERE type='table' AND name IN "
-            "('count_draft','count_draft_line','label_calibration','label_sheet') ORDER BY name")) {
+            "('count_draft','count_draft_line') ORDER BY name")) {
     add(table);
   }
   return all;
