@@ -103,4 +103,59 @@ Result<void> GtkDesktop::open_url(const std::string& url) {
   return {};
 }
 
+namespace {
+
+void draw_document_page(GtkPrintOperation*, GtkPrintContext* context, gint page, gpointer data) {
+  const auto* document = static_cast<const Document*>(data);
+  // The operation's unit is the millimetre and its origin the paper's corner.
+  document->draw_page(gtk_print_context_get_cairo_context(context), page,
+                      gtk_print_context_get_dpi_x(context));
+}
+
+}  // namespace
+
+Result<PrintOutcome> GtkDesktop::print(const Document& document) {
+  const GObjectPtr<GtkPrintOperation> operation(gtk_print_operation_new());
+  GtkPrintOperation* op = operation.get();
+  gtk_print_operation_set_job_name(op, document.title().c_str());
+  gtk_print_operation_set_n_pages(op, document.page_count());
+  gtk_print_operation_set_unit(op, GTK_UNIT_MM);
+  // Drawn from the paper's corner, not the printable area's, at 100 %.
+  gtk_print_operation_set_use_full_page(op, TRUE);
+  gtk_print_operation_set_embed_page_setup(op, FALSE);
+
+  const std::string paper = document.paper_name();
+  GtkPaperSize* size = paper.empty()
+                           ? gtk_paper_size_new_custom("corvantis-page", document.title().c_str(),
+                                                       document.page_width_mm(),
+                                                       document.page_height_mm(), GTK_UNIT_MM)
+                           : gtk_paper_size_new(paper.c_str());
+  const GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
+  gtk_page_setup_set_paper_size(setup.get(), size);
+  gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  for (auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
+                   gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin}) {
+    set(setup.get(), 0, GTK_UNIT_MM);
+  }
+  gtk_paper_size_free(size);
+  gtk_print_operation_set_default_page_setup(op, setup.get());
+
+  // Never scaled: the settings start at 100 % and the paper asked for.
+  const GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_scale(settings.get(), 100);
+  gtk_print_settings_set_paper_size(settings.get(), gtk_page_setup_get_paper_size(setup.get()));
+  gtk_print_operation_set_print_settings(op, settings.get());
+
+  g_signal_connect(op, "draw-page", G_CALLBACK(draw_document_page),
+                   const_cast<Document*>(&document));
+  GErrorPtr error;
+  const GtkPrintOperationResult result =
+      gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, error.out());
+  if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
+    return fail(error ? error.get()->message : "cannot print");
+  }
+  if (result == GTK_PRINT_OPERATION_RESULT_CANCEL) return PrintOutcome::cancelled;
+  return PrintOutcome::printed;
+}
+
 }  // namespace corvantis::host

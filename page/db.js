@@ -35,7 +35,7 @@
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
     'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups',
-    'list_movements', 'last_movements',
+    'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
   ]);
   let firstVersion = send('store_version');
   let firstList = send('list_items');
@@ -119,5 +119,16 @@
     undo: (movements) => call('undo', { movements }),
     lastMovements: () => call('last_movements'),
     exportMovementsCsv: (filter) => call('export_movements_csv', filter || {}),
+
+    // Paper: report is { title, date, blocks: [{ heading, columns: [{ label, right, width }], rows }] }.
+    printReport: (report) => call('print_report', { report }),
+
+    // Labels: request is { labels: [{ id, copies }], sheet, skip, barcode, price }.
+    listLabelSheets: () => call('list_label_sheets'),
+    saveLabels: (request) => call('save_labels', request),
+    printLabels: (request) => call('print_labels', request),
+    saveLabelSheet: (sheet) => call('save_label_sheet', { sheet }),
+    deleteLabelSheet: (id) => call('delete_label_sheet', { id }),
+    calibrateLabelSheet: (id, x, y) => call('calibrate_label_sheet', { id, x, y }),
   });
 })();

@@ -18,6 +18,7 @@ import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
 import { undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
+import { actions as labelsActions } from './views/labels.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -32,6 +33,7 @@ const viewActions = [
   importActions,
   undoActions,
   journalActions,
+  labelsActions,
 ];
 
 function actionTable(tables) {

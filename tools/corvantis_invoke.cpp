@@ -1,4 +1,4 @@
-// corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH]
+// corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH] [--print-to PATH]
 //
 // Opens the store in DATA_DIR exactly as the program does, then answers one
 // command per input line, {"command": NAME, "args": OBJECT}, with one output
@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -23,15 +24,18 @@
 
 #include "base/json_writer.hpp"
 #include "commands/invoke.hpp"
+#include "print/pdf.hpp"
 #include "store/store.hpp"
 
 namespace {
 
-// The save dialog answers --save-to and the open dialog --open-from; each
-// cancels when its option is not given.
+// The save dialog answers --save-to and the open dialog --open-from; the
+// print dialog writes what it prints as PDF to --print-to. Each cancels when
+// its option is not given.
 struct ScriptedDesktop final : public corvantis::Desktop {
   std::optional<std::string> save_to;
   std::optional<std::string> open_from;
+  std::optional<std::string> print_to;
 
   std::optional<std::string> choose_save_path(const corvantis::FileType&,
                                               const std::string&) override {
@@ -41,6 +45,16 @@ struct ScriptedDesktop final : public corvantis::Desktop {
     return open_from;
   }
   corvantis::Result<void> open_url(const std::string&) override { return {}; }
+  corvantis::Result<corvantis::PrintOutcome> print(const corvantis::Document& document) override {
+    if (!print_to) return corvantis::PrintOutcome::cancelled;
+    auto bytes = corvantis::render_pdf(document);
+    if (!bytes) return corvantis::fail(bytes.error());
+    std::ofstream out(*print_to, std::ios::binary);
+    out << *bytes;
+    out.close();
+    if (!out) return corvantis::fail("cannot write " + *print_to);
+    return corvantis::PrintOutcome::printed;
+  }
 };
 
 // Standard input one line at a time, through a buffer of its own: a line
@@ -162,12 +176,15 @@ int main(int argc, char** argv) {
       desktop.save_to = argv[i + 1];
     } else if (option == "--open-from") {
       desktop.open_from = argv[i + 1];
+    } else if (option == "--print-to") {
+      desktop.print_to = argv[i + 1];
     } else {
       usage_ok = false;
     }
   }
   if (!usage_ok) {
-    std::cerr << "usage: corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH]\n";
+    std::cerr << "usage: corvantis-invoke DATA_DIR [--save-to PATH] [--open-from PATH] "
+                 "[--print-to PATH]\n";
     return 2;
   }
 

@@ -65,6 +65,7 @@ class NoDesktop final : public Desktop {
   }
   std::optional<std::string> choose_open_path(const FileType&) override { return {}; }
   Result<void> open_url(const std::string&) override { return fail("no desktop in benchmarks"); }
+  Result<PrintOutcome> print(const Document&) override { return fail("no desktop in benchmarks"); }
 };
 
 // 1,000, 10,000 and 100,000 items. Timed by the thread's CPU clock: the

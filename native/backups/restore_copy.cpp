@@ -9,6 +9,7 @@
 #include "base/handle.hpp"
 #include "store/known_tables.hpp"
 #include "store/schema.hpp"
+#include "store/store.hpp"
 
 namespace corvantis::backups {
 
@@ -240,10 +241,10 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
       if (table.in_every_backup) return fail(kNotABackup);
       continue;
     }
-    auto present = columns_present(source, table);
-    if (!present) return fail(present.error());
-    if (!*present) return fail(kNotABackup);
-    auto rows = copy_table(source, *target, table, **present, stop);
+    auto columns = columns_present(source, table);
+    if (!columns) return fail(columns.error());
+    if (!*columns) return fail(kNotABackup);
+    auto rows = copy_table(source, *target, table, **columns, stop);
     if (!rows) return fail(rows.error());
     if (std::string_view(table.name) == "inventory") counts.items = *rows;
     if (std::string_view(table.name) == "stock_log") counts.movements = *rows;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/document.hpp"
 #include "base/result.hpp"
 
 namespace corvantis {
@@ -13,6 +14,9 @@ struct FileType {
   std::string label;
   std::string extension;
 };
+
+// How a print dialog ended.
+enum class PrintOutcome { printed, cancelled };
 
 // What the core asks of the desktop. The window host implements it with
 // GTK/GIO; tests and the command tool use scripted versions.
@@ -33,6 +37,11 @@ class Desktop {
   // Hands an already accepted address to the default handler without
   // waiting for it; the error is the facility's own text.
   virtual Result<void> open_url(const std::string& url) = 0;
+
+  // Shows the print dialog for the document, printing it at 100 % with the
+  // paper's corner as origin (never scaled to fit). Blocks until the job is
+  // handed on or the dialog is cancelled; the error is the facility's text.
+  virtual Result<PrintOutcome> print(const Document& document) = 0;
 };
 
 }  // namespace corvantis

@@ -145,6 +145,13 @@ JsonWriter& JsonWriter::value(std::int64_t number) {
   return *this;
 }
 
+JsonWriter& JsonWriter::boolean(bool flag) {
+  separate();
+  m_out += flag ? "true" : "false";
+  m_after_value = true;
+  return *this;
+}
+
 JsonWriter& JsonWriter::null() {
   separate();
   m_out += "null";

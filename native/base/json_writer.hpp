@@ -21,6 +21,7 @@ class JsonWriter {
   JsonWriter& value(const char* text) { return value(std::string_view(text)); }
   JsonWriter& value(double number);
   JsonWriter& value(std::int64_t number);
+  JsonWriter& boolean(bool flag);
   JsonWriter& null();
 
   // The text written so far, and room for it to grow to `bytes` without

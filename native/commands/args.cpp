@@ -127,6 +127,105 @@ Result<BusinessInput> read_business(const json& record) {
   return business;
 }
 
+Result<LabelLine> read_label_line(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  LabelLine line;
+  if (!record.contains("id")) return fail("missing field `id`");
+  if (auto ok = read_field(record, "id", line.id, read_integer); !ok) return fail(ok.error());
+  if (auto ok = read_field(record, "copies", line.copies, read_integer); !ok) {
+    return fail(ok.error());
+  }
+  if (line.copies < 0 || line.copies > 10000) {
+    return fail("invalid value: integer `" + std::to_string(line.copies) +
+                "`, expected 0 to 10000 copies for field `copies`");
+  }
+  return line;
+}
+
+Result<LabelSheetInput> read_label_sheet(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  LabelSheetInput sheet;
+  Result<void> ok = read_field(record, "name", sheet.name, read_text);
+  for (auto [field, target] : {std::pair{"page_width", &sheet.page_width},
+                               {"page_height", &sheet.page_height},
+                               {"label_width", &sheet.label_width},
+                               {"label_height", &sheet.label_height},
+                               {"left", &sheet.left},
+                               {"top", &sheet.top},
+                               {"pitch_x", &sheet.pitch_x},
+                               {"pitch_y", &sheet.pitch_y}}) {
+    if (ok) ok = read_field(record, field, *target, read_number);
+  }
+  if (ok) ok = read_field(record, "columns", sheet.columns, read_integer);
+  if (ok) ok = read_field(record, "rows", sheet.rows, read_integer);
+  if (!ok) return fail(ok.error());
+  return sheet;
+}
+
+Result<ReportColumn> read_report_column(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  ReportColumn column;
+  Result<void> ok = read_field(record, "label", column.label, read_text);
+  if (ok) ok = read_field(record, "width", column.width, read_number);
+  if (ok) {
+    ok = read_field(record, "right", column.right, [](const json& value) -> Result<bool> {
+      if (!value.is_boolean()) return fail(mismatch(value, "a boolean"));
+      return value.get<bool>();
+    });
+  }
+  if (!ok) return fail(ok.error());
+  if (!(column.width > 0 && column.width < 1000)) return fail("column widths must be above 0");
+  return column;
+}
+
+Result<ReportBlock> read_report_block(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  ReportBlock block;
+  if (auto ok = read_field(record, "heading", block.heading, read_text); !ok) {
+    return fail(ok.error());
+  }
+  const auto columns = record.find("columns");
+  if (columns == record.end() || !columns->is_array() || columns->empty()) {
+    return fail("a block needs a sequence of columns");
+  }
+  for (const json& each : *columns) {
+    auto column = read_report_column(each);
+    if (!column) return fail(column.error());
+    block.columns.push_back(std::move(*column));
+  }
+  const auto rows = record.find("rows");
+  if (rows == record.end() || !rows->is_array()) return fail("a block needs a sequence of rows");
+  for (const json& each : *rows) {
+    if (!each.is_array() || each.size() != block.columns.size()) {
+      return fail("each row must have one text per column");
+    }
+    std::vector<std::string> row;
+    for (const json& cell : each) {
+      auto text = read_text(cell);
+      if (!text) return fail(text.error());
+      row.push_back(std::move(*text));
+    }
+    block.rows.push_back(std::move(row));
+  }
+  return block;
+}
+
+Result<ReportInput> read_report(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  ReportInput report;
+  Result<void> ok = read_field(record, "title", report.title, read_text);
+  if (ok) ok = read_field(record, "date", report.date, read_text);
+  if (!ok) return fail(ok.error());
+  const auto blocks = record.find("blocks");
+  if (blocks == record.end() || !blocks->is_array()) return fail("missing field `blocks`");
+  for (const json& each : *blocks) {
+    auto block = read_report_block(each);
+    if (!block) return fail(block.error());
+    report.blocks.push_back(std::move(*block));
+  }
+  return report;
+}
+
 }  // namespace
 
 std::string ArgReader::invalid(const char* key, std::string_view reason) const {
@@ -243,6 +342,57 @@ Result<std::vector<std::int64_t>> ArgReader::integers(const char* key) const {
     }
     return numbers;
   });
+Result<LabelRequest> ArgReader::label_request() const {
+  LabelRequest request;
+  auto lines = read("labels", [](const json& value) -> Result<std::vector<LabelLine>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    std::vector<LabelLine> read_lines;
+    read_lines.reserve(value.size());
+    for (const json& element : value) {
+      auto line = read_label_line(element);
+      if (!line) return fail(line.error());
+      read_lines.push_back(*line);
+    }
+    return read_lines;
+  });
+  if (!lines) return fail(lines.error());
+  request.labels = std::move(*lines);
+  auto sheet = text("sheet");
+  if (!sheet) return fail(sheet.error());
+  request.sheet = std::move(*sheet);
+  // The optional ones: absent or null keeps the default.
+  const auto given = [&](const char* key) {
+    const auto found = m_args.find(key);
+    return found != m_args.end() && !found->is_null();
+  };
+  if (given("skip")) {
+    auto skip = integer("skip");
+    if (!skip) return fail(skip.error());
+    request.skip = *skip;
+  }
+  if (given("barcode")) {
+    auto barcode = text("barcode");
+    if (!barcode) return fail(barcode.error());
+    if (*barcode != "auto" && *barcode != "qr") {
+      return fail(
+          invalid("barcode", "unknown variant `" + *barcode + "`, expected `auto` or `qr`"));
+    }
+    request.qr = *barcode == "qr";
+  }
+  if (given("price")) {
+    const json& price = m_args["price"];
+    if (!price.is_boolean()) return fail(invalid("price", mismatch(price, "a boolean")));
+    request.price = price.get<bool>();
+  }
+  return request;
+}
+
+Result<LabelSheetInput> ArgReader::label_sheet(const char* key) const {
+  return read(key, read_label_sheet);
+}
+
+Result<ReportInput> ArgReader::report(const char* key) const {
+  return read(key, read_report);
 }
 
 }  // namespace corvantis

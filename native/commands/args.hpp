@@ -39,6 +39,11 @@ class ArgReader {
   // A sequence of integers, each as integer() reads one.
   Result<std::vector<std::int64_t>> integers(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
+  // save_labels' and print_labels' arguments: labels and sheet, and the
+  // optional skip (0), barcode ("auto" or "qr") and price (false).
+  Result<LabelRequest> label_request() const;
+  Result<LabelSheetInput> label_sheet(const char* key) const;
+  Result<ReportInput> report(const char* key) const;
 
  private:
   Result<const nlohmann::json*> find(const char* key) const;

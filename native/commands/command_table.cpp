@@ -232,6 +232,55 @@ constexpr Command kCommands[] = {
        });
      },
      Access::writes, Asks::user},
+    // Paper.
+    {"print_report",
+     [](const Call& c) {
+       return c.args.report("report").and_then([&](const ReportInput& report) {
+         return commands::print_report(c.store, c.desktop, report);
+       });
+     },
+     Access::reads, Asks::user},
+
+    // Labels.
+    {"list_label_sheets", [](const Call& c) { return commands::list_label_sheets(c.store); },
+     Access::reads, Asks::nothing},
+    {"save_labels",
+     [](const Call& c) {
+       return c.args.label_request().and_then([&](const LabelRequest& request) {
+         return commands::save_labels(c.store, c.desktop, request);
+       });
+     },
+     Access::writes, Asks::user},
+    {"print_labels",
+     [](const Call& c) {
+       return c.args.label_request().and_then([&](const LabelRequest& request) {
+         return commands::print_labels(c.store, c.desktop, request);
+       });
+     },
+     Access::reads, Asks::user},
+    {"save_label_sheet",
+     [](const Call& c) {
+       return c.args.label_sheet("sheet").and_then([&](const LabelSheetInput& sheet) {
+         return commands::save_label_sheet(c.store, sheet);
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"delete_label_sheet",
+     [](const Call& c) {
+       return c.args.text("id").and_then(
+           [&](const std::string& id) { return commands::delete_label_sheet(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"calibrate_label_sheet",
+     [](const Call& c) {
+       return c.args.text("id").and_then([&](const std::string& id) {
+         return c.args.number("x").and_then([&](double x) {
+           return c.args.number("y").and_then(
+               [&](double y) { return commands::calibrate_label_sheet(c.store, id, x, y); });
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
 };
 
 }  // namespace

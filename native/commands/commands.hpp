@@ -8,3 +8,5 @@
 #include "export/export_commands.hpp"
 #include "import/import_commands.hpp"
 #include "journal/journal_commands.hpp"
+#include "labels/label_commands.hpp"
+#include "print/print_commands.hpp"

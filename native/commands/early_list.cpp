@@ -17,6 +17,7 @@ class NoDesktop final : public Desktop {
   }
   std::optional<std::string> choose_open_path(const FileType&) override { return std::nullopt; }
   Result<void> open_url(const std::string&) override { return fail("no desktop"); }
+  Result<PrintOutcome> print(const Document&) override { return fail("no desktop"); }
 };
 
 }  // namespace

@@ -92,6 +92,28 @@ inline constexpr KnownColumn kMovementLinkColumns[] = {
     {"kind", ColumnKind::text},
 };
 
+// The label sheets the user defined, and each sheet's calibration offset.
+inline constexpr KnownColumn kLabelSheetColumns[] = {
+    {"id", ColumnKind::key},
+    {"name", ColumnKind::text},
+    {"page_width", ColumnKind::number},
+    {"page_height", ColumnKind::number},
+    {"label_width", ColumnKind::number},
+    {"label_height", ColumnKind::number},
+    {"columns", ColumnKind::integer},
+    {"rows", ColumnKind::integer},
+    {"left_offset", ColumnKind::number},
+    {"top_offset", ColumnKind::number},
+    {"pitch_x", ColumnKind::number},
+    {"pitch_y", ColumnKind::number},
+};
+
+inline constexpr KnownColumn kLabelCalibrationColumns[] = {
+    {"sheet", ColumnKind::text},
+    {"offset_x", ColumnKind::number},
+    {"offset_y", ColumnKind::number},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -101,6 +123,8 @@ inline constexpr KnownTable kKnownTables[] = {
     {"import_mapping", kImportMappingColumns, false},
     {"movement_state", kMovementStateColumns, false},
     {"movement_link", kMovementLinkColumns, false},
+    {"label_sheet", kLabelSheetColumns, false},
+    {"label_calibration", kLabelCalibrationColumns, false},
 };
 
 }  // namespace corvantis::schema

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvantis {
 
@@ -35,6 +36,56 @@ struct BusinessInput {
   std::string phone;
   std::string address;
   std::string currency;
+};
+
+// One item's labels: how many of its label to print.
+struct LabelLine {
+  std::int64_t id = 0;
+  std::int64_t copies = 1;
+};
+
+// What save_labels and print_labels are asked for.
+struct LabelRequest {
+  std::vector<LabelLine> labels;
+  std::string sheet;
+  std::int64_t skip = 0;
+  bool qr = false;
+  bool price = false;
+};
+
+// A label sheet the user defines; every length in millimetres.
+struct LabelSheetInput {
+  std::string name;
+  double page_width = 0;
+  double page_height = 0;
+  double label_width = 0;
+  double label_height = 0;
+  std::int64_t columns = 1;
+  std::int64_t rows = 1;
+  double left = 0;
+  double top = 0;
+  double pitch_x = 0;
+  double pitch_y = 0;
+};
+
+// A report for paper, composed by the page: a title, the date as the page
+// shows it and blocks, each a heading over a table of one-line rows.
+struct ReportColumn {
+  std::string label;
+  bool right = false;  // right-aligned (figures)
+  double width = 1;    // share of the page's width, relative to the others
+};
+
+struct ReportBlock {
+  std::string heading;
+  std::vector<ReportColumn> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+struct ReportInput {
+  std::string title;
+  std::string date;
+  std::vector<ReportBlock> blocks;
 };
 
 }  // namespace corvantis

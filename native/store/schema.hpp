@@ -126,6 +126,30 @@ END;
 
 inline constexpr const char* kCorrectionBegin =
     "DELETE FROM temp.movement_pending; DELETE FROM temp.movement_booked;";
+// Label sheets the user defined (every length in millimetres, as the
+// built-in sheets have them) and the calibration offset kept per sheet, for
+// built-in and user sheets alike (sheet is the sheet's id).
+inline constexpr const char* kLabelTables = R"sql(
+CREATE TABLE IF NOT EXISTS label_sheet (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  page_width REAL NOT NULL,
+  page_height REAL NOT NULL,
+  label_width REAL NOT NULL,
+  label_height REAL NOT NULL,
+  columns INTEGER NOT NULL,
+  rows INTEGER NOT NULL,
+  left_offset REAL NOT NULL,
+  top_offset REAL NOT NULL,
+  pitch_x REAL NOT NULL,
+  pitch_y REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS label_calibration (
+  sheet TEXT PRIMARY KEY,
+  offset_x REAL NOT NULL DEFAULT 0,
+  offset_y REAL NOT NULL DEFAULT 0
+);
+)sql";
 
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "

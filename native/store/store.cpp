@@ -78,6 +78,7 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto corrections = db.exec(schema::kCorrectionTables); !corrections) {
     return fail(corrections.error());
   }
+  if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
   return {};
 }
 

@@ -78,7 +78,8 @@ function formMarkup(it, existing) {
   html +=
     '<div class="form-actions"><button class="btn btn-primary" data-action="saveItem" title="Save Item (Ctrl+S)">Save Item</button>' +
     (existing
-      ? '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
+      ? '<button class="btn btn-secondary" data-action="openItemLabels">Labels…</button>' +
+        '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
       : '') +
     '</div>';
   return html;

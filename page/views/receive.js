@@ -7,6 +7,7 @@ import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '
 import { offerUndo } from './undo.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { afterWrite } from './refresh.js';
+import { openReceivedLabels } from './labels.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
@@ -14,6 +15,7 @@ export function openReceiveModal() {
   state.recvDraft = new Map();
   $('recvRef').value = '';
   $('recvSearch').value = '';
+  $('recvLabels').checked = false;
   openDialog('receiveModal');
   renderReceiveList();
   drawDeliveryTotal();
@@ -174,9 +176,11 @@ export async function submitReceive() {
   const got = await attempt(() => DB.receiveStock(lines, $('recvRef').value), 'Receive failed');
   if (!got) return;
   const n = got.value;
+  const labels = $('recvLabels').checked;
   closeReceiveModal();
   await offerUndo(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
   await afterWrite({ ids: lines.map((line) => line.id) });
+  if (labels) openReceivedLabels(lines);
 }
 
 export const actions = {

@@ -3,11 +3,12 @@
 
 import { cur, state } from '../state.js';
 import { STATUS_WORD, esc, money, num, status } from '../rules/format.js';
-import { $, closeSidebarMobile, statCard } from '../ui/ui.js';
+import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { mayLeaveEditor } from './item-editor.js';
 import { summarize } from '../rules/report-summary.js';
+import { reportForPaper } from '../rules/report-print.js';
 
 export function showReport() {
   state.view = 'report';
@@ -22,6 +23,7 @@ export function showReport() {
     '<div class="report-actions">' +
     '<button class="btn btn-secondary btn-sm" data-action="openReceiveModal">Receive stock</button>' +
     '<button class="btn btn-secondary btn-sm" data-action="exportCSV">Export CSV</button>' +
+    '<button class="btn btn-secondary btn-sm" data-action="printReport">Print…</button>' +
     '</div></div>' +
     '<div class="stat-row">' +
     statCard(m(s.cost), 'Stock value (cost)') +
@@ -78,4 +80,13 @@ function reorderRowMarkup(it) {
   );
 }
 
-export const actions = { showReport: () => mayLeaveEditor() && showReport() };
+// The report on paper through the print dialog, drawn by the core with the
+// business's name and logo, the date and page numbers.
+async function printReport() {
+  const date = new Date().toLocaleDateString(undefined, { dateStyle: 'long' });
+  const report = reportForPaper(summarize(state.items), cur(), date);
+  const got = await attempt(() => DB.printReport(report), (text) => text || 'Could not print the report');
+  if (got && got.value === 'printed') showToast('Report sent to the printer');
+}
+
+export const actions = { showReport: () => mayLeaveEditor() && showReport(), printReport };

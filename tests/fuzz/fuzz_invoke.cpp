@@ -55,6 +55,9 @@ class RefusingDesktop final : public corvantis::Desktop {
   corvantis::Result<void> open_url(const std::string&) override {
     return corvantis::fail("refused by the fuzzing desktop");
   }
+  corvantis::Result<corvantis::PrintOutcome> print(const corvantis::Document&) override {
+    return corvantis::PrintOutcome::cancelled;
+  }
 };
 
 corvantis::Store* g_store = nullptr;

@@ -1,5 +1,10 @@
 #include "support/scripted_desktop.hpp"
 
+#include <cstdio>
+#include <fstream>
+
+#include "print/pdf.hpp"
+
 namespace corvantis::testing {
 
 namespace {
@@ -28,6 +33,20 @@ Result<void> ScriptedDesktop::open_url(const std::string& url) {
   opened_urls.push_back(url);
   if (open_failure) return fail(*open_failure);
   return {};
+}
+
+Result<PrintOutcome> ScriptedDesktop::print(const Document& document) {
+  char size[64];
+  std::snprintf(size, sizeof size, " %g\u00D7%g", document.page_width_mm(),
+                document.page_height_mm());
+  printed.push_back(document.title() + size);
+  if (while_dialog_open) while_dialog_open();
+  if (print_failure) return fail(*print_failure);
+  if (!print_to) return PrintOutcome::cancelled;
+  auto bytes = render_pdf(document);
+  if (!bytes) return fail(bytes.error());
+  std::ofstream(*print_to, std::ios::binary) << *bytes;
+  return PrintOutcome::printed;
 }
 
 }  // namespace corvantis::testing

@@ -1,0 +1,62 @@
+// Label rules: how many labels each item gets and which items get none.
+// Pure functions with no DOM and no page state (tests/page runs them).
+
+// The most labels of one item the core takes in one request.
+export const MOST_COPIES = 10000;
+
+// Copies for a quantity: one label per unit, a part unit counting as a whole
+// one, none for nothing or less.
+export function copiesFor(quantity) {
+  const q = Number(quantity);
+  if (!Number.isFinite(q) || q <= 0) return 0;
+  return Math.min(MOST_COPIES, Math.ceil(q - 1e-9));
+}
+
+// Copies as typed: a whole number from 0 to MOST_COPIES, or null.
+export function readCopies(text) {
+  const t = String(text ?? '').trim();
+  if (!/^\d+$/.test(t)) return null;
+  const n = Number(t);
+  return n <= MOST_COPIES ? n : null;
+}
+
+// entries: [{ item, copies }]. The lines to ask labels for (items with a SKU
+// and at least one copy, in order) and the names of the items without a SKU.
+export function labelRequestLines(entries) {
+  const lines = [];
+  const withoutSku = [];
+  for (const { item, copies } of entries) {
+    if (!String(item.sku ?? '').trim()) {
+      withoutSku.push(item.name || 'An unnamed item');
+      continue;
+    }
+    if (copies > 0) lines.push({ id: item.id, copies });
+  }
+  return { lines, withoutSku };
+}
+
+// The note shown before printing when some items have no SKU.
+export function noSkuNote(names) {
+  if (!names.length) return '';
+  const shown = names.slice(0, 5).join(', ');
+  const more = names.length > 5 ? ` and ${names.length - 5} more` : '';
+  const verb = names.length === 1 ? 'has' : 'have';
+  return `No label for ${shown}${more}: ${names.length === 1 ? 'it' : 'they'} ${verb} no SKU.`;
+}
+
+function mm(v) {
+  return String(Math.round(Number(v) * 100) / 100);
+}
+
+// How many labels a sheet holds and their size, for the sheet chooser.
+export function sheetSummary(sheet) {
+  const per = sheet.columns * sheet.rows;
+  return `${per} label${per === 1 ? '' : 's'} of ${mm(sheet.label_width)} × ${mm(sheet.label_height)} mm`;
+}
+
+// The number of sheets (pages) the labels take after skipping some cells.
+export function sheetsNeeded(sheet, skip, total) {
+  const per = sheet.columns * sheet.rows;
+  if (total <= 0) return 0;
+  return Math.ceil((skip + total) / per);
+}

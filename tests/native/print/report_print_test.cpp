@@ -1,0 +1,126 @@
+// The report on paper: what goes on each page, and the printed file as
+// poppler reads it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "print/report_document.hpp"
+#include "support/store_fixture.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+ReportBlock block(const std::string& heading, int rows) {
+  ReportBlock b;
+  b.heading = heading;
+  b.columns = {ReportColumn{"Item", false, 2}, ReportColumn{"On hand", true, 1}};
+  for (int r = 0; r < rows; ++r) b.rows.push_back({"item " + std::to_string(r), std::to_string(r)});
+  return b;
+}
+
+std::vector<std::string> rows_of(const std::vector<std::string>& page) {
+  std::vector<std::string> rows;
+  for (const std::string& line : page) {
+    if (line.starts_with("row:")) rows.push_back(line);
+  }
+  return rows;
+}
+
+// 35 rows fit under the first page's heading and column heads; a table that
+// goes on repeats its heads and never splits a row; a heading that would be
+// left alone at a page's foot goes over with its table.
+TEST(ReportDocument, RowsAreNeverSplitAndHeadingsKeepTheirTables) {
+  ReportInput report{"Inventory report", "16 December 2026", {block("A", 80), block("B", 3)}};
+  const ReportDocument document(report, "Shop", "");
+  const auto plan = document.page_plan();
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0][0], "heading:A");
+  EXPECT_EQ(plan[0][1], "head:0");
+  EXPECT_EQ(rows_of(plan[0]).size(), 35u);
+  EXPECT_EQ(plan[1][0], "head:0");
+  EXPECT_EQ(rows_of(plan[1]).front(), "row:0:35");
+  EXPECT_EQ(rows_of(plan[1]).size(), 37u);
+  EXPECT_EQ(plan[2][0], "head:0");
+  EXPECT_THAT(plan[2], ElementsAre("head:0", "row:0:72", "row:0:73", "row:0:74", "row:0:75",
+                                   "row:0:76", "row:0:77", "row:0:78", "row:0:79", "heading:B",
+                                   "head:1", "row:1:0", "row:1:1", "row:1:2"));
+
+  // 33 rows leave room for B's heading and column heads but not for a row of it.
+  ReportInput tight{"R", "", {block("A", 33), block("B", 2)}};
+  const auto tight_plan = ReportDocument(tight, "Shop", "").page_plan();
+  ASSERT_EQ(tight_plan.size(), 2u);
+  EXPECT_EQ(tight_plan[0].back(), "row:0:32");
+  EXPECT_EQ(tight_plan[1][0], "heading:B");
+}
+
+TEST(ReportDocument, PngLogoFromItsDataAddress) {
+  // A 1×1 PNG.
+  const std::string url =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJg"
+      "gg==";
+  const std::string png = png_of_data_url(url);
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(png_of_data_url("data:image/svg+xml;base64,PHN2Zz4="), "");
+}
+
+class ReportPrintTest : public StoreTest {};
+
+TEST_F(ReportPrintTest, PrintsUnderTheBusinessNameWithPageNumbers) {
+  ok("save_business", R"({"business":{"name":"Corner Hardware","currency":"USD"}})");
+  json rows = json::array();
+  for (int r = 0; r < 60; ++r)
+    rows.push_back(json::array({"Part " + std::to_string(r), std::to_string(r)}));
+  const json report = {
+      {"title", "Inventory report"},
+      {"date", "16 December 2026"},
+      {"blocks",
+       {{{"heading", "Needs reordering · Acme"},
+         {"columns", {{{"label", "Item"}, {"width", 2}}, {{"label", "On hand"}, {"right", true}}}},
+         {"rows", rows}}}}};
+  EXPECT_EQ(ok("print_report", json{{"report", report}}.dump()), "\"cancelled\"");
+  desktop.print_to = (dir / "report.pdf").string();
+  EXPECT_EQ(ok("print_report", json{{"report", report}}.dump()), "\"printed\"");
+  EXPECT_THAT(desktop.printed,
+              ElementsAre("Inventory report 210\u00D7297", "Inventory report 210\u00D7297"));
+
+  FILE* pipe = popen(("pdftotext -layout '" + (dir / "report.pdf").string() + "' -").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  ASSERT_EQ(pclose(pipe), 0);
+  // Every page has the header and its number.
+  std::vector<std::string> pages;
+  std::size_t start = 0;
+  for (std::size_t feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1) {
+    pages.push_back(text.substr(start, feed - start));
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_THAT(pages[p], HasSubstr("Corner Hardware"));
+    EXPECT_THAT(pages[p], HasSubstr("16 December 2026"));
+    EXPECT_THAT(pages[p], HasSubstr("Page " + std::to_string(p + 1) + " of 2"));
+    EXPECT_THAT(pages[p], HasSubstr("On hand"));
+  }
+  EXPECT_THAT(pages[0], HasSubstr("Needs reordering · Acme"));
+  EXPECT_THAT(pages[0], HasSubstr("Part 34"));
+  EXPECT_THAT(pages[1], HasSubstr("Part 35"));
+  EXPECT_THAT(pages[1], HasSubstr("Part 59"));
+
+  EXPECT_THAT(error("print_report", R"({"report":{"title":"R","blocks":[{"heading":"H",)"
+                                    R"("columns":[{"label":"A"}],"rows":[["a","b"]]}]}})"),
+              HasSubstr("each row must have one text per column"));
+}
+
+}  // namespace
+}  // namespace corvantis::testing

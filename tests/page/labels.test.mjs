@@ -1,0 +1,61 @@
+// Label rules: copies from quantities, the note for items without a SKU,
+// and how many sheets a run takes.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  copiesFor,
+  labelRequestLines,
+  noSkuNote,
+  readCopies,
+  sheetSummary,
+  sheetsNeeded,
+} from '../../page/rules/labels.js';
+
+test('copies follow the quantity, part units counting whole', () => {
+  const cases = [
+    [0, 0],
+    [-3, 0],
+    [1, 1],
+    [12, 12],
+    [2.5, 3],
+    [0.2, 1],
+    ['7', 7],
+    [Number.NaN, 0],
+    [1e9, 10000],
+  ];
+  for (const [quantity, copies] of cases) assert.equal(copiesFor(quantity), copies, String(quantity));
+});
+
+test('copies as typed are whole numbers up to the limit', () => {
+  assert.equal(readCopies(' 4 '), 4);
+  assert.equal(readCopies('0'), 0);
+  assert.equal(readCopies('10000'), 10000);
+  for (const bad of ['', '-1', '1.5', '1e3', 'x', '10001']) assert.equal(readCopies(bad), null, bad);
+});
+
+test('items without a SKU get no line and are named', () => {
+  const { lines, withoutSku } = labelRequestLines([
+    { item: { id: 1, name: 'Oil', sku: '4006381333931' }, copies: 2 },
+    { item: { id: 2, name: 'Loose nails', sku: '  ' }, copies: 5 },
+    { item: { id: 3, name: 'Tape', sku: 'T-1' }, copies: 0 },
+    { item: { id: 4, name: 'Glue' }, copies: 1 },
+  ]);
+  assert.deepEqual(lines, [{ id: 1, copies: 2 }]);
+  assert.deepEqual(withoutSku, ['Loose nails', 'Glue']);
+  assert.equal(noSkuNote(withoutSku), 'No label for Loose nails, Glue: they have no SKU.');
+  assert.equal(noSkuNote(['Glue']), 'No label for Glue: it has no SKU.');
+  assert.equal(noSkuNote([]), '');
+  assert.equal(
+    noSkuNote(['a', 'b', 'c', 'd', 'e', 'f', 'g']),
+    'No label for a, b, c, d, e and 2 more: they have no SKU.',
+  );
+});
+
+test('sheets needed count the skipped cells', () => {
+  const sheet = { columns: 3, rows: 7, label_width: 63.5, label_height: 38.1 };
+  assert.equal(sheetSummary(sheet), '21 labels of 63.5 × 38.1 mm');
+  assert.equal(sheetsNeeded(sheet, 0, 21), 1);
+  assert.equal(sheetsNeeded(sheet, 1, 21), 2);
+  assert.equal(sheetsNeeded(sheet, 20, 1), 1);
+  assert.equal(sheetsNeeded(sheet, 0, 0), 0);
+});
