@@ -342,6 +342,8 @@ Result<std::vector<std::int64_t>> ArgReader::integers(const char* key) const {
     }
     return numbers;
   });
+}
+
 Result<LabelRequest> ArgReader::label_request() const {
   LabelRequest request;
   auto lines = read("labels", [](const json& value) -> Result<std::vector<LabelLine>> {
