@@ -57,6 +57,8 @@ Result<void> check_schema(sql::Connection& db) {
       continue;
     }
     for (const schema::KnownColumn& column : table.columns) {
+      // A column added later is simply missing from older backups.
+      if (column.added_later) continue;
       if (std::find(present->begin(), present->end(), column.name) == present->end()) {
         return fail(kNotABackup);
       }

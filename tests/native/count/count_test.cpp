@@ -320,7 +320,7 @@ TEST_P(ApplyOutOfRangeTest, FailsAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyOutOfRangeTest,
-    ::testing::Values(ApplyOutOfRange{"-1.7e308", "0", "1.7e308", "change is out of range"},
+    ::testing::Values(ApplyOutOfRange{"-1.7e308", "0", "1.7e308", "quantity is out of range"},
                       ApplyOutOfRange{"1", "1e300", "1e10", "stock value is out of range"}));
 
 TEST_F(CountTest, WrongStorageClassInAQuantityFailsTheApply) {
@@ -369,9 +369,11 @@ TEST_F(CountTest, ApplyKeepsMovementsMadeAfterALineWasCounted) {
     if (c.counted_again) set(id, c.counted_again);
     ok("apply_count", R"({"reference":""})");
     EXPECT_EQ(db->text("SELECT quantity FROM inventory WHERE id=" + item), c.quantity);
-    EXPECT_EQ(db->text("SELECT ifnull(group_concat(change),'') FROM stock_log WHERE item_id=" +
-                       item + " AND reason='Stock count'"),
-              c.booked);
+    EXPECT_EQ(
+        db->text(
+            "SELECT ifnull(group_concat(printf('%g', change)),'') FROM stock_log WHERE item_id=" +
+            item + " AND reason='Stock count'"),
+        c.booked);
   }
 }
 

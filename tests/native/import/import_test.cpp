@@ -621,8 +621,8 @@ TEST_F(ImportTest, SkusMatchByTheOneRuleAndAreStoredTrimmed) {
       {"", "  N-1\t", {"New|N-1||5|0|0|0||"}, "a new item's SKU is stored trimmed"},
       {"\u00C4B",
        "\u00E4b",
-       {"Old|\u00C4B||0|0|0|0||", "New|\u00E4b||5|0|0|0||"},
-       "only ASCII letters ignore case"},
+       {"New|\u00C4B||5|0|0|0||"},
+       "letters beyond ASCII ignore case too; the stored spelling stays"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -57,9 +57,9 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
   // The stock count's draft: one line per item, in the order first counted.
   EXPECT_THAT(columns_of(db, "count_draft"),
               ElementsAre("id|INTEGER|0|NULL|1", "started|TEXT|0|datetime('now')|0"));
-  EXPECT_THAT(
-      columns_of(db, "count_draft_line"),
-      ElementsAre("seq|INTEGER|0|NULL|1", "item_id|INTEGER|0|NULL|0", "counted|REAL|0|NULL|0"));
+  EXPECT_THAT(columns_of(db, "count_draft_line"),
+              ElementsAre("seq|INTEGER|0|NULL|1", "item_id|INTEGER|0|NULL|0",
+                          "counted|REAL|0|NULL|0", "on_hand_at_count|REAL|0|NULL|0"));
   // AUTOINCREMENT is what keeps ids from being handed out twice.
   EXPECT_THAT(db.text("SELECT sql FROM sqlite_master WHERE name='inventory'"),
               MatchesRegex(".*id INTEGER PRIMARY KEY AUTOINCREMENT.*"));
