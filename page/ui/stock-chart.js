@@ -16,7 +16,9 @@ export function drawStockChart(box, quantity, lowStock, movements, now = Date.no
   const g = stepGeometry(points, lowStock, W, H);
   box.innerHTML =
     `<svg class="stock-chart__svg" viewBox="-2 -4 ${W + 4} ${H + 8}" width="${W}" height="${H + 8}" ` +
-    'tabindex="0" role="img" aria-label="Quantity over the last 90 days">' +
+    // Out of the Tab order, so Tab from the adjustment's reason still lands
+    // on Save; a click puts the focus here for the arrow keys.
+    'tabindex="-1" role="img" aria-label="Quantity over the last 90 days">' +
     `<line class="stock-chart__low" x1="0" x2="${W}" y1="${g.lowY.toFixed(1)}" y2="${g.lowY.toFixed(1)}"></line>` +
     `<path class="stock-chart__line" d="${g.path}"></path>` +
     '<circle class="stock-chart__dot" r="3" cx="-10" cy="-10"></circle></svg>' +

@@ -6,7 +6,7 @@ import { state } from '../state.js';
 import { esc, numberOrZero, plain } from '../rules/format.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
-import { filtered, renderList } from './item-list.js';
+import { filtered, loadList, patchList, renderList } from './item-list.js';
 import { afterWrite } from './refresh.js';
 import { offerUndo } from './undo.js';
 import { drawStockChart } from '../ui/stock-chart.js';
@@ -74,8 +74,20 @@ export async function saveItem() {
     $('fSku').focus();
     return;
   }
-  const saved = await attempt(() => DB.saveItem(item), (text) => text || 'Save failed');
-  if (!saved) return;
+  let refused = '';
+  const saved = await attempt(
+    () => DB.saveItem(item),
+    (text) => (refused = text || 'Save failed'),
+  );
+  if (!saved) {
+    // An item deleted meanwhile leaves the list; the typing stays in the
+    // editor, to be saved as a new item or copied.
+    if (refused === 'No such item' && item.id) {
+      if (await patchList([item.id])) renderList(filtered());
+      else await loadList();
+    }
+    return;
+  }
   const id = saved.value;
   state.currentId = id;
   showToast('Item saved');

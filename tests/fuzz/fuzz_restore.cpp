@@ -45,6 +45,9 @@ class ChoosingDesktop final : public corvantis::Desktop {
   corvantis::Result<void> open_url(const std::string&) override {
     return corvantis::fail("refused by the fuzzing desktop");
   }
+  corvantis::Result<corvantis::PrintOutcome> print(const corvantis::Document&) override {
+    return corvantis::fail("refused by the fuzzing desktop");
+  }
   std::string chosen;
 };
 

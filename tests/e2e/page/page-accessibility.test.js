@@ -91,6 +91,7 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
     assert.deepEqual(dialogs, [
       ['dialog', 'true', 'Business Information'],
       ['dialog', 'true', 'Receive stock'],
+      ['dialog', 'true', 'Labels'],
       ['dialog', 'true', 'Backups'],
       ['dialog', 'true', 'Import'],
     ]);
@@ -125,10 +126,11 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       );
       assert.equal(await focused(app), button, 'the focus is back on the button that opened it');
       if (id === 'bizModal') {
-        // As after Cancel: nothing stored, the typing kept for the next opening.
+        // As after Cancel: nothing stored, and the next opening shows what
+        // the store holds, never typing that was not saved.
         assert.equal((await app.ok('get_business')).name, 'My Business');
         await opener.click();
-        assert.equal(await page.value('bizName'), 'typed');
+        assert.equal(await page.value('bizName'), 'My Business');
         await keys(app, Key.ESCAPE);
       }
     }

@@ -125,7 +125,9 @@ test('a stock count with a barcode scanner', async (t) => {
     const labels = await app.script(() =>
       [...document.querySelectorAll('.topbar-actions button')].map((b) => b.textContent),
     );
-    assert.deepEqual(labels, ['Reports', 'Receive', 'Count', 'Export', 'Import', 'Business', '+ New item']);
+    assert.deepEqual(labels, [
+      'Reports', 'Receive', 'Count', 'Movements', 'Export', 'Import', 'Business', '+ New item',
+    ]);
     const win = app.webdriver.manage().window();
     const before = await win.getRect();
     await win.setRect({ width: 820, height: 600 });

@@ -259,6 +259,9 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     assert.equal(await page.value('fNotes'), 'typed after it went');
     assert.equal((await app.ok('list_items')).find((it) => it.name === 'Ghost'), undefined, 'not made again');
     await page.type('fNotes', '');
+    // Back to where the next test begins.
+    await page.redrawn(() => page.clickRow('Cable'));
+    await waitFor(async () => (await page.value('fName')) === 'Cable', { what: 'Cable' });
   });
 
   await t.test('while another program locks the store, opening, adjusting and deleting fail plainly', async () => {

@@ -75,10 +75,17 @@ test('the discard question is asked in a window of the program', async (t) => {
   await xdotool('key', 'ctrl+n');
   const second = await waitForQuestion(main, before);
 
-  // OK (the default) drops it: a fresh editor takes the next name, and that
-  // alone is saved.
+  // Return answers the default, Cancel, since yes loses the typing: it is kept
+  // and leaving asks again.
   await xdotool('key', 'Return');
   await waitFor(async () => !(await visibleWindows()).includes(second), { what: 'the question to close' });
+  await xdotool('key', 'ctrl+n');
+  const third = await waitForQuestion(main, before);
+
+  // OK (by its mnemonic) drops it: a fresh editor takes the next name, and
+  // that alone is saved.
+  await xdotool('key', 'alt+o');
+  await waitFor(async () => !(await visibleWindows()).includes(third), { what: 'the question to close' });
   await xdotool('type', '--delay', '20', 'Second');
   await xdotool('key', 'ctrl+s');
   const names = await waitFor(
