@@ -5,7 +5,7 @@
 // What the web view gives every script, and DB, which db.js defines.
 const browser = Object.fromEntries(
   [
-    'AudioContext', 'Element', 'FileReader', 'HTMLElement', 'Image', 'Intl', 'KeyboardEvent',
+    'AudioContext', 'Element', 'Event', 'FileReader', 'HTMLElement', 'Image', 'Intl', 'KeyboardEvent',
     'ResizeObserver', 'URL', 'alert', 'cancelAnimationFrame', 'clearTimeout', 'confirm',
     'console', 'document', 'getComputedStyle', 'navigator', 'performance', 'queueMicrotask',
     'requestAnimationFrame', 'setTimeout', 'window',

@@ -16,7 +16,7 @@ import { actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
-import { undoKeydown, actions as undoActions } from './views/undo.js';
+import { endOffer, undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
 import { actions as labelsActions } from './views/labels.js';
 
@@ -87,6 +87,9 @@ const keydownHandlers = [
   ...keyHandlers,
   editorKeydown,
 ];
+// An opened dialog ends the offer to undo: its toast would cover the dialog.
+document.addEventListener('dialogopen', endOffer);
+
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

@@ -135,6 +135,8 @@ export function openDialog(id) {
   overlay.classList.add('open');
   const target = overlay.querySelector('[data-autofocus]') || overlay.querySelector(FOCUSABLE);
   if (target) target.focus();
+  // Whatever offered itself over the page (the Undo toast) gives way.
+  document.dispatchEvent(new Event('dialogopen'));
 }
 
 export function closeDialog(id) {

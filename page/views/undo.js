@@ -11,7 +11,7 @@ export const UNDO_MS = 10000;
 
 let offer = null; // { ids, timer } while the toast offers Undo
 
-function endOffer() {
+export function endOffer() {
   if (!offer) return;
   clearTimeout(offer.timer);
   offer = null;
