@@ -36,6 +36,7 @@
   const readOnly = new Set([
     'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
+    'suggest_orders', 'list_orders', 'get_order', 'print_order',
   ]);
   let firstVersion = send('store_version');
   let firstList = send('list_items');
@@ -130,5 +131,18 @@
     saveLabelSheet: (sheet) => call('save_label_sheet', { sheet }),
     deleteLabelSheet: (id) => call('delete_label_sheet', { id }),
     calibrateLabelSheet: (id, x, y) => call('calibrate_label_sheet', { id, x, y }),
+
+    // Purchase orders: order is { id, supplier, note, lines: [{ id, quantity, unit_cost }] };
+    // receiving takes lines as receiveStock does ({ id, qty, cost }).
+    suggestOrders: () => call('suggest_orders'),
+    saveOrder: (order) => call('save_order', { order }),
+    listOrders: () => call('list_orders'),
+    getOrder: (id) => call('get_order', { id }),
+    markOrderSent: (id) => call('mark_order_sent', { id }),
+    cancelOrder: (id) => call('cancel_order', { id }),
+    receiveOrder: (id, lines, reference) => call('receive_order', { id, lines, reference }),
+    saveOrderPdf: (id) => call('save_order_pdf', { id }),
+    printOrder: (id) => call('print_order', { id }),
+    exportOrderCsv: (id) => call('export_order_csv', { id }),
   });
 })();

@@ -112,6 +112,40 @@ Result<ReceiveLine> read_receive_line(const json& record) {
   return line;
 }
 
+Result<OrderLineInput> read_order_line(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  OrderLineInput line;
+  for (const char* required : {"id", "quantity"}) {
+    if (!record.contains(required)) return fail(std::string("missing field `") + required + "`");
+  }
+  Result<void> ok = read_field(record, "id", line.id, read_integer);
+  if (ok) ok = read_field(record, "quantity", line.quantity, read_number);
+  if (ok) ok = read_field(record, "unit_cost", line.unit_cost, read_number);
+  if (!ok) return fail(ok.error());
+  return line;
+}
+
+// A new order's id may be 0, null or left out.
+Result<OrderInput> read_order(const json& record) {
+  if (!record.is_object()) return fail(mismatch(record, "an object"));
+  OrderInput order;
+  Result<void> ok;
+  const auto id = record.find("id");
+  if (id != record.end() && !id->is_null()) ok = read_field(record, "id", order.id, read_integer);
+  if (ok) ok = read_field(record, "supplier", order.supplier, read_text);
+  if (ok) ok = read_field(record, "note", order.note, read_text);
+  if (!ok) return fail(ok.error());
+  const auto lines = record.find("lines");
+  if (lines == record.end()) return fail("missing field `lines`");
+  if (!lines->is_array()) return fail(mismatch(*lines, "a sequence") + " for field `lines`");
+  for (const json& element : *lines) {
+    auto line = read_order_line(element);
+    if (!line) return fail(line.error() + " in field `lines`");
+    order.lines.push_back(*line);
+  }
+  return order;
+}
+
 Result<BusinessInput> read_business(const json& record) {
   if (!record.is_object()) return fail(mismatch(record, "an object"));
   BusinessInput business;
@@ -310,6 +344,10 @@ Result<std::optional<std::vector<std::optional<std::string>>>> ArgReader::option
 
 Result<ItemInput> ArgReader::item(const char* key) const {
   return read(key, read_item);
+}
+
+Result<OrderInput> ArgReader::order(const char* key) const {
+  return read(key, read_order);
 }
 
 Result<BusinessInput> ArgReader::business(const char* key) const {

@@ -39,6 +39,9 @@ class ArgReader {
   // A sequence of integers, each as integer() reads one.
   Result<std::vector<std::int64_t>> integers(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
+  // save_order's order: id (0, null or missing for a new one), supplier,
+  // note and lines of {id, quantity, unit_cost}.
+  Result<OrderInput> order(const char* key) const;
   // save_labels' and print_labels' arguments: labels and sheet, and the
   // optional skip (0), barcode ("auto" or "qr") and price (false).
   Result<LabelRequest> label_request() const;

@@ -281,6 +281,64 @@ constexpr Command kCommands[] = {
        });
      },
      Access::writes, Asks::nothing},
+    // Purchase orders.
+    {"suggest_orders", [](const Call& c) { return commands::suggest_orders(c.store); },
+     Access::reads, Asks::nothing},
+    {"save_order",
+     [](const Call& c) {
+       return c.args.order("order").and_then(
+           [&](const OrderInput& order) { return commands::save_order(c.store, order); });
+     },
+     Access::writes, Asks::nothing},
+    {"list_orders", [](const Call& c) { return commands::list_orders(c.store); }, Access::reads,
+     Asks::nothing},
+    {"get_order",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::get_order(c.store, id); });
+     },
+     Access::reads, Asks::nothing},
+    {"mark_order_sent",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::mark_order_sent(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"cancel_order",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::cancel_order(c.store, id); });
+     },
+     Access::writes, Asks::nothing},
+    {"receive_order",
+     [](const Call& c) {
+       return c.args.integer("id").and_then([&](std::int64_t id) {
+         return c.args.receive_lines("lines").and_then([&](const std::vector<ReceiveLine>& lines) {
+           return c.args.optional_text("reference").and_then([&](const auto& reference) {
+             return commands::receive_order(c.store, id, lines, reference.value_or(""));
+           });
+         });
+       });
+     },
+     Access::writes, Asks::nothing},
+    {"save_order_pdf",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::save_order_pdf(c.store, c.desktop, id); });
+     },
+     Access::writes, Asks::user},
+    {"print_order",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::print_order(c.store, c.desktop, id); });
+     },
+     Access::reads, Asks::user},
+    {"export_order_csv",
+     [](const Call& c) {
+       return c.args.integer("id").and_then(
+           [&](std::int64_t id) { return commands::export_order_csv(c.store, c.desktop, id); });
+     },
+     Access::writes, Asks::user},
 };
 
 }  // namespace

@@ -9,4 +9,5 @@
 #include "import/import_commands.hpp"
 #include "journal/journal_commands.hpp"
 #include "labels/label_commands.hpp"
+#include "orders/order_commands.hpp"
 #include "print/print_commands.hpp"

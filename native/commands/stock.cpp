@@ -1,27 +1,12 @@
-#include <cmath>
-
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
 #include "commands/item_commands.hpp"
+#include "store/receipt.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
 
 namespace corvantis::commands {
-
-namespace {
-
-// Unit cost after receiving qty at line_cost onto quantity at cost, kept to
-// four places with halves away from zero. A negative line cost is ignored.
-double averaged_cost(double quantity, double cost, double qty, std::optional<double> line_cost) {
-  if (!line_cost || *line_cost < 0) return cost;
-  const double total = qty + quantity;
-  if (total <= 0) return *line_cost;
-  const double average = (*line_cost * qty + cost * quantity) / total;
-  return std::round(average * 10000) / 10000;
-}
-
-}  // namespace
 
 // The quantity change and its movement are written together: a failed
 // adjustment leaves neither behind.
@@ -66,42 +51,11 @@ Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& 
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
-    auto select = db.prepare("SELECT quantity, unit_cost FROM inventory WHERE id=?1");
-    if (!select) return fail(select.error());
-    auto update = db.prepare(
-        "UPDATE inventory SET quantity = quantity + ?1, unit_cost = ?2, "
-        "updated_at=datetime('now') WHERE id=?3");
-    if (!update) return fail(update.error());
-    auto insert = db.prepare(kInsertMovement);
-    if (!insert) return fail(insert.error());
-
-    std::int64_t booked = 0;
-    for (const ReceiveLine& line : lines) {
-      if (line.id <= 0 || !(line.qty > 0)) continue;
-      select->reset();
-      select->bind(1, line.id);
-      auto has_row = select->step();
-      if (!has_row) return fail(has_row.error());
-      if (!*has_row) continue;
-      RowReader current(*select);
-      const double quantity = current.number(0);
-      const double cost = current.number(1);
-      if (!current.ok()) return fail(current.error());
-
-      const double new_cost = averaged_cost(quantity, cost, line.qty, line.cost);
-      if (auto range = check_stock_numbers(quantity + line.qty, new_cost); !range) {
-        return fail(range.error());
-      }
-      update->reset();
-      update->bind(1, line.qty).bind(2, new_cost);
-      if (auto done = update->bind(3, line.id).run(); !done) return fail(done.error());
-      insert->reset();
-      insert->bind(1, line.id).bind(2, line.qty).bind(3, reason);
-      if (auto done = insert->run(); !done) return fail(done.error());
-      ++booked;
-    }
+    // A line whose item has been deleted meanwhile is passed over.
+    auto booked = book_receipt(db, lines, reason, MissingItem::skip);
+    if (!booked) return fail(booked.error());
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
-    return std::to_string(booked);
+    return std::to_string(booked->size());
   });
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/json_writer.hpp"
+#include "base/money.hpp"
 #include "base/text.hpp"
 #include "labels/label_document.hpp"
 #include "print/pdf.hpp"
@@ -20,24 +21,6 @@ namespace {
 
 constexpr std::int64_t kMostLabels = 100000;
 constexpr double kMostOffsetMm = 20;
-
-// The page's currency symbols; another code is shown as it is.
-std::string currency_symbol(std::string_view code) {
-  static const std::map<std::string_view, std::string_view> symbols{
-      {"USD", "$"},        {"EUR", "\u20AC"}, {"GBP", "\u00A3"}, {"CAD", "C$"},
-      {"AUD", "A$"},       {"NGN", "\u20A6"}, {"ZAR", "R"},      {"KES", "KSh"},
-      {"GHS", "GH\u20B5"}, {"XOF", "CFA"},    {"INR", "\u20B9"}, {"MXN", "MX$"},
-      {"BRL", "R$"},       {"JPY", "\u00A5"}, {"PHP", "\u20B1"}};
-  if (code.empty()) return "$";
-  const auto found = symbols.find(code);
-  return std::string(found == symbols.end() ? code : found->second);
-}
-
-std::string price_text(double price, const std::string& symbol) {
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.2f", price);
-  return symbol + digits;
-}
 
 struct ItemLabel {
   std::string sku;
@@ -113,7 +96,7 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
       if (!code) return fail(code.error());
       if (auto fits = fit_code(sheet, *code, sku, kPdfDpi); !fits) return fail(fits.error());
       contents.push_back(LabelContent{sku, item.name,
-                                      request.price ? price_text(item.price, prepared->symbol) : "",
+                                      request.price ? money_text(item.price, prepared->symbol) : "",
                                       std::move(*code)});
       known = content_of.emplace(line.id, static_cast<int>(contents.size() - 1)).first;
     }

@@ -88,8 +88,9 @@ std::string png_of_data_url(std::string_view url) {
   return bytes;
 }
 
-ReportDocument::ReportDocument(ReportInput report, std::string business, std::string logo_png)
-    : m_report(std::move(report)), m_business(std::move(business)) {
+ReportDocument::ReportDocument(ReportInput report, std::string business, std::string logo_png,
+                               std::string contact)
+    : m_report(std::move(report)), m_business(std::move(business)), m_contact(std::move(contact)) {
   if (!logo_png.empty()) {
     PngReader reader{&logo_png, 0};
     cairo_surface_t* logo = cairo_image_surface_create_from_png_stream(read_png, &reader);
@@ -179,9 +180,11 @@ void ReportDocument::draw_header(cairo_t* cr, int index) const {
   text_at(cr, m_business, x, kMargin + 6, kMargin + width - x - 45, false);
   cairo_select_font_face(cr, kFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 4);
-  text_at(cr, m_report.title, x, kMargin + 12, kMargin + width - x - 45, false);
+  const double beside_title = m_contact.empty() ? 45 : 62;
+  text_at(cr, m_report.title, x, kMargin + 12, kMargin + width - x - beside_title, false);
   cairo_set_font_size(cr, kFont);
   text_at(cr, m_report.date, kMargin + width - 45, kMargin + 6, 45, true);
+  if (!m_contact.empty()) text_at(cr, m_contact, kMargin + width - 60, kMargin + 12, 60, true);
   cairo_set_line_width(cr, 0.3);
   cairo_move_to(cr, kMargin, kMargin + kHeaderHeight - 4);
   cairo_line_to(cr, kMargin + width, kMargin + kHeaderHeight - 4);

@@ -15,8 +15,10 @@ namespace corvantis {
 // never stands alone at the foot of a page.
 class ReportDocument final : public Document {
  public:
-  // logo_png: the logo's PNG bytes, or empty for none.
-  ReportDocument(ReportInput report, std::string business, std::string logo_png);
+  // logo_png: the logo's PNG bytes, or empty for none. contact: a line
+  // under the date (the business's e-mail on an order), or empty.
+  ReportDocument(ReportInput report, std::string business, std::string logo_png,
+                 std::string contact = {});
   ~ReportDocument() override;
   ReportDocument(const ReportDocument&) = delete;
   ReportDocument& operator=(const ReportDocument&) = delete;
@@ -45,6 +47,7 @@ class ReportDocument final : public Document {
 
   ReportInput m_report;
   std::string m_business;
+  std::string m_contact;
   cairo_surface_t* m_logo = nullptr;
   std::vector<std::vector<Line>> m_pages;
 };

@@ -114,6 +114,26 @@ inline constexpr KnownColumn kLabelCalibrationColumns[] = {
     {"offset_y", ColumnKind::number},
 };
 
+// Purchase orders, their lines and the receipts booked against them.
+inline constexpr KnownColumn kPurchaseOrderColumns[] = {
+    {"id", ColumnKind::key},     {"supplier", ColumnKind::text},   {"note", ColumnKind::text},
+    {"state", ColumnKind::text}, {"created_at", ColumnKind::text}, {"sent_at", ColumnKind::text},
+};
+
+inline constexpr KnownColumn kPurchaseOrderLineColumns[] = {
+    {"id", ColumnKind::key},           {"order_id", ColumnKind::integer},
+    {"item_id", ColumnKind::integer},  {"name", ColumnKind::text},
+    {"sku", ColumnKind::text},         {"quantity", ColumnKind::number},
+    {"unit_cost", ColumnKind::number},
+};
+
+inline constexpr KnownColumn kPurchaseOrderReceiptColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"order_id", ColumnKind::integer},
+    {"item_id", ColumnKind::integer},
+    {"quantity", ColumnKind::number},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -125,6 +145,9 @@ inline constexpr KnownTable kKnownTables[] = {
     {"movement_link", kMovementLinkColumns, false},
     {"label_sheet", kLabelSheetColumns, false},
     {"label_calibration", kLabelCalibrationColumns, false},
+    {"purchase_order", kPurchaseOrderColumns, false},
+    {"purchase_order_line", kPurchaseOrderLineColumns, false},
+    {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
 };
 
 }  // namespace corvantis::schema

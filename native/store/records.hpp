@@ -70,6 +70,20 @@ struct LabelSheetInput {
 
 // A report for paper, composed by the page: a title, the date as the page
 // shows it and blocks, each a heading over a table of one-line rows.
+// An order as save_order takes it: id 0 for a new one.
+struct OrderLineInput {
+  std::int64_t id = 0;  // the item
+  double quantity = 0;
+  double unit_cost = 0;
+};
+
+struct OrderInput {
+  std::int64_t id = 0;
+  std::string supplier;
+  std::string note;
+  std::vector<OrderLineInput> lines;
+};
+
 struct ReportColumn {
   std::string label;
   bool right = false;  // right-aligned (figures)

@@ -151,6 +151,42 @@ CREATE TABLE IF NOT EXISTS label_calibration (
 );
 )sql";
 
+// Purchase orders. An order is numbered by its id ("PO-0007"); AUTOINCREMENT
+// keeps a number from ever being given twice. state is what the user decided
+// ("draft", "sent", "cancelled"); how much has arrived is read from the
+// receipts, so an undone or reversed receipt counts no more. A line keeps the
+// item's name and SKU as they were when the order was last saved, for an item
+// deleted since. A receipt ties a booked movement to its order, with the
+// quantity booked (kept here, since deleting an item deletes its movements).
+inline constexpr const char* kOrderTables = R"sql(
+CREATE TABLE IF NOT EXISTS purchase_order (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  supplier TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  state TEXT NOT NULL DEFAULT 'draft',
+  created_at TEXT DEFAULT (datetime('now')),
+  sent_at TEXT
+);
+CREATE TABLE IF NOT EXISTS purchase_order_line (
+  id INTEGER PRIMARY KEY,
+  order_id INTEGER NOT NULL,
+  item_id INTEGER NOT NULL,
+  name TEXT,
+  sku TEXT,
+  quantity REAL NOT NULL,
+  unit_cost REAL NOT NULL,
+  UNIQUE (order_id, item_id)
+);
+CREATE INDEX IF NOT EXISTS purchase_order_line_item ON purchase_order_line (item_id);
+CREATE TABLE IF NOT EXISTS purchase_order_receipt (
+  movement_id INTEGER PRIMARY KEY,
+  order_id INTEGER NOT NULL,
+  item_id INTEGER NOT NULL,
+  quantity REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS purchase_order_receipt_order ON purchase_order_receipt (order_id);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

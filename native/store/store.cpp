@@ -79,6 +79,7 @@ Result<void> create_tables(sql::Connection& db) {
     return fail(corrections.error());
   }
   if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
+  if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
   return {};
 }
 

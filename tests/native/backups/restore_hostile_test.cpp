@@ -281,5 +281,18 @@ TEST_F(StoreTest, CountDraftIsRestoredWhenTheBackupHasItAndEmptyWhenNot) {
   ok("set_count", R"({"id":2,"counted":1})");
 }
 
+// A backup made before purchase orders existed restores with none.
+TEST_F(StoreTest, OrdersAreEmptyAfterRestoringABackupFromBeforeThem) {
+  const fs::path without = dir / "before-orders.db";
+  make_file(without, "", "");
+  add_item({{"name", "Hinge"}});
+  ok("save_order", R"({"order":{"supplier":"Acme","lines":[{"id":1,"quantity":2}]}})");
+
+  desktop.open_path = without.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(ok("list_orders"), "[]");
+  EXPECT_EQ(db->text("SELECT count(*) FROM purchase_order_line"), "0");
+}
+
 }  // namespace
 }  // namespace corvantis::testing

@@ -1,0 +1,194 @@
+#include "orders/order_commands.hpp"
+
+#include "base/file_replace.hpp"
+#include "base/json_writer.hpp"
+#include "base/money.hpp"
+#include "base/number_range.hpp"
+#include "export/csv_writer.hpp"
+#include "export/export.hpp"
+#include "orders/orders.hpp"
+#include "print/letterhead.hpp"
+#include "print/pdf.hpp"
+#include "print/report_document.hpp"
+
+namespace corvantis::commands {
+
+namespace {
+
+Result<orders::Order> existing_order(sql::Connection& db, std::int64_t id) {
+  auto order = orders::read(db, id);
+  if (!order) return fail(order.error());
+  if (!*order) return fail(orders::kNoSuchOrder);
+  return std::move(**order);
+}
+
+struct Paper {
+  orders::Order order;
+  Letterhead letterhead;
+};
+
+Result<Paper> read_paper(Store& store, std::int64_t id) {
+  return store.locked([id](sql::Connection& db) -> Result<Paper> {
+    auto order = existing_order(db, id);
+    if (!order) return fail(order.error());
+    auto letterhead = read_letterhead(db);
+    if (!letterhead) return fail(letterhead.error());
+    return Paper{std::move(*order), std::move(*letterhead)};
+  });
+}
+
+// The order on A4: to the supplier, its lines with their totals, and the
+// note. Lines received without being ordered are not part of what was asked.
+ReportDocument order_document(const Paper& paper) {
+  const orders::Order& order = paper.order;
+  const std::string symbol = currency_symbol(paper.letterhead.currency);
+  ReportInput input;
+  input.title = "Purchase order " + orders::order_number(order.id);
+  const std::string& when = order.sent_at.empty() ? order.created_at : order.sent_at;
+  input.date = when.substr(0, 10);
+  ReportBlock lines;
+  lines.heading = "To: " + (order.supplier.empty() ? std::string("No supplier") : order.supplier);
+  lines.columns = {{"SKU", false, 1.3},
+                   {"Item", false, 3},
+                   {"Quantity", true, 1},
+                   {"Unit cost", true, 1.1},
+                   {"Line total", true, 1.2}};
+  for (const orders::OrderLine& line : order.lines) {
+    if (line.ordered <= 0) continue;
+    lines.rows.push_back({line.sku, line.name, quantity_text(line.ordered),
+                          money_text(line.unit_cost, symbol),
+                          money_text(line.ordered * line.unit_cost, symbol)});
+  }
+  lines.rows.push_back({"", "Total", "", "", money_text(order.total(), symbol)});
+  input.blocks.push_back(std::move(lines));
+  if (!order.note.empty()) {
+    input.blocks.push_back(ReportBlock{"Note", {{"", false, 1}}, {{order.note}}});
+  }
+  return ReportDocument(std::move(input), paper.letterhead.name, paper.letterhead.logo_png,
+                        paper.letterhead.email);
+}
+
+std::string order_csv(const orders::Order& order) {
+  std::string text = "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total\r\n";
+  const std::string number = orders::order_number(order.id);
+  for (const orders::OrderLine& line : order.lines) {
+    if (line.ordered <= 0) continue;
+    std::string row;
+    csv::append_text(row, number);
+    row += ',';
+    csv::append_text(row, order.supplier);
+    row += ',';
+    csv::append_text(row, line.sku);
+    row += ',';
+    csv::append_text(row, line.name);
+    for (double figure :
+         {line.ordered, line.unit_cost, stock_value(line.ordered, line.unit_cost)}) {
+      row += ',';
+      (void)csv::append_number(row, figure);
+    }
+    text += row + "\r\n";
+  }
+  return text;
+}
+
+std::string done() {
+  return std::string(kJsonNull);
+}
+
+}  // namespace
+
+Result<std::string> suggest_orders(Store& store) {
+  return store.locked(orders::suggest);
+}
+
+Result<std::string> save_order(Store& store, const OrderInput& order) {
+  auto id = store.locked([&](sql::Connection& db) { return orders::save(db, order); });
+  if (!id) return fail(id.error());
+  return std::to_string(*id);
+}
+
+Result<std::string> list_orders(Store& store) {
+  return store.locked(orders::list);
+}
+
+Result<std::string> get_order(Store& store, std::int64_t id) {
+  auto order = store.locked([id](sql::Connection& db) { return existing_order(db, id); });
+  if (!order) return fail(order.error());
+  JsonWriter out;
+  out.begin_object();
+  out.key("id").value(order->id);
+  out.key("number").value(orders::order_number(order->id));
+  out.key("supplier").value(order->supplier);
+  out.key("note").value(order->note);
+  out.key("status").value(order->status);
+  out.key("created_at").value(order->created_at);
+  out.key("sent_at").value(order->sent_at);
+  out.key("total").value(order->total());
+  out.key("lines").begin_array();
+  for (const orders::OrderLine& line : order->lines) {
+    out.begin_object();
+    out.key("id").value(line.item_id);
+    out.key("name").value(line.name);
+    out.key("sku").value(line.sku);
+    out.key("ordered").value(line.ordered);
+    out.key("received").value(line.received);
+    out.key("unit_cost").value(line.unit_cost);
+    out.end_object();
+  }
+  out.end_array();
+  out.end_object();
+  return out.take();
+}
+
+Result<std::string> mark_order_sent(Store& store, std::int64_t id) {
+  auto sent = store.locked([id](sql::Connection& db) { return orders::mark_sent(db, id); });
+  if (!sent) return fail(sent.error());
+  return done();
+}
+
+Result<std::string> cancel_order(Store& store, std::int64_t id) {
+  auto cancelled = store.locked([id](sql::Connection& db) { return orders::cancel(db, id); });
+  if (!cancelled) return fail(cancelled.error());
+  return done();
+}
+
+Result<std::string> receive_order(Store& store, std::int64_t id,
+                                  const std::vector<ReceiveLine>& lines,
+                                  const std::string& reference) {
+  auto booked =
+      store.locked([&](sql::Connection& db) { return orders::receive(db, id, lines, reference); });
+  if (!booked) return fail(booked.error());
+  return std::to_string(*booked);
+}
+
+Result<std::string> save_order_pdf(Store& store, Desktop& desktop, std::int64_t id) {
+  auto paper = read_paper(store, id);
+  if (!paper) return fail(paper.error());
+  const ReportDocument document = order_document(*paper);
+  return save_pdf(store, desktop, document, orders::order_number(id) + ".pdf");
+}
+
+Result<std::string> print_order(Store& store, Desktop& desktop, std::int64_t id) {
+  auto paper = read_paper(store, id);
+  if (!paper) return fail(paper.error());
+  const ReportDocument document = order_document(*paper);
+  return print_document(desktop, document);
+}
+
+Result<std::string> export_order_csv(Store& store, Desktop& desktop, std::int64_t id) {
+  // The lock is held only while the store is read, never while the user is
+  // choosing a file.
+  auto order = store.locked([id](sql::Connection& db) { return existing_order(db, id); });
+  if (!order) return fail(order.error());
+  const std::string text = order_csv(*order);
+  const std::optional<std::string> path =
+      desktop.choose_save_path(kCsvFileType, orders::order_number(id) + ".csv");
+  if (!path) return done();
+  const auto own_files = store.own_files();
+  if (auto written = replace_file(*path, text, own_files, "the export"); !written) {
+    return fail(written.error());
+  }
+  return json_string(*path);
+}
+
+}  // namespace corvantis::commands

@@ -1,0 +1,21 @@
+#include "print/letterhead.hpp"
+
+#include "print/report_document.hpp"
+#include "store/row_reader.hpp"
+
+namespace corvantis {
+
+Result<Letterhead> read_letterhead(sql::Connection& db) {
+  auto statement = db.prepare("SELECT name, logo, email, currency FROM business WHERE id=1");
+  if (!statement) return fail(statement.error());
+  auto found = statement->step();
+  if (!found) return fail(found.error());
+  if (!*found) return Letterhead{};
+  RowReader row(*statement);
+  Letterhead read{std::string(row.text(0)), png_of_data_url(row.text(1)), std::string(row.text(2)),
+                  std::string(row.optional_text(3).value_or("USD"))};
+  if (!row.ok()) return fail(row.error());
+  return read;
+}
+
+}  // namespace corvantis

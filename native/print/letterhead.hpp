@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "base/result.hpp"
+#include "store/sql.hpp"
+
+namespace corvantis {
+
+// What of the business profile goes on paper.
+struct Letterhead {
+  std::string name;
+  std::string logo_png;  // the logo's PNG bytes, or empty
+  std::string email;
+  std::string currency = "USD";
+};
+
+Result<Letterhead> read_letterhead(sql::Connection& db);
+
+}  // namespace corvantis

@@ -1,0 +1,376 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/store_fixture.hpp"
+
+namespace corvantis::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using json = nlohmann::json;
+
+class OrdersTest : public StoreTest {
+ protected:
+  // A new draft of the lines [{item, quantity, cost}]: its id.
+  std::int64_t draft(const std::string& supplier, const json& lines) {
+    return std::stoll(
+        ok("save_order", json{{"order", {{"supplier", supplier}, {"lines", lines}}}}.dump()));
+  }
+  json order(std::int64_t id) { return json::parse(ok("get_order", json{{"id", id}}.dump())); }
+  std::string status(std::int64_t id) { return order(id)["status"]; }
+  std::string receive(std::int64_t id, const json& lines, const std::string& reference = "") {
+    return ok("receive_order", json{{"id", id}, {"lines", lines}, {"reference", reference}}.dump());
+  }
+  std::string receive_error(std::int64_t id, const json& lines) {
+    return error("receive_order", json{{"id", id}, {"lines", lines}}.dump());
+  }
+  std::string item_state(std::int64_t id) {
+    return db->text("SELECT quantity||'@'||unit_cost FROM inventory WHERE id=" +
+                    std::to_string(id));
+  }
+  static json line(std::int64_t id, double quantity, double cost) {
+    return {{"id", id}, {"quantity", quantity}, {"unit_cost", cost}};
+  }
+  static json got(std::int64_t id, double qty, double cost) {
+    return {{"id", id}, {"qty", qty}, {"cost", cost}};
+  }
+};
+
+TEST_F(OrdersTest, NumbersAreNeverGivenTwiceAndTheListIsNewestFirst) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"sku", "B-1"}});
+  EXPECT_EQ(draft("Acme", json::array({line(bolt, 5, 1.5)})), 1);
+  EXPECT_EQ(draft("Brill", json::array({line(bolt, 2, 1)})), 2);
+  // The newest order disappears (a store edited by hand): its number stays used.
+  db->exec("DELETE FROM purchase_order WHERE id=2");
+  EXPECT_EQ(draft("", json::array()), 3);
+  reopen();
+  EXPECT_EQ(draft("Acme", json::array()), 4);
+
+  const json list = json::parse(ok("list_orders"));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["number"], "PO-0004");
+  EXPECT_EQ(list[1]["number"], "PO-0003");
+  EXPECT_EQ(list[2]["number"], "PO-0001");
+  EXPECT_EQ(list[2]["supplier"], "Acme");
+  EXPECT_EQ(list[2]["status"], "draft");
+  EXPECT_EQ(list[2]["lines"], 1);
+  EXPECT_EQ(list[2]["total"], 7.5);
+  EXPECT_EQ(list[2]["created_at"], order(1)["created_at"]);
+}
+
+TEST_F(OrdersTest, ADraftIsReplacedWholeAndAQuantityOfZeroRemovesItsLine) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"sku", "B-1"}, {"unit_cost", 2}});
+  const auto nut = add_item({{"name", "Nut"}, {"sku", "N-1"}});
+  const auto id = draft(" Acme ", json::array({line(bolt, 5, 1.5), line(nut, 3, 0.2)}));
+  EXPECT_EQ(
+      ok("save_order", json{{"order",
+                             {{"id", id},
+                              {"supplier", "Acme Ltd"},
+                              {"note", "Deliver to the back door"},
+                              {"lines", json::array({line(bolt, 0, 1.5), line(nut, 4, 0.25)})}}}}
+                           .dump()),
+      std::to_string(id));
+  const json got_order = order(id);
+  EXPECT_EQ(got_order["number"], "PO-0001");
+  EXPECT_EQ(got_order["supplier"], "Acme Ltd");
+  EXPECT_EQ(got_order["note"], "Deliver to the back door");
+  EXPECT_EQ(got_order["total"], 1.0);
+  EXPECT_EQ(
+      got_order["lines"],
+      json::parse(
+          R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25}])"));
+  // Stock is not touched by ordering.
+  EXPECT_EQ(item_state(bolt), "0.0@2.0");
+}
+
+struct Refusal {
+  const char* name;
+  const char* before;  // what is done to order 1 first: "", "sent", "cancelled", "received"
+  const char* order;   // save_order's order, with items 1 and 2 present
+  const char* error;
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) {
+  *out << r.name;
+}
+
+class SaveRefusalTest : public OrdersTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SaveRefusalTest, RefusesAndChangesNothing) {
+  const Refusal& r = GetParam();
+  add_item({{"name", "Bolt"}});
+  add_item({{"name", "Nut"}});
+  draft("Acme", json::array({line(1, 5, 1)}));
+  const std::string before = r.before;
+  if (before == "sent" || before == "received") ok("mark_order_sent", R"({"id":1})");
+  if (before == "cancelled") ok("cancel_order", R"({"id":1})");
+  if (before == "received") receive(1, json::array({got(1, 5, 1)}));
+  const std::string orders_before =
+      db->text("SELECT group_concat(id||supplier||state, ';') FROM purchase_order") + "|" +
+      db->text(
+          "SELECT group_concat(order_id||':'||item_id||':'||quantity, ';') FROM "
+          "purchase_order_line");
+
+  EXPECT_THAT(error("save_order", std::string(R"({"order":)") + r.order + "}"), HasSubstr(r.error));
+
+  EXPECT_EQ(db->text("SELECT group_concat(id||supplier||state, ';') FROM purchase_order") + "|" +
+                db->text("SELECT group_concat(order_id||':'||item_id||':'||quantity, ';') FROM "
+                         "purchase_order_line"),
+            orders_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRefusalTest,
+    ::testing::Values(
+        Refusal{"sent", "sent", R"({"id":1,"supplier":"X","lines":[]})",
+                "Only a draft order can be changed"},
+        Refusal{"received", "received", R"({"id":1,"supplier":"X","lines":[]})",
+                "Only a draft order can be changed"},
+        Refusal{"cancelled", "cancelled", R"({"id":1,"supplier":"X","lines":[]})",
+                "Only a draft order can be changed"},
+        Refusal{"unknown order", "", R"({"id":9,"supplier":"X","lines":[]})", "No such order"},
+        Refusal{"deleted item", "",
+                R"({"id":1,"lines":[{"id":2,"quantity":1},{"id":7,"quantity":1}]})",
+                "No such item"},
+        Refusal{"new with deleted item", "", R"({"lines":[{"id":7,"quantity":1}]})",
+                "No such item"},
+        Refusal{"negative quantity", "", R"({"id":1,"lines":[{"id":2,"quantity":-1}]})",
+                "A quantity must be a number of 0 or more"},
+        Refusal{"negative cost", "", R"({"lines":[{"id":2,"quantity":1,"unit_cost":-0.5}]})",
+                "A unit cost must be a number of 0 or more"},
+        Refusal{"too large", "", R"({"lines":[{"id":2,"quantity":1e400}]})", "invalid args"},
+        Refusal{"twice", "", R"({"id":1,"lines":[{"id":2,"quantity":1},{"id":2,"quantity":3}]})",
+                "An item can be on an order only once"},
+        Refusal{"no lines", "", R"({"id":1,"supplier":"X"})", "missing field `lines`"}));
+
+TEST_F(OrdersTest, SuggestsOneDraftPerSupplierOfWhatIsLowOrOut) {
+  const auto add = [&](const char* name, double quantity, double low, const char* supplier,
+                       double cost) {
+    return add_item({{"name", name},
+                     {"sku", std::string("S-") + name},
+                     {"quantity", quantity},
+                     {"low_stock", low},
+                     {"supplier", supplier},
+                     {"unit_cost", cost}});
+  };
+  add("Washer", 3, 5, "brill", 0.1);                 // low: 2×5−3 = 7
+  add("Bolt", 0, 0, "Acme", 1.5);                    // out with no level: at least 1
+  add("Nut", 12, 5, "Acme", 0.2);                    // fine: not suggested
+  const auto hinge = add("Hinge", 2, 2, "Acme", 3);  // at its level: last ordered 40
+  add("Tape", -2, 0, "", 4);                         // oversold, no supplier: 2
+  add("Glue", 4.5, 5, "  ", 2);                      // low, blank supplier: ceil(5.5) = 6
+  ok("save_order",
+     json{{"order", {{"supplier", "Acme"}, {"lines", json::array({line(hinge, 40, 3)})}}}}.dump());
+  ok("mark_order_sent", R"({"id":1})");
+  // A later draft does not count as ordered.
+  draft("Acme", json::array({line(hinge, 99, 3)}));
+
+  const json suggested = json::parse(ok("suggest_orders", "{}"));
+  std::vector<std::string> shown;
+  for (const json& group : suggested) {
+    std::string text = group["supplier"].get<std::string>() + ":";
+    for (const json& l : group["lines"]) {
+      text += " " + l["name"].get<std::string>() + "=" + l["suggested"].dump();
+    }
+    shown.push_back(text);
+  }
+  EXPECT_THAT(shown, ElementsAre("Acme: Bolt=1 Hinge=40", "brill: Washer=7", ": Glue=6 Tape=2"));
+  EXPECT_EQ(suggested[0]["lines"][1],
+            json::parse(R"({"id":4,"name":"Hinge","sku":"S-Hinge","quantity":2,"low_stock":2,)"
+                        R"("suggested":40,"unit_cost":3})"));
+}
+
+TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"quantity", 10}, {"unit_cost", 2}});
+  const auto nut = add_item({{"name", "Nut"}, {"quantity", 1}, {"unit_cost", 1}});
+  const auto washer = add_item({{"name", "Washer"}});
+  const auto id = draft("Acme", json::array({line(bolt, 10, 3), line(nut, 4, 1)}));
+  ok("mark_order_sent", json{{"id", id}}.dump());
+  EXPECT_EQ(status(id), "sent");
+
+  EXPECT_EQ(receive(id, json::array({got(bolt, 6, 3), got(nut, 0, 1)}), " INV-9 "), "1");
+  EXPECT_EQ(status(id), "partly received");
+  EXPECT_EQ(db->text("SELECT reason FROM stock_log ORDER BY id DESC LIMIT 1"),
+            "Received \u00B7 PO-0001 \u00B7 INV-9");
+
+  // The rest, one more bolt than ordered, and a washer nobody ordered.
+  EXPECT_EQ(receive(id, json::array({got(bolt, 5, 3), got(nut, 4, 1.5), got(washer, 2, 0.5)})),
+            "3");
+  const json done = order(id);
+  EXPECT_EQ(done["status"], "received");
+  EXPECT_EQ(done["lines"].size(), 3u);
+  EXPECT_EQ(done["lines"][0]["received"], 11);
+  EXPECT_EQ(done["lines"][1]["received"], 4);
+  EXPECT_EQ(
+      done["lines"][2],
+      json::parse(R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5})"));
+  EXPECT_EQ(db->text("SELECT reason FROM stock_log ORDER BY id DESC LIMIT 1"),
+            "Received \u00B7 PO-0001");
+  EXPECT_EQ(error("cancel_order", json{{"id", id}}.dump()), "A received order cannot be cancelled");
+}
+
+// The same delivery booked on an order and by receive_stock leaves twin items
+// exactly alike.
+TEST_F(OrdersTest, AveragesTheUnitCostAsReceiveStockDoes) {
+  const json starts[] = {{{"quantity", 10}, {"unit_cost", 2}},
+                         {{"quantity", -5}, {"unit_cost", 2}},
+                         {{"quantity", 3}, {"unit_cost", 1}},
+                         {{"quantity", 0}, {"unit_cost", 0}}};
+  const json lines[] = {{{"qty", 5}, {"cost", 3}},
+                        {{"qty", 10}, {"cost", 4}},
+                        {{"qty", 0.5}, {"cost", 1.7}},
+                        {{"qty", 4}}};
+  for (std::size_t i = 0; i < std::size(starts); ++i) {
+    json item = starts[i];
+    item["name"] = "On order " + std::to_string(i);
+    const auto ordered = add_item(item);
+    item["name"] = "Twin " + std::to_string(i);
+    const auto twin = add_item(item);
+    const auto id = draft("Acme", json::array({line(ordered, 1, 9)}));
+    json on_order = lines[i];
+    on_order["id"] = ordered;
+    json by_hand = lines[i];
+    by_hand["id"] = twin;
+    receive(id, json::array({on_order}));
+    ok("receive_stock", json{{"lines", json::array({by_hand})}, {"reference", ""}}.dump());
+    EXPECT_EQ(item_state(ordered), item_state(twin)) << i;
+  }
+}
+
+TEST_F(OrdersTest, AFailedDeliveryBooksNothing) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"quantity", 1}});
+  const auto nut = add_item({{"name", "Nut"}, {"quantity", 1}});
+  const auto id = draft("Acme", json::array({line(bolt, 5, 1), line(nut, 5, 1)}));
+  ok("mark_order_sent", json{{"id", id}}.dump());
+  ok("delete_item", json{{"id", nut}}.dump());
+  const std::string log_before = db->text("SELECT count(*) FROM stock_log");
+
+  EXPECT_EQ(receive_error(id, json::array({got(bolt, 5, 1), got(nut, 5, 1)})), "No such item");
+  EXPECT_EQ(receive_error(99, json::array({got(bolt, 5, 1)})), "No such order");
+  EXPECT_EQ(receive_error(id, json::array({got(bolt, -1, 1)})),
+            "A received quantity must be a number above 0");
+  EXPECT_EQ(receive_error(id, json::array({got(bolt, 0, 1)})), "nothing to receive");
+  EXPECT_EQ(receive_error(id, json::array({got(bolt, 1, -2)})),
+            "A unit cost must be a number of 0 or more");
+
+  EXPECT_EQ(item_state(bolt), "1.0@0.0");
+  EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), log_before);
+  EXPECT_EQ(db->text("SELECT count(*) FROM purchase_order_receipt"), "0");
+  EXPECT_EQ(status(id), "sent");
+}
+
+TEST_F(OrdersTest, CancellingAndWhatACancelledOrderRefuses) {
+  const auto bolt = add_item({{"name", "Bolt"}});
+  const auto a_draft = draft("Acme", json::array({line(bolt, 5, 1)}));
+  const auto sent = draft("Acme", json::array({line(bolt, 5, 1)}));
+  const auto partly = draft("Acme", json::array({line(bolt, 5, 1)}));
+  ok("mark_order_sent", json{{"id", sent}}.dump());
+  receive(partly, json::array({got(bolt, 2, 1)}));  // a draft received is sent
+  EXPECT_EQ(status(partly), "partly received");
+  EXPECT_EQ(error("mark_order_sent", json{{"id", partly}}.dump()),
+            "This order has been sent already");
+
+  for (const auto id : {a_draft, sent, partly}) {
+    EXPECT_EQ(ok("cancel_order", json{{"id", id}}.dump()), "null");
+    EXPECT_EQ(status(id), "cancelled");
+  }
+  EXPECT_EQ(error("cancel_order", json{{"id", sent}}.dump()), "This order is cancelled");
+  EXPECT_EQ(error("mark_order_sent", json{{"id", sent}}.dump()), "This order is cancelled");
+  EXPECT_EQ(receive_error(sent, json::array({got(bolt, 1, 1)})), "This order is cancelled");
+  EXPECT_EQ(error("cancel_order", R"({"id":42})"), "No such order");
+  EXPECT_EQ(error("get_order", R"({"id":42})"), "No such order");
+  // What arrived before the cancelling stays on the order.
+  EXPECT_EQ(order(partly)["lines"][0]["received"], 2);
+}
+
+TEST_F(OrdersTest, UndoingAReceiptOpensTheOrderAgain) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"quantity", 2}, {"unit_cost", 1}});
+  const auto id = draft("Acme", json::array({line(bolt, 4, 3)}));
+  ok("mark_order_sent", json{{"id", id}}.dump());
+  receive(id, json::array({got(bolt, 4, 3)}));
+  EXPECT_EQ(status(id), "received");
+  EXPECT_EQ(item_state(bolt), "6.0@2.3333");
+
+  ok("undo", json{{"movements", json::parse(ok("last_movements"))}}.dump());
+
+  EXPECT_EQ(status(id), "sent");
+  EXPECT_EQ(order(id)["lines"][0]["received"], 0);
+  EXPECT_EQ(item_state(bolt), "2.0@1.0");
+  EXPECT_EQ(ok("cancel_order", json{{"id", id}}.dump()), "null");
+}
+
+std::string pdf_text(const std::filesystem::path& pdf) {
+  FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[4096];
+  std::size_t got_bytes;
+  while ((got_bytes = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    text.append(buffer, got_bytes);
+  return pclose(pipe) == 0 ? text : "pdftotext failed";
+}
+
+TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
+  ok("save_business", R"({"business":{"name":"Corner Hardware","email":"shop@corner.example",)"
+                      R"("phone":"","address":"","currency":"EUR"}})");
+  const auto bolt = add_item({{"name", "Bolt, 8 mm"}, {"sku", "B-8"}});
+  const auto tape = add_item({{"name", "Tape \"wide\""}, {"sku", "T-50"}});
+  const auto id = draft("Acme Supplies", json::array({line(bolt, 120, 0.15), line(tape, 2.5, 4)}));
+
+  desktop.save_path = (dir / "order.pdf").string();
+  EXPECT_EQ(ok("save_order_pdf", json{{"id", id}}.dump()), json(*desktop.save_path).dump());
+  desktop.print_to = (dir / "printed.pdf").string();
+  EXPECT_EQ(ok("print_order", json{{"id", id}}.dump()), "\"printed\"");
+  EXPECT_THAT(desktop.printed, ElementsAre("Purchase order PO-0001 210\u00D7297"));
+  for (const char* file : {"order.pdf", "printed.pdf"}) {
+    const std::string text = pdf_text(dir / file);
+    for (const char* expected :
+         {"Corner Hardware", "shop@corner.example", "Purchase order PO-0001", "To: Acme Supplies",
+          "B-8", "Bolt, 8 mm", "120", "\u20AC0.15", "\u20AC18.00", "T-50", "2.5", "\u20AC10.00",
+          "Total", "\u20AC28.00"}) {
+      EXPECT_THAT(text, HasSubstr(expected)) << file;
+    }
+  }
+
+  desktop.save_path = (dir / "order.csv").string();
+  EXPECT_EQ(ok("export_order_csv", json{{"id", id}}.dump()), json(*desktop.save_path).dump());
+  std::ifstream csv(dir / "order.csv", std::ios::binary);
+  std::stringstream content;
+  content << csv.rdbuf();
+  EXPECT_EQ(content.str(),
+            "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total\r\n"
+            "PO-0001,Acme Supplies,B-8,\"Bolt, 8 mm\",120,0.15,18\r\n"
+            "PO-0001,Acme Supplies,T-50,\"Tape \"\"wide\"\"\",2.5,4,10\r\n");
+  EXPECT_THAT(desktop.offered_names, ElementsAre("PO-0001.pdf", "PO-0001.csv"));
+
+  desktop.save_path.reset();
+  EXPECT_EQ(ok("export_order_csv", json{{"id", id}}.dump()), "null");
+  EXPECT_EQ(error("save_order_pdf", R"({"id":5})"), "No such order");
+}
+
+TEST_F(OrdersTest, ABackupCarriesTheOrders) {
+  const auto bolt = add_item({{"name", "Bolt"}});
+  const auto id = draft("Acme", json::array({line(bolt, 5, 1)}));
+  receive(id, json::array({got(bolt, 2, 1)}));
+  const json backup = json::parse(ok("create_backup"));
+  ok("cancel_order", json{{"id", id}}.dump());
+  draft("Brill", json::array());
+
+  ok("restore_backup", json{{"name", backup["name"]}}.dump());
+
+  const json list = json::parse(ok("list_orders"));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["status"], "partly received");
+  EXPECT_EQ(order(id)["lines"][0]["received"], 2);
+}
+
+}  // namespace
+}  // namespace corvantis::testing
