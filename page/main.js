@@ -19,6 +19,7 @@ import { importKeydown, actions as importActions } from './views/import.js';
 import { endOffer, undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
 import { actions as labelsActions } from './views/labels.js';
+import { actions as ordersActions } from './views/orders.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -34,6 +35,7 @@ const viewActions = [
   undoActions,
   journalActions,
   labelsActions,
+  ordersActions,
 ];
 
 function actionTable(tables) {

@@ -13,7 +13,8 @@ export const state = {
   storeVersion: null,
   // What the main area shows, for the one redraw after every write
   // (views/refresh.js): 'none' (a message), 'editor' (currentId, or a new
-  // item when null), 'report' or 'count'.
+  // item when null), 'report', 'count', 'journal', 'orders' (the list of
+  // purchase orders), 'orders-new' (the suggestions) or 'order' (one order).
   view: 'none',
   // The item open in the editor; null for a new item, the report or nothing.
   currentId: null,
@@ -24,6 +25,9 @@ export const state = {
   currentFilter: 'all',
   // The receive dialog's draft: item id -> { qty, cost } texts as typed.
   recvDraft: new Map(),
+  // The order the receive dialog books against ({ id, number, ids: item ids
+  // in the order's line order }), or null for a plain delivery.
+  recvOrder: null,
   // The business profile as loaded and edited; its currency drives money.
   bizData: { name: '', email: '', currency: 'USD', logo: '' },
 };

@@ -19,12 +19,14 @@ import {
   readItem,
   renderForm,
 } from './item-form.js';
+import { mayLeaveGuarded } from '../ui/leave-guards.js';
 
 export { renderForm };
 
 // Before the editor is replaced by something else: with unsaved typing,
 // asks whether to throw it away. True when the editor may go.
 export function mayLeaveEditor() {
+  if (!mayLeaveGuarded()) return false;
   if (!hasUnsavedDetails() && !hasTypedAdjustment()) return true;
   return confirm(`Discard your unsaved changes to ${editorItemName()}?`);
 }

@@ -8,11 +8,26 @@ import { offerUndo } from './undo.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { afterWrite } from './refresh.js';
 import { openReceivedLabels } from './labels.js';
+import { openLines } from '../rules/orders.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
 export function openReceiveModal() {
-  state.recvDraft = new Map();
+  openReceive(null, new Map());
+}
+
+// The dialog for a delivery of an order: its open lines filled in (what is
+// still to come, at the order's cost), shown first; other items can be
+// found with the filter.
+export function openReceiveForOrder(order) {
+  const ids = order.lines.map((l) => Number(l.id));
+  openReceive({ id: order.id, number: order.number, ids }, openLines(order));
+}
+
+function openReceive(order, draft) {
+  state.recvOrder = order;
+  state.recvDraft = draft;
+  $('recvTitle').textContent = order ? `Receive ${order.number}` : 'Receive stock';
   $('recvRef').value = '';
   $('recvSearch').value = '';
   $('recvLabels').checked = false;
@@ -61,6 +76,10 @@ export function closeReceiveModal() {
 // The items the filter field lets through, in list order.
 function receiveRows() {
   const q = lower($('recvSearch').value);
+  if (!q && state.recvOrder) {
+    const byId = new Map(state.items.map((it) => [Number(it.id), it]));
+    return state.recvOrder.ids.map((id) => byId.get(id)).filter(Boolean);
+  }
   return q ? state.items.filter((it) => matchesSearch(it, q)) : state.items;
 }
 
@@ -173,12 +192,18 @@ export async function submitReceive() {
     showToast('Enter a quantity for at least one item');
     return;
   }
-  const got = await attempt(() => DB.receiveStock(lines, $('recvRef').value), 'Receive failed');
+  const order = state.recvOrder;
+  const reference = $('recvRef').value;
+  const got = await attempt(
+    () => (order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference)),
+    order ? (t) => t || 'Receive failed' : 'Receive failed',
+  );
   if (!got) return;
-  const n = got.value;
+  const n = Number(got.value);
   const labels = $('recvLabels').checked;
   closeReceiveModal();
-  await offerUndo(`Received stock for ${n} item${n === 1 ? '' : 's'}`);
+  const what = order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`;
+  await offerUndo(`Received ${what}`);
   await afterWrite({ ids: lines.map((line) => line.id) });
   if (labels) openReceivedLabels(lines);
 }

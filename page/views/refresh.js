@@ -16,6 +16,7 @@ import { redrawFigures, refreshForm, renderForm } from './item-form.js';
 import { showReport } from './report.js';
 import { redrawCount, reloadCount } from './count/count.js';
 import { loadStoreData } from './backups.js';
+import { redrawOrders } from './orders.js';
 
 // change:
 //   ids: the items the write may have changed, made or deleted;
@@ -32,6 +33,7 @@ export async function afterWrite({ ids = [], reload = false, money = false, save
   if (state.view === 'editor') await redrawEditor(changed, { full, money, saved });
   else if (state.view === 'report') showReport();
   else if (state.view === 'count') await (full ? reloadCount() : redrawCount());
+  else if (state.view === 'orders' || state.view === 'order') await redrawOrders();
 }
 
 async function redrawEditor(changed, { full, money, saved }) {

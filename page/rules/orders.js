@@ -1,0 +1,86 @@
+// Purchase orders' rules, apart from the page: the draft as the order
+// editor keeps it, what goes to save_order, and what a delivery still owes.
+//
+// A draft is { id (0 for a new order), supplier, note, lines: [{ id, name,
+// sku, quantity, unit_cost }] } with quantity and unit_cost as typed (text).
+
+import { readNumber } from './format.js';
+
+export const NO_SUPPLIER = 'No supplier';
+
+export function supplierLabel(supplier) {
+  return supplier && String(supplier).trim() ? String(supplier) : NO_SUPPLIER;
+}
+
+// A suggested group of suggest_orders as a new draft.
+export function draftFromSuggestion(group) {
+  return {
+    id: 0,
+    supplier: group.supplier || '',
+    note: '',
+    lines: group.lines.map((l) => ({
+      id: l.id,
+      name: l.name,
+      sku: l.sku,
+      quantity: String(l.suggested),
+      unit_cost: String(l.unit_cost || 0),
+    })),
+  };
+}
+
+// A draft order of get_order, to edit: the lines ordered.
+export function draftFromOrder(order) {
+  return {
+    id: order.id,
+    supplier: order.supplier || '',
+    note: order.note || '',
+    lines: order.lines
+      .filter((l) => l.ordered > 0)
+      .map((l) => ({ id: l.id, name: l.name, sku: l.sku, quantity: String(l.ordered), unit_cost: String(l.unit_cost) })),
+  };
+}
+
+// The item added as a line of 1 at its unit cost, unless it is on the draft.
+export function addLine(draft, item) {
+  if (draft.lines.some((l) => l.id === Number(item.id))) return draft;
+  const line = { id: Number(item.id), name: item.name, sku: item.sku || '', quantity: '1', unit_cost: String(Number(item.unit_cost) || 0) };
+  return { ...draft, lines: [...draft.lines, line] };
+}
+
+// What save_order takes, or { refused: { index, field } } for the first line
+// whose quantity or cost is no number of 0 or more.
+export function orderToSave(draft) {
+  const lines = [];
+  for (let index = 0; index < draft.lines.length; index++) {
+    const l = draft.lines[index];
+    const quantity = readNumber(l.quantity);
+    const cost = String(l.unit_cost).trim() === '' ? 0 : Number(l.unit_cost);
+    if (!(quantity >= 0)) return { refused: { index, field: 'quantity' } };
+    if (!(cost >= 0)) return { refused: { index, field: 'unit_cost' } };
+    lines.push({ id: l.id, quantity, unit_cost: cost });
+  }
+  return { order: { id: draft.id, supplier: draft.supplier.trim(), note: draft.note, lines } };
+}
+
+// The draft's total at the typed figures (a line not yet a number counts 0).
+export function draftTotal(draft) {
+  let total = 0;
+  for (const l of draft.lines) total += (Number(l.quantity) || 0) * (Number(l.unit_cost) || 0);
+  return total;
+}
+
+// The receive dialog's lines for an order: what is still to come of each
+// line at the order's cost, as item id -> { qty, cost } texts.
+export function openLines(order) {
+  const open = new Map();
+  for (const l of order.lines) {
+    const rest = l.ordered - l.received;
+    if (rest > 0) open.set(l.id, { qty: String(rest), cost: String(l.unit_cost), bad: {} });
+  }
+  return open;
+}
+
+// Whether two drafts differ in anything the user could have typed.
+export function draftsDiffer(a, b) {
+  return JSON.stringify(a) !== JSON.stringify(b);
+}

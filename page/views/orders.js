@@ -1,0 +1,347 @@
+// Purchase orders in the main area: the list of orders, the new order's
+// suggestions (one draft per supplier from what is low or out), and one
+// order: a draft edited and saved, sent, received through the receive
+// dialog, cancelled, and put on paper or in a CSV file.
+
+import { cur, state } from '../state.js';
+import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
+import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
+import { $, attempt, closeSidebarMobile, markFieldError, showToast } from '../ui/ui.js';
+import { filtered, renderList } from './item-list.js';
+import { mayLeaveEditor } from './item-editor.js';
+import { addLeaveGuard } from '../ui/leave-guards.js';
+import { openReceiveForOrder } from './receive.js';
+
+// The order open in the main area: { order (get_order's, null for a new
+// draft), draft (while it is a draft), saved (the draft as last saved) }.
+let open = null;
+// The suggestions of the new order view.
+let suggestions = [];
+
+const m = (v) => money(v, cur());
+const copyOf = (draft) => JSON.parse(JSON.stringify(draft));
+
+function statusBadge(status) {
+  return `<span class="order-status order-status--${status.replace(' ', '-')}">${esc(status)}</span>`;
+}
+
+function enterView(view) {
+  state.view = view;
+  state.currentId = null;
+  renderList(filtered());
+  closeSidebarMobile();
+}
+
+// Unsaved typing in a draft is given up only when the user says so.
+function mayLeaveOrder() {
+  if (!open || !open.draft || !draftsDiffer(open.draft, open.saved)) return true;
+  if (!confirm(`Discard your changes to ${open.order ? open.order.number : 'the new order'}?`)) return false;
+  open = null;
+  return true;
+}
+addLeaveGuard(mayLeaveOrder);
+
+// ---- The list of orders -------------------------------------------------
+
+export async function showOrders() {
+  if (!mayLeaveEditor()) return;
+  open = null;
+  enterView('orders');
+  await drawOrders();
+}
+
+async function drawOrders() {
+  const got = await attempt(() => DB.listOrders(), (t) => t || 'Could not read the orders');
+  if (!got || state.view !== 'orders') return;
+  const orders = got.value;
+  let html =
+    '<div class="report-head"><div class="report-title">Purchase orders</div>' +
+    '<div class="report-actions"><button class="btn btn-primary btn-sm" data-action="newOrder">New order</button></div></div>' +
+    '<div class="form-card">';
+  if (!orders.length) {
+    html += '<div class="report-empty">No orders yet. "New order" suggests one for each supplier from what is low or out of stock.</div>';
+  } else {
+    html +=
+      '<table class="cat-table orders-table"><thead><tr><th>Order</th><th>Supplier</th><th>Status</th>' +
+      '<th>Date</th><th class="r">Lines</th><th class="r">Total</th></tr></thead><tbody>';
+    for (const o of orders) {
+      html +=
+        `<tr><td><button type="button" class="link-button" data-action="openOrder" data-id="${o.id}">${esc(o.number)}</button></td>` +
+        `<td>${esc(supplierLabel(o.supplier))}</td><td>${statusBadge(o.status)}</td>` +
+        `<td class="muted nowrap">${esc(String(o.created_at).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
+        `<td class="r nowrap">${m(o.total)}</td></tr>`;
+    }
+    html += '</tbody></table>';
+  }
+  $('mainArea').innerHTML = html + '</div>';
+}
+
+// ---- A new order: the suggestions ---------------------------------------
+
+async function newOrder() {
+  if (!mayLeaveOrder()) return;
+  const got = await attempt(() => DB.suggestOrders(), (t) => t || 'Could not suggest orders');
+  if (!got) return;
+  suggestions = got.value;
+  open = null;
+  enterView('orders-new');
+  let html =
+    '<div class="report-head"><div class="report-title">New order</div><div class="report-actions">' +
+    '<button class="btn btn-secondary btn-sm" data-action="showOrders">All orders</button>' +
+    '<button class="btn btn-secondary btn-sm" data-action="startEmptyOrder">Empty order</button></div></div>';
+  if (!suggestions.length) {
+    html += '<div class="form-card"><div class="well-stocked">✓ Nothing is low or out of stock.</div></div>';
+  }
+  suggestions.forEach((group, index) => {
+    const total = draftTotal(draftFromSuggestion(group));
+    html +=
+      `<div class="form-card"><div class="order-group-head"><h2>${esc(supplierLabel(group.supplier))}</h2>` +
+      `<span class="muted">${group.lines.length} item${group.lines.length === 1 ? '' : 's'} · ${m(total)}</span>` +
+      `<button class="btn btn-primary btn-sm" data-action="startSuggestedOrder" data-index="${index}">Start this order</button></div>` +
+      '<table class="cat-table"><thead><tr><th>Item</th><th>SKU</th><th class="r">On hand</th>' +
+      '<th class="r">Low at</th><th class="r">Suggested</th><th class="r">Unit cost</th></tr></thead><tbody>';
+    for (const l of group.lines) {
+      html +=
+        `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity)}</td>` +
+        `<td class="r">${num(l.low_stock)}</td><td class="r">${num(l.suggested)}</td><td class="r nowrap">${m(l.unit_cost)}</td></tr>`;
+    }
+    html += '</tbody></table></div>';
+  });
+  $('mainArea').innerHTML = html;
+}
+
+function startDraft(draft) {
+  open = { order: null, draft, saved: copyOf(draft) };
+  // A suggestion is unsaved work from the start.
+  open.saved.lines = [];
+  enterView('order');
+  drawOrder();
+  const first = $('mainArea').querySelector('input');
+  if (first) first.focus();
+}
+
+// ---- One order -----------------------------------------------------------
+
+async function openOrder(id) {
+  if (!mayLeaveEditor()) return;
+  await loadOrder(id);
+}
+
+async function loadOrder(id) {
+  const got = await attempt(() => DB.getOrder(id), (t) => t || 'Could not open the order');
+  if (!got) return;
+  const order = got.value;
+  const draft = order.status === 'draft' ? draftFromOrder(order) : null;
+  open = { order, draft, saved: draft && copyOf(draft) };
+  enterView('order');
+  drawOrder();
+}
+
+function lineRow(l, index) {
+  const name = esc(l.name);
+  return (
+    `<tr><td class="muted">${esc(l.sku)}</td><td>${name}</td>` +
+    `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"></td>` +
+    `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.unit_cost)}" aria-label="Unit cost of ${name}" data-input="setOrderLine" data-index="${index}" data-field="unit_cost"></td>` +
+    `<td class="r nowrap" data-line-total="${index}">${m((Number(l.quantity) || 0) * (Number(l.unit_cost) || 0))}</td>` +
+    `<td class="r"><button type="button" class="btn btn-secondary btn-sm" aria-label="Remove ${name}" data-action="removeOrderLine" data-index="${index}">✕</button></td></tr>`
+  );
+}
+
+function fixedRow(l) {
+  const over = l.received > l.ordered ? ' order-over' : '';
+  return (
+    `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r">${num(l.ordered)}</td>` +
+    `<td class="r${over}">${num(l.received)}</td><td class="r nowrap">${m(l.unit_cost)}</td>` +
+    `<td class="r nowrap">${m(l.ordered * l.unit_cost)}</td></tr>`
+  );
+}
+
+function drawOrder() {
+  const { order, draft } = open;
+  const status = order ? order.status : 'draft';
+  const title = order ? order.number : 'New order';
+  const buttons = [];
+  if (order && (status === 'sent' || status === 'partly received' || status === 'draft')) {
+    buttons.push('<button class="btn btn-primary btn-sm" data-action="receiveOrder">Receive…</button>');
+  }
+  if (draft) buttons.push('<button class="btn btn-secondary btn-sm" data-action="markOrderSent">Mark sent</button>');
+  if (order) {
+    buttons.push(
+      '<button class="btn btn-secondary btn-sm" data-action="saveOrderPdf">Save PDF…</button>',
+      '<button class="btn btn-secondary btn-sm" data-action="printOrder">Print…</button>',
+      '<button class="btn btn-secondary btn-sm" data-action="exportOrderCsv">Export CSV…</button>',
+    );
+  }
+  if (order && status !== 'received' && status !== 'cancelled') {
+    buttons.push('<button class="btn btn-danger btn-sm" data-action="cancelOrder">Cancel order</button>');
+  }
+  let html =
+    `<div class="report-head"><div class="report-title">${esc(title)} ${statusBadge(status)}</div>` +
+    `<div class="report-actions">${buttons.join('')}</div></div><div class="form-card">`;
+  if (draft) {
+    html +=
+      '<div class="order-fields"><div class="field"><label for="oSupplier">Supplier</label>' +
+      `<input id="oSupplier" type="text" value="${esc(draft.supplier)}" placeholder="${esc(supplierLabel(''))}" data-input="setOrderField" data-field="supplier"></div>` +
+      '<div class="field"><label for="oNote">Note for the supplier</label>' +
+      `<input id="oNote" type="text" value="${esc(draft.note)}" data-input="setOrderField" data-field="note"></div></div>` +
+      '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Quantity</th>' +
+      '<th class="r">Unit cost</th><th class="r">Line total</th><th></th></tr></thead><tbody>' +
+      draft.lines.map(lineRow).join('') +
+      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td id="orderTotal" class="r nowrap">${m(draftTotal(draft))}</td><td></td></tr></tfoot></table>` +
+      '<div class="order-add"><input id="oAdd" class="search-input" type="search" placeholder="Add an item: name or SKU" ' +
+      'aria-label="Add an item to the order" data-input="findOrderItem"><div id="oAddMatches" class="order-add__matches"></div></div>' +
+      '<div class="modal-actions"><button class="btn btn-primary" data-action="saveOrder">Save draft</button></div>';
+  } else {
+    const supplier = supplierLabel(order.supplier);
+    html +=
+      `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
+      `<span class="muted">Made ${esc(order.created_at)}${order.sent_at ? ` · sent ${esc(order.sent_at)}` : ''}</span></div>` +
+      (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
+      '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Ordered</th>' +
+      '<th class="r">Received</th><th class="r">Unit cost</th><th class="r">Line total</th></tr></thead><tbody>' +
+      order.lines.map(fixedRow).join('') +
+      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td></td><td class="r nowrap">${m(order.total)}</td></tr></tfoot></table>`;
+  }
+  $('mainArea').innerHTML = html + '</div>';
+}
+
+function setOrderField(el) {
+  open.draft[el.dataset.field] = el.value;
+}
+
+function setOrderLine(el) {
+  const index = Number(el.dataset.index);
+  const line = open.draft.lines[index];
+  line[el.dataset.field] = el.value;
+  el.classList.remove('field-error');
+  const cell = $('mainArea').querySelector(`[data-line-total="${index}"]`);
+  if (cell) cell.textContent = m((Number(line.quantity) || 0) * (Number(line.unit_cost) || 0));
+  $('orderTotal').textContent = m(draftTotal(open.draft));
+}
+
+function removeOrderLine(el) {
+  open.draft.lines.splice(Number(el.dataset.index), 1);
+  drawOrder();
+}
+
+function findOrderItem(el) {
+  const q = lower(el.value.trim());
+  const box = $('oAddMatches');
+  if (!q) {
+    box.innerHTML = '';
+    return;
+  }
+  const matches = [];
+  for (const it of state.items) {
+    if (matchesSearch(it, q)) matches.push(it);
+    if (matches.length === 8) break;
+  }
+  box.innerHTML = matches.length
+    ? matches
+        .map(
+          (it) =>
+            `<button type="button" class="btn btn-secondary btn-sm" data-action="addOrderItem" data-id="${Number(it.id)}">` +
+            `${esc(it.name)}${it.sku ? ` <span class="muted">${esc(it.sku)}</span>` : ''}</button>`,
+        )
+        .join('')
+    : '<span class="muted">No items match.</span>';
+}
+
+function addOrderItem(el) {
+  const item = state.items.find((it) => Number(it.id) === Number(el.dataset.id));
+  if (!item) return;
+  open.draft = addLine(open.draft, item);
+  drawOrder();
+  const input = $('mainArea').querySelector(`input[data-field="quantity"][data-index="${open.draft.lines.findIndex((l) => l.id === Number(item.id))}"]`);
+  if (input) input.focus();
+}
+
+// Saves the draft: true when it is stored as shown.
+async function saveDraft() {
+  const made = orderToSave(open.draft);
+  if (made.refused) {
+    const { index, field } = made.refused;
+    const el = $('mainArea').querySelector(`input[data-index="${index}"][data-field="${field}"]`);
+    if (el) {
+      markFieldError(el);
+      el.focus();
+    }
+    showToast(`${field === 'quantity' ? 'Quantity' : 'Unit cost'} of ${open.draft.lines[index].name} must be a number of 0 or more`);
+    return false;
+  }
+  const got = await attempt(() => DB.saveOrder(made.order), (t) => t || 'Could not save the order');
+  if (!got) return false;
+  await loadOrder(Number(got.value));
+  return true;
+}
+
+async function saveOrder() {
+  if (await saveDraft()) showToast(`Saved ${open.order.number}`);
+}
+
+// Whatever is typed in a draft is saved before it goes on paper or out.
+async function savedOrder() {
+  if (open.draft && (!open.order || draftsDiffer(open.draft, open.saved))) {
+    if (!(await saveDraft())) return null;
+  }
+  return open.order;
+}
+
+async function markOrderSent() {
+  const order = await savedOrder();
+  if (!order) return;
+  const done = await attempt(() => DB.markOrderSent(order.id), (t) => t || 'Could not mark the order sent');
+  if (!done) return;
+  showToast(`${order.number} marked sent`);
+  await loadOrder(order.id);
+}
+
+async function cancelOrder() {
+  const order = open.order;
+  if (!confirm(`Cancel ${order.number}? Nothing more can be received on it.`)) return;
+  const done = await attempt(() => DB.cancelOrder(order.id), (t) => t || 'Could not cancel the order');
+  if (!done) return;
+  showToast(`${order.number} cancelled`);
+  await loadOrder(order.id);
+}
+
+async function receiveOrder() {
+  const order = await savedOrder();
+  if (order) openReceiveForOrder(order);
+}
+
+async function paper(run, done) {
+  const order = await savedOrder();
+  if (!order) return;
+  const got = await attempt(() => run(order.id), (t) => t || 'Could not write the order');
+  const text = got && got.value ? done(got.value) : '';
+  if (text) showToast(text);
+}
+
+// After a write elsewhere (a delivery, an undo): the list or the order as
+// the store has it now, keeping a draft's typing.
+export async function redrawOrders() {
+  if (state.view === 'orders') await drawOrders();
+  else if (state.view === 'order' && open && open.order && !open.draft) await loadOrder(open.order.id);
+}
+
+export const actions = {
+  showOrders: () => showOrders(),
+  newOrder,
+  startSuggestedOrder: (el) => startDraft(draftFromSuggestion(suggestions[Number(el.dataset.index)])),
+  startEmptyOrder: () => startDraft({ id: 0, supplier: '', note: '', lines: [] }),
+  openOrder: (el) => openOrder(Number(el.dataset.id)),
+  setOrderField,
+  setOrderLine,
+  removeOrderLine,
+  findOrderItem,
+  addOrderItem,
+  saveOrder,
+  markOrderSent,
+  cancelOrder,
+  receiveOrder,
+  saveOrderPdf: () => paper(DB.saveOrderPdf, (path) => 'Saved: ' + path),
+  printOrder: () => paper(DB.printOrder, (outcome) => (outcome === 'printed' ? 'Order sent to the printer' : '')),
+  exportOrderCsv: () => paper(DB.exportOrderCsv, (path) => 'Saved: ' + path),
+};

@@ -1,0 +1,76 @@
+// The purchase orders' rules, run in node.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, openLines, orderToSave, supplierLabel } from '../../page/rules/orders.js';
+
+const group = {
+  supplier: 'Acme',
+  lines: [
+    { id: 4, name: 'Hinge', sku: 'H-1', quantity: 2, low_stock: 2, suggested: 40, unit_cost: 3 },
+    { id: 9, name: 'Bolt', sku: '', quantity: 0, low_stock: 0, suggested: 1, unit_cost: 0 },
+  ],
+};
+
+test('a suggestion becomes a new draft that saves as suggested', () => {
+  const draft = draftFromSuggestion(group);
+  assert.equal(draft.id, 0);
+  assert.deepEqual(orderToSave(draft).order, {
+    id: 0,
+    supplier: 'Acme',
+    note: '',
+    lines: [
+      { id: 4, quantity: 40, unit_cost: 3 },
+      { id: 9, quantity: 1, unit_cost: 0 },
+    ],
+  });
+  assert.equal(draftTotal(draft), 120);
+});
+
+test('typing that is no number of 0 or more is refused at its line', () => {
+  const cases = [
+    [{ quantity: '', unit_cost: '1' }, { index: 1, field: 'quantity' }],
+    [{ quantity: '-1', unit_cost: '1' }, { index: 1, field: 'quantity' }],
+    [{ quantity: '2', unit_cost: 'abc' }, { index: 1, field: 'unit_cost' }],
+    [{ quantity: '2', unit_cost: '-0.5' }, { index: 1, field: 'unit_cost' }],
+  ];
+  for (const [typed, refused] of cases) {
+    const draft = draftFromSuggestion(group);
+    draft.lines[1] = { ...draft.lines[1], ...typed };
+    assert.deepEqual(orderToSave(draft), { refused }, JSON.stringify(typed));
+  }
+  // A blank cost is 0; a quantity of 0 goes to the core, which drops the line.
+  const draft = draftFromSuggestion(group);
+  draft.lines[1] = { ...draft.lines[1], quantity: '0', unit_cost: ' ' };
+  assert.deepEqual(orderToSave(draft).order.lines[1], { id: 9, quantity: 0, unit_cost: 0 });
+});
+
+test('an item is added once, at 1 and its own cost', () => {
+  const draft = draftFromSuggestion(group);
+  const more = addLine(draft, { id: '12', name: 'Nut', sku: 'N-1', unit_cost: 0.25 });
+  assert.deepEqual(more.lines[2], { id: 12, name: 'Nut', sku: 'N-1', quantity: '1', unit_cost: '0.25' });
+  assert.equal(addLine(more, { id: 12, name: 'Nut' }), more);
+  assert.ok(draftsDiffer(draft, more));
+  assert.ok(!draftsDiffer(draft, draftFromSuggestion(group)));
+});
+
+test('a delivery owes what is still to come of each line at the order cost', () => {
+  const order = {
+    id: 7,
+    supplier: 'Acme',
+    note: 'n',
+    lines: [
+      { id: 1, name: 'A', sku: 'a', ordered: 10, received: 6, unit_cost: 3 },
+      { id: 2, name: 'B', sku: 'b', ordered: 4, received: 4, unit_cost: 1 },
+      { id: 3, name: 'C', sku: 'c', ordered: 2, received: 5, unit_cost: 1 },
+      { id: 5, name: 'E', sku: 'e', ordered: 0, received: 2, unit_cost: 0.5 },
+    ],
+  };
+  assert.deepEqual([...openLines(order)], [[1, { qty: '4', cost: '3', bad: {} }]]);
+  assert.deepEqual(
+    draftFromOrder(order).lines.map((l) => l.id),
+    [1, 2, 3],
+  );
+  assert.equal(supplierLabel(''), 'No supplier');
+  assert.equal(supplierLabel('  '), 'No supplier');
+  assert.equal(supplierLabel('Acme'), 'Acme');
+});
