@@ -121,12 +121,12 @@ test('a stock count with a barcode scanner', async (t) => {
   ]);
   const id = Object.fromEntries(names.map((n, i) => [n, ids[i]]));
 
-  await t.test('the Count button sits after Receive and the top bar fits 820 px on one line', async () => {
+  await t.test('the Orders and Count buttons sit after Receive and the top bar fits 820 px on one line', async () => {
     const labels = await app.script(() =>
       [...document.querySelectorAll('.topbar-actions button')].map((b) => b.textContent),
     );
     assert.deepEqual(labels, [
-      'Reports', 'Receive', 'Count', 'Movements', 'Export', 'Import', 'Business', '+ New item',
+      'Reports', 'Receive', 'Orders', 'Count', 'Movements', 'Export', 'Import', 'Business', '+ New item',
     ]);
     const win = app.webdriver.manage().window();
     const before = await win.getRect();
