@@ -12,6 +12,7 @@
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
+#include "support/command_child.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
@@ -41,54 +42,7 @@ std::string state_of(RawDb& db) {
   return state;
 }
 
-// A child process that opens the store and applies its count. It writes 'b'
-// to the pipe just before the apply and 'e' with the answer after it.
-struct Child {
-  pid_t pid = -1;
-  int from_child = -1;
-};
-
-Child start_apply(const std::filesystem::path& data_dir) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ends[0]);
-    const auto say = [&](const std::string& text) {
-      return ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    };
-    auto store = open_store(data_dir);
-    if (!store) {
-      say("x" + store.error());
-      ::_exit(1);
-    }
-    ScriptedDesktop desktop;
-    if (!say("b")) ::_exit(1);
-    const Reply reply = invoke(**store, desktop, "apply_count", R"({"reference":"Night count"})");
-    say("e" + reply.text);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  return {pid, ends[0]};
-}
-
-// Everything the child writes until it is gone.
-std::string read_to_end(int fd) {
-  std::string text;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-bool wait_for_start(int fd, std::string& said) {
-  char first = 0;
-  if (::read(fd, &first, 1) != 1) return false;
-  said = first;
-  return first == 'b';
-}
+constexpr const char* kApplyArgs = R"({"reference":"Night count"})";
 
 class CountCrashTest : public ::testing::Test {
  protected:
@@ -134,7 +88,7 @@ class CountCrashTest : public ::testing::Test {
 TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
   // One apply run to its end shows what "all" looks like and how long it takes.
   const auto whole_dir = round_dir(-1);
-  Child whole = start_apply(whole_dir);
+  CommandChild whole = start_command(whole_dir, "apply_count", kApplyArgs);
   ASSERT_GT(whole.pid, 0) << std::strerror(errno);
   std::string said;
   ASSERT_TRUE(wait_for_start(whole.from_child, said)) << said << read_to_end(whole.from_child);
@@ -157,7 +111,7 @@ TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
   int killed_before_answer = 0;
   for (int round = 0; round < kRounds; ++round) {
     const auto data_dir = round_dir(round);
-    Child child = start_apply(data_dir);
+    CommandChild child = start_command(data_dir, "apply_count", kApplyArgs);
     ASSERT_GT(child.pid, 0) << std::strerror(errno);
     ASSERT_TRUE(wait_for_start(child.from_child, said)) << said << read_to_end(child.from_child);
     std::this_thread::sleep_for(apply_time * round * 6 / 5 / kRounds);

@@ -12,6 +12,7 @@
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
+#include "support/command_child.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
@@ -36,54 +37,6 @@ std::string state_of(RawDb& db) {
     state += db.text(query) + "\n";
   }
   return state;
-}
-
-struct Child {
-  pid_t pid = -1;
-  int from_child = -1;
-};
-
-// A child that opens the store and undoes the delivery's movements; it
-// writes 'b' just before and 'e' with the answer after.
-Child start_undo(const std::filesystem::path& data_dir, const std::string& args) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ends[0]);
-    const auto say = [&](const std::string& text) {
-      return ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    };
-    auto store = open_store(data_dir);
-    if (!store) {
-      say("x" + store.error());
-      ::_exit(1);
-    }
-    ScriptedDesktop desktop;
-    if (!say("b")) ::_exit(1);
-    const Reply reply = invoke(**store, desktop, "undo", args);
-    say("e" + reply.text);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  return {pid, ends[0]};
-}
-
-std::string read_to_end(int fd) {
-  std::string text;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-bool wait_for_start(int fd, std::string& said) {
-  char first = 0;
-  if (::read(fd, &first, 1) != 1) return false;
-  said = first;
-  return first == 'b';
 }
 
 // SIGKILL at points spread over an undo of a 3000-line delivery: every round
@@ -124,7 +77,7 @@ TEST(CorrectionsCrashTest, KillDuringUndoLeavesAllOrNothing) {
   };
 
   const auto whole_dir = round_dir(-1);
-  Child whole = start_undo(whole_dir, args);
+  CommandChild whole = start_command(whole_dir, "undo", args);
   ASSERT_GT(whole.pid, 0) << std::strerror(errno);
   std::string said;
   ASSERT_TRUE(wait_for_start(whole.from_child, said)) << said << read_to_end(whole.from_child);
@@ -147,7 +100,7 @@ TEST(CorrectionsCrashTest, KillDuringUndoLeavesAllOrNothing) {
   int killed_before_answer = 0;
   for (int round = 0; round < kRounds; ++round) {
     const auto data_dir = round_dir(round);
-    Child child = start_undo(data_dir, args);
+    CommandChild child = start_command(data_dir, "undo", args);
     ASSERT_GT(child.pid, 0) << std::strerror(errno);
     ASSERT_TRUE(wait_for_start(child.from_child, said)) << said << read_to_end(child.from_child);
     std::this_thread::sleep_for(undo_time * round * 6 / 5 / kRounds);
