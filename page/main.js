@@ -19,7 +19,8 @@ import { importKeydown, actions as importActions } from './views/import.js';
 import { endOffer, undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
 import { actions as labelsActions } from './views/labels.js';
-import { actions as ordersActions } from './views/orders.js';
+import { mayLeaveOrder, actions as ordersActions } from './views/orders.js';
+import { addLeaveGuard } from './ui/leave-guards.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -89,6 +90,9 @@ const keydownHandlers = [
   ...keyHandlers,
   editorKeydown,
 ];
+// Leaving a draft order with unsaved typing asks first, as the editor does.
+addLeaveGuard(mayLeaveOrder);
+
 // An opened dialog ends the offer to undo: its toast would cover the dialog.
 document.addEventListener('dialogopen', endOffer);
 

@@ -9,7 +9,6 @@ import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer,
 import { $, attempt, closeSidebarMobile, markFieldError, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { mayLeaveEditor } from './item-editor.js';
-import { addLeaveGuard } from '../ui/leave-guards.js';
 import { openReceiveForOrder } from './receive.js';
 
 // The order open in the main area: { order (get_order's, null for a new
@@ -32,14 +31,14 @@ function enterView(view) {
   closeSidebarMobile();
 }
 
-// Unsaved typing in a draft is given up only when the user says so.
-function mayLeaveOrder() {
+// Unsaved typing in a draft is given up only when the user says so (a
+// guard of ui/leave-guards.js, added by main.js).
+export function mayLeaveOrder() {
   if (!open || !open.draft || !draftsDiffer(open.draft, open.saved)) return true;
   if (!confirm(`Discard your changes to ${open.order ? open.order.number : 'the new order'}?`)) return false;
   open = null;
   return true;
 }
-addLeaveGuard(mayLeaveOrder);
 
 // ---- The list of orders -------------------------------------------------
 
