@@ -74,6 +74,15 @@ test('an order from the reorder list to the shelf', async (t) => {
       ],
     );
     assert.equal(await status(), 'draft');
+
+    // Typing not yet saved is not given up without asking.
+    await typeInto('input[aria-label="Quantity of Hinge"]', '11');
+    const clicking = (await page.button('Reports')).click();
+    clicking.catch(() => {});
+    await page.dialog('Discard your changes to PO-0001?', false);
+    assert.equal(await status(), 'draft');
+    assert.equal(await page.text('#orderTotal'), '$39.50');
+    await typeInto('input[aria-label="Quantity of Hinge"]', '10');
   });
 
   await t.test('the PDF through the save dialog holds the order', async () => {
