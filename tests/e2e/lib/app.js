@@ -128,11 +128,13 @@ async function waitFor(check, { timeout = 10000, interval = 50, what = 'conditio
 }
 
 // One WebKitWebDriver on a loopback port. The program it starts inherits its
-// environment, which is how the program gets the test's home folder.
+// environment, which is how the program gets the test's home folder, and
+// its working folder, the home too (GTK's "Print to File" writes there).
 async function startDriver(env) {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=local'], {
     env: { ...process.env, ...env },
+    cwd: env.HOME,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
