@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { launch, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
+const { Page } = require('../lib/page');
 
 // Starts a printing command in the page without waiting; the answer lands in a global.
 function startPrint(command, args, done) {
@@ -65,7 +66,7 @@ test('the print dialog prints labels and an order to a file', async (t) => {
   const app = await launch();
   t.after(() => app.quit());
   const output = path.join(app.home.root, 'output.pdf');
-  const id = await app.ok('save_item', { item: { name: 'Olive oil', sku: '4006381333931', quantity: 2, unit_cost: 4.5 } });
+  const id = await app.ok('save_item', { item: { name: 'Olive oil', sku: '4006381333931', quantity: 2, low_stock: 5, unit_cost: 4.5 } });
 
   await t.test('labels: the barcode is read back from the printed page', async () => {
     const before = await visibleWindows();
@@ -93,6 +94,23 @@ test('the print dialog prints labels and an order to a file', async (t) => {
     await waitFor(() => fs.existsSync(output) && fs.statSync(output).size > 0, { what: 'the printed file' });
     const text = execFileSync('pdftotext', ['-layout', output, '-'], { encoding: 'utf8' });
     for (const expected of ['Purchase order PO-0001', 'To: Acme', '4006381333931', 'Olive oil', '12', '$54.00']) {
+      assert.ok(text.includes(expected), `${expected} in:\n${text}`);
+    }
+  });
+
+  await t.test('the report from its Print… button, with the reorder list', async () => {
+    fs.rmSync(output, { force: true });
+    const page = new Page(app);
+    await page.reload();
+    await page.press('Reports');
+    await waitFor(() => page.exists('[data-action="printReport"]'), { what: 'the report' });
+    const before = await visibleWindows();
+    await page.press('Print…', 'mainArea');
+    const dialog = await waitForNewWindow(before);
+    await printToFile(dialog);
+    await page.toast('Report sent to the printer', 30000);
+    const text = execFileSync('pdftotext', ['-layout', output, '-'], { encoding: 'utf8' });
+    for (const expected of ['Inventory report', 'Olive oil', 'Page 1 of 1']) {
       assert.ok(text.includes(expected), `${expected} in:\n${text}`);
     }
   });
