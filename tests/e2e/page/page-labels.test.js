@@ -1,0 +1,89 @@
+'use strict';
+// The labels dialog in the window: from the item editor with copies at the
+// quantity on hand, skipping used labels on a part-used sheet, saved through
+// the real save dialog and read back by a barcode decoder; from the list with
+// a note for the items that have no SKU.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { launch, makeHome, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
+const { Page } = require('../lib/page');
+
+test('labels from the editor and from the list', async (t) => {
+  const home = makeHome('page-labels');
+  const app = await launch({ home });
+  t.after(() => app.quit());
+  const page = new Page(app);
+  await page.seed([
+    { name: 'Olive oil', sku: '4006381333931', quantity: 3 },
+    { name: 'Cable', sku: 'CABLE-1', quantity: 2 },
+    { name: 'Loose nails', quantity: 50 },
+  ]);
+
+  await t.test('Labels… in the editor: copies at the quantity on hand, saved and read back', async () => {
+    await page.redrawn(() => page.clickRow('Olive oil'));
+    await page.press('Labels…', 'mainArea');
+    await waitFor(() => app.script(() => document.getElementById('labelsModal').classList.contains('open')), {
+      what: 'the labels dialog',
+    });
+    assert.equal(await app.script(() => document.querySelector('#labelsList input').value), '3');
+    assert.equal(await page.value('labelsSheet'), 'a4-63.5x38.1');
+    // Two labels of the sheet were used before.
+    await page.type('labelsSkip', '2');
+    assert.equal(await page.text('#labelsTotal'), '3 labels on 1 sheet');
+
+    const target = path.join(home.root, 'olive-labels.pdf');
+    const before = await visibleWindows();
+    await page.press('Save PDF…', 'labelsModal');
+    await waitForNewWindow(before);
+    await xdotool('key', 'ctrl+a');
+    await xdotool('type', '--delay', '10', target);
+    await xdotool('key', 'Return');
+    await page.toast('Labels saved', 20000);
+
+    // Each of the first six cells of the 3 × 7 sheet cut out at 300 dpi:
+    // the two skipped ones and the one after the three labels hold nothing.
+    const px = (mm) => Math.round((mm / 25.4) * 300);
+    const found = [];
+    for (let cell = 0; cell < 6; cell++) {
+      const x = 7.2 + (cell % 3) * 66.04;
+      const y = 15.15 + Math.floor(cell / 3) * 38.1;
+      const png = path.join(home.root, `cell-${cell}`);
+      execFileSync('pdftoppm', ['-r', '300', '-png', '-singlefile', '-x', px(x), '-y', px(y), '-W', px(63.5), '-H', px(38.1), target, png].map(String));
+      let read = '';
+      try {
+        read = execFileSync('zbarimg', ['--quiet', '--raw', `${png}.png`], { encoding: 'utf8' }).trim();
+      } catch (error) {
+        if (error.status !== 4) throw error; // 4: no code in the picture
+      }
+      found.push(read);
+    }
+    assert.deepEqual(found, ['', '', '4006381333931', '4006381333931', '4006381333931', '']);
+  });
+
+  await t.test('Labels for this list…: one each, and a note for an item without a SKU', async () => {
+    await page.press('Labels for this list…');
+    await waitFor(() => app.script(() => document.getElementById('labelsModal').classList.contains('open')), {
+      what: 'the labels dialog',
+    });
+    const rows = await app.script(() =>
+      [...document.querySelectorAll('#labelsList .labels-row')].map((row) => [
+        row.querySelector('.labels-row__name').textContent,
+        row.querySelector('input').value,
+      ]),
+    );
+    assert.deepEqual(rows, [
+      ['Cable', '1'],
+      ['Loose nails', '1'],
+      ['Olive oil', '1'],
+    ]);
+    assert.equal(await page.text('#labelsNote'), 'No label for Loose nails: it has no SKU.');
+    assert.equal(await page.text('#labelsTotal'), '2 labels on 1 sheet');
+    await page.press('Cancel', 'labelsModal');
+    await waitFor(
+      () => app.script(() => !document.getElementById('labelsModal').classList.contains('open')),
+      { what: 'the dialog closed' },
+    );
+  });
+});
