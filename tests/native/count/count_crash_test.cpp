@@ -1,26 +1,18 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "commands/invoke.hpp"
 #include "store/store.hpp"
 #include "support/command_child.hpp"
 #include "support/raw_db.hpp"
-#include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvantis::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ::testing::IsEmpty;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -70,14 +62,6 @@ class CountCrashTest : public ::testing::Test {
 
   std::filesystem::path template_dir() const { return dir / "template"; }
 
-  // A fresh copy of the template store for one round.
-  std::filesystem::path round_dir(int round) {
-    const auto data_dir = dir / ("round-" + std::to_string(round));
-    std::filesystem::create_directories(data_dir);
-    std::filesystem::copy_file(template_dir() / "inventory.db", data_dir / "inventory.db");
-    return data_dir;
-  }
-
   TempDir dir;
   std::string before;
 };
@@ -86,57 +70,19 @@ class CountCrashTest : public ::testing::Test {
 // begins to past its end: every round leaves either the whole count booked
 // with an empty draft, or nothing booked with the draft exactly as it was.
 TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
-  // One apply run to its end shows what "all" looks like and how long it takes.
-  const auto whole_dir = round_dir(-1);
-  CommandChild whole = start_command(whole_dir, "apply_count", kApplyArgs);
-  ASSERT_GT(whole.pid, 0) << std::strerror(errno);
-  std::string said;
-  ASSERT_TRUE(wait_for_start(whole.from_child, said)) << said << read_to_end(whole.from_child);
-  const auto started = Clock::now();
-  said = read_to_end(whole.from_child);
-  const auto apply_time = Clock::now() - started;
-  ::close(whole.from_child);
-  int status = 0;
-  ::waitpid(whole.pid, &status, 0);
-  ASSERT_EQ(said, R"(e{"changed":2000,"unchanged":1000,"skipped":2})");
-  std::string after;
-  {
-    RawDb db(whole_dir / "inventory.db");
-    after = state_of(db);
-  }
-  ASSERT_NE(after, before);
-
-  int nothing = 0;
-  int all = 0;
-  int killed_before_answer = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto data_dir = round_dir(round);
-    CommandChild child = start_command(data_dir, "apply_count", kApplyArgs);
-    ASSERT_GT(child.pid, 0) << std::strerror(errno);
-    ASSERT_TRUE(wait_for_start(child.from_child, said)) << said << read_to_end(child.from_child);
-    std::this_thread::sleep_for(apply_time * round * 6 / 5 / kRounds);
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, &status, 0);
-    said = read_to_end(child.from_child);
-    ::close(child.from_child);
-    if (said.empty()) ++killed_before_answer;
-
-    // Opening the file rolls back whatever the killed process left half done.
-    RawDb db(data_dir / "inventory.db");
-    EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok") << "round " << round;
-    const std::string state = state_of(db);
-    if (state == before) {
-      ++nothing;
-    } else if (state == after) {
-      ++all;
-    } else {
-      ADD_FAILURE() << "round " << round << " left a partial apply:\n" << state.substr(0, 2000);
-    }
-  }
-  std::cout << "kill during apply: " << nothing << " rounds left nothing booked, " << all
-            << " everything; " << killed_before_answer << " killed before the apply answered\n";
-  EXPECT_EQ(nothing + all, kRounds);
-  EXPECT_GT(killed_before_answer, 0) << "no kill landed inside an apply";
+  const KillRounds result = kill_during(dir / "rounds", template_dir() / "inventory.db",
+                                        "apply_count", kApplyArgs, kRounds, state_of);
+  ASSERT_EQ(result.error, "");
+  ASSERT_EQ(result.whole_answer, R"({"changed":2000,"unchanged":1000,"skipped":2})");
+  ASSERT_EQ(result.before, before);
+  ASSERT_NE(result.after, before);
+  EXPECT_THAT(result.unsound, IsEmpty());
+  EXPECT_THAT(result.partial, IsEmpty()) << "a partial apply";
+  std::cout << "kill during apply: " << result.nothing << " rounds left nothing booked, "
+            << result.all << " everything; " << result.killed_before_answer
+            << " killed before the apply answered\n";
+  EXPECT_EQ(result.nothing + result.all, kRounds);
+  EXPECT_GT(result.killed_before_answer, 0) << "no kill landed inside an apply";
 }
 
 }  // namespace

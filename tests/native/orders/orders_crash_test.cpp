@@ -1,16 +1,9 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
@@ -22,7 +15,7 @@
 namespace corvantis::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ::testing::IsEmpty;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -70,67 +63,18 @@ TEST(OrdersCrashTest, KillDuringAReceiptLeavesAllOrNothing) {
     ASSERT_TRUE(saved.ok) << saved.text;
     ASSERT_TRUE(invoke(**store, desktop, "mark_order_sent", R"({"id":1})").ok);
   }
-  std::string before;
-  {
-    RawDb db(template_dir / "inventory.db");
-    before = state_of(db);
-  }
-  const auto round_dir = [&](int round) {
-    const auto data_dir = dir / ("round-" + std::to_string(round));
-    std::filesystem::create_directories(data_dir);
-    std::filesystem::copy_file(template_dir / "inventory.db", data_dir / "inventory.db");
-    return data_dir;
-  };
-
-  const auto whole_dir = round_dir(-1);
-  CommandChild whole = start_command(whole_dir, "receive_order", args);
-  ASSERT_GT(whole.pid, 0) << std::strerror(errno);
-  std::string said;
-  ASSERT_TRUE(wait_for_start(whole.from_child, said)) << said << read_to_end(whole.from_child);
-  const auto started = Clock::now();
-  said = read_to_end(whole.from_child);
-  const auto receipt_time = Clock::now() - started;
-  ::close(whole.from_child);
-  int status = 0;
-  ::waitpid(whole.pid, &status, 0);
-  ASSERT_EQ(said, "e" + std::to_string(kItems));
-  std::string after;
-  {
-    RawDb db(whole_dir / "inventory.db");
-    after = state_of(db);
-  }
-  ASSERT_NE(after, before);
-
-  int nothing = 0;
-  int all = 0;
-  int killed_before_answer = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto data_dir = round_dir(round);
-    CommandChild child = start_command(data_dir, "receive_order", args);
-    ASSERT_GT(child.pid, 0) << std::strerror(errno);
-    ASSERT_TRUE(wait_for_start(child.from_child, said)) << said << read_to_end(child.from_child);
-    std::this_thread::sleep_for(receipt_time * round * 6 / 5 / kRounds);
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, &status, 0);
-    said = read_to_end(child.from_child);
-    ::close(child.from_child);
-    if (said.empty()) ++killed_before_answer;
-
-    RawDb db(data_dir / "inventory.db");
-    EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok") << "round " << round;
-    const std::string state = state_of(db);
-    if (state == before) {
-      ++nothing;
-    } else if (state == after) {
-      ++all;
-    } else {
-      ADD_FAILURE() << "round " << round << " left a partial receipt:\n" << state.substr(0, 2000);
-    }
-  }
-  std::cout << "kill during a receipt: " << nothing << " rounds left nothing received, " << all
-            << " everything; " << killed_before_answer << " killed before the receipt answered\n";
-  EXPECT_EQ(nothing + all, kRounds);
-  EXPECT_GT(killed_before_answer, 0) << "no kill landed inside a receipt";
+  const KillRounds result = kill_during(dir / "rounds", template_dir / "inventory.db",
+                                        "receive_order", args, kRounds, state_of);
+  ASSERT_EQ(result.error, "");
+  ASSERT_EQ(result.whole_answer, std::to_string(kItems));
+  ASSERT_NE(result.after, result.before);
+  EXPECT_THAT(result.unsound, IsEmpty());
+  EXPECT_THAT(result.partial, IsEmpty()) << "a partial receipt";
+  std::cout << "kill during a receipt: " << result.nothing << " rounds left nothing received, "
+            << result.all << " everything; " << result.killed_before_answer
+            << " killed before the receipt answered\n";
+  EXPECT_EQ(result.nothing + result.all, kRounds);
+  EXPECT_GT(result.killed_before_answer, 0) << "no kill landed inside a receipt";
 }
 
 }  // namespace
