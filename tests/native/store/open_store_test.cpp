@@ -32,15 +32,15 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
   ASSERT_TRUE(std::filesystem::is_regular_file(data_dir / "inventory.db"));
 
   RawDb db(data_dir / "inventory.db");
-  EXPECT_THAT(db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
-              ElementsAre("table|business", "table|count_draft", "table|count_draft_line",
-                          "table|import_mapping", "table|inventory", "table|label_calibration",
-                          "table|label_sheet", "table|movement_link", "table|movement_state",
-                          "index|sqlite_autoindex_count_draft_line_1",
-                          "index|sqlite_autoindex_import_mapping_1",
-                          "index|sqlite_autoindex_label_calibration_1",
-                          "index|sqlite_autoindex_movement_link_1", "table|sqlite_sequence",
-                          "table|stock_log", "index|stock_log_created", "index|stock_log_item"));
+  EXPECT_THAT(
+      db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
+      ElementsAre(
+          "table|business", "table|count_draft", "table|count_draft_line", "table|import_mapping",
+          "table|inventory", "table|label_calibration", "table|label_sheet", "table|movement_link",
+          "table|movement_state", "index|sqlite_autoindex_count_draft_line_1",
+          "index|sqlite_autoindex_import_mapping_1", "index|sqlite_autoindex_label_calibration_1",
+          "index|sqlite_autoindex_movement_link_1", "table|sqlite_sequence", "table|stock_log",
+          "index|stock_log_created", "index|stock_log_item_time"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
