@@ -1,25 +1,16 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
+#include "support/kill_rounds.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvantis::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -36,54 +27,6 @@ std::string state_of(RawDb& db) {
     state += db.text(query) + "\n";
   }
   return state;
-}
-
-struct Child {
-  pid_t pid = -1;
-  int from_child = -1;
-};
-
-// A child that opens the store and undoes the delivery's movements; it
-// writes 'b' just before and 'e' with the answer after.
-Child start_undo(const std::filesystem::path& data_dir, const std::string& args) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ends[0]);
-    const auto say = [&](const std::string& text) {
-      return ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    };
-    auto store = open_store(data_dir);
-    if (!store) {
-      say("x" + store.error());
-      ::_exit(1);
-    }
-    ScriptedDesktop desktop;
-    if (!say("b")) ::_exit(1);
-    const Reply reply = invoke(**store, desktop, "undo", args);
-    say("e" + reply.text);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  return {pid, ends[0]};
-}
-
-std::string read_to_end(int fd) {
-  std::string text;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-bool wait_for_start(int fd, std::string& said) {
-  char first = 0;
-  if (::read(fd, &first, 1) != 1) return false;
-  said = first;
-  return first == 'b';
 }
 
 // SIGKILL at points spread over an undo of a 3000-line delivery: every round
@@ -111,67 +54,13 @@ TEST(CorrectionsCrashTest, KillDuringUndoLeavesAllOrNothing) {
     ASSERT_TRUE(ids.ok);
     args = R"({"movements":)" + ids.text + "}";
   }
-  std::string before;
-  {
-    RawDb db(template_dir / "inventory.db");
-    before = state_of(db);
-  }
-  const auto round_dir = [&](int round) {
-    const auto data_dir = dir / ("round-" + std::to_string(round));
-    std::filesystem::create_directories(data_dir);
-    std::filesystem::copy_file(template_dir / "inventory.db", data_dir / "inventory.db");
-    return data_dir;
-  };
-
-  const auto whole_dir = round_dir(-1);
-  Child whole = start_undo(whole_dir, args);
-  ASSERT_GT(whole.pid, 0) << std::strerror(errno);
-  std::string said;
-  ASSERT_TRUE(wait_for_start(whole.from_child, said)) << said << read_to_end(whole.from_child);
-  const auto started = Clock::now();
-  said = read_to_end(whole.from_child);
-  const auto undo_time = Clock::now() - started;
-  ::close(whole.from_child);
-  int status = 0;
-  ::waitpid(whole.pid, &status, 0);
-  ASSERT_EQ(said, "e" + std::to_string(kItems));
-  std::string after;
-  {
-    RawDb db(whole_dir / "inventory.db");
-    after = state_of(db);
-  }
-  ASSERT_NE(after, before);
-
-  int nothing = 0;
-  int all = 0;
-  int killed_before_answer = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto data_dir = round_dir(round);
-    Child child = start_undo(data_dir, args);
-    ASSERT_GT(child.pid, 0) << std::strerror(errno);
-    ASSERT_TRUE(wait_for_start(child.from_child, said)) << said << read_to_end(child.from_child);
-    std::this_thread::sleep_for(undo_time * round * 6 / 5 / kRounds);
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, &status, 0);
-    said = read_to_end(child.from_child);
-    ::close(child.from_child);
-    if (said.empty()) ++killed_before_answer;
-
-    RawDb db(data_dir / "inventory.db");
-    EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok") << "round " << round;
-    const std::string state = state_of(db);
-    if (state == before) {
-      ++nothing;
-    } else if (state == after) {
-      ++all;
-    } else {
-      ADD_FAILURE() << "round " << round << " left a partial undo:\n" << state.substr(0, 2000);
-    }
-  }
-  std::cout << "kill during undo: " << nothing << " rounds left nothing undone, " << all
-            << " everything; " << killed_before_answer << " killed before the undo answered\n";
-  EXPECT_EQ(nothing + all, kRounds);
-  EXPECT_GT(killed_before_answer, 0) << "no kill landed inside an undo";
+  kill_during({.template_dir = template_dir,
+               .work_dir = dir.path(),
+               .command = "undo",
+               .args = args,
+               .answer = std::to_string(kItems),
+               .state_of = state_of,
+               .rounds = kRounds});
 }
 
 }  // namespace
