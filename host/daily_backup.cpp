@@ -28,12 +28,13 @@ void lower_this_threads_priority() {
 
 }  // namespace
 
-std::jthread start_daily_backup(std::filesystem::path data_dir) {
+std::jthread start_daily_backup(Store& store) {
+  backups::Folder& folder = backups::folder_of(store);
   // The thread's destructor asks it to stop before joining it: a program
   // being closed abandons the backup rather than waiting for it.
-  return std::jthread([data_dir = std::move(data_dir)](std::stop_token stop) {
+  return std::jthread([&folder](std::stop_token stop) {
     lower_this_threads_priority();
-    auto made = backups::start_of_day(data_dir, backups::now_seconds(), stop);
+    auto made = backups::start_of_day(folder, backups::now_seconds(), stop);
     if (stop.stop_requested()) return;
     if (!made) g_printerr("%s: the daily backup failed: %s\n", kProductName, made.error().c_str());
   });

@@ -30,14 +30,15 @@ void write_entry(JsonWriter& out, const backups::Entry& entry) {
 Result<void> restore_file(Store& store, const std::filesystem::path& file,
                           backups::FileOrigin origin) {
   return store.locked([&](sql::Connection& db) {
-    return backups::restore_into(db, store.data_dir(), file, origin, backups::now_seconds());
+    return backups::restore_into(db, backups::folder_of(store), file, origin,
+                                 backups::now_seconds());
   });
 }
 
 }  // namespace
 
 Result<std::string> list_backups(Store& store) {
-  auto entries = backups::list_backups(store.data_dir());
+  auto entries = backups::list_backups(backups::folder_of(store));
   if (!entries) return fail(entries.error());
   JsonWriter out;
   out.begin_array();
@@ -49,8 +50,8 @@ Result<std::string> list_backups(Store& store) {
 Result<std::string> create_backup(Store& store) {
   // The lock keeps the program's own writes out while the copy is read.
   return store.locked([&](sql::Connection&) -> Result<std::string> {
-    auto entry =
-        backups::make_backup(store.data_dir(), backups::Kind::manual, backups::now_seconds());
+    auto entry = backups::make_backup(backups::folder_of(store), backups::Kind::manual,
+                                      backups::now_seconds());
     if (!entry) return fail(entry.error());
     JsonWriter out;
     write_entry(out, *entry);
@@ -59,7 +60,7 @@ Result<std::string> create_backup(Store& store) {
 }
 
 Result<std::string> restore_backup(Store& store, const std::string& name) {
-  auto file = backups::find_backup(store.data_dir(), name);
+  auto file = backups::find_backup(backups::folder_of(store), name);
   if (!file) return fail(file.error());
   if (auto restored = restore_file(store, *file, backups::FileOrigin::own); !restored) {
     return fail(restored.error());
@@ -68,7 +69,7 @@ Result<std::string> restore_backup(Store& store, const std::string& name) {
 }
 
 Result<std::string> delete_backup(Store& store, const std::string& name) {
-  if (auto deleted = backups::delete_backup(store.data_dir(), name); !deleted) {
+  if (auto deleted = backups::delete_backup(backups::folder_of(store), name); !deleted) {
     return fail(deleted.error());
   }
   return std::string(kJsonNull);

@@ -27,23 +27,33 @@ constexpr const char* kPartSuffix = ".part";
 // The new store a restore builds, in the backup folder until it is copied in.
 constexpr const char* kRestorePart = "restoring.part";
 
-// One thread at a time names, writes, renames, lists or removes backups.
-std::mutex& folder_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Item and movement counts of listed backups, so a listing opens each file
-// only once. Keyed by path; a file whose size or time changed is read again.
+// Item and movement counts of a listed backup. A file whose size or time
+// changed is read again.
 struct CachedCounts {
   std::int64_t bytes = 0;
   fs::file_time_type modified;
   Counts counts;
 };
-std::map<fs::path, CachedCounts>& counts_cache() {
-  static std::map<fs::path, CachedCounts> cache;
-  return cache;
+
+}  // namespace
+
+struct Folder::State {
+  // One thread at a time names, writes, renames, lists or removes backups.
+  std::mutex mutex;
+  // Counts of listed backups, keyed by path, guarded by the mutex.
+  std::map<fs::path, CachedCounts> counts;
+};
+
+Folder::Folder(fs::path data_dir)
+    : m_data_dir(std::move(data_dir)), m_state(std::make_unique<State>()) {}
+
+Folder::~Folder() = default;
+
+Folder& folder_of(Store& store) {
+  return store.companion<Folder>();
 }
+
+namespace {
 
 std::string system_text(int error) {
   return std::generic_category().message(error);
@@ -107,10 +117,11 @@ std::vector<BackupName> names_of(const std::vector<Listed>& listed) {
 
 // Counts of a listed backup from the cache, or read from the file. A file
 // that cannot be read lists as empty; restoring it is refused with a reason.
-Counts listed_counts(const fs::path& path, std::int64_t bytes) {
+// The folder lock is held.
+Counts listed_counts(Folder::State& state, const fs::path& path, std::int64_t bytes) {
   std::error_code error;
   const auto modified = fs::last_write_time(path, error);
-  auto& cache = counts_cache();
+  auto& cache = state.counts;
   if (auto hit = cache.find(path);
       hit != cache.end() && hit->second.bytes == bytes && hit->second.modified == modified) {
     return hit->second.counts;
@@ -128,7 +139,8 @@ Entry entry_of(const Listed& backup, const Counts& counts, std::int64_t bytes) {
                bytes};
 }
 
-Result<void> prune_locked(const fs::path& folder, std::int64_t now) {
+Result<void> prune_locked(Folder& backups, std::int64_t now) {
+  const fs::path folder = backup_folder(backups.data_dir());
   auto listed = backups_in(folder);
   if (!listed) return fail(listed.error());
   std::string first_error;
@@ -137,7 +149,7 @@ Result<void> prune_locked(const fs::path& folder, std::int64_t now) {
     fs::remove(folder / name.file_name(), error);
     if (error && first_error.empty())
       first_error = "Cannot remove an old backup: " + error.message();
-    counts_cache().erase(folder / name.file_name());
+    backups.state().counts.erase(folder / name.file_name());
   }
   if (!first_error.empty()) return fail(first_error);
   return {};
@@ -181,9 +193,9 @@ std::int64_t now_seconds() {
       .count();
 }
 
-Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
-  const std::lock_guard guard(folder_mutex());
-  auto listed = backups_in(backup_folder(data_dir));
+Result<std::vector<Entry>> list_backups(Folder& folder) {
+  const std::lock_guard guard(folder.state().mutex);
+  auto listed = backups_in(backup_folder(folder.data_dir()));
   if (!listed) return fail(listed.error());
   std::sort(listed->begin(), listed->end(),
             [](const Listed& a, const Listed& b) { return a.name.newer_than(b.name); });
@@ -192,7 +204,7 @@ Result<std::vector<Entry>> list_backups(const fs::path& data_dir) {
     std::error_code error;
     const auto bytes = static_cast<std::int64_t>(fs::file_size(backup.path, error));
     if (error) continue;  // removed from outside meanwhile
-    entries.push_back(entry_of(backup, listed_counts(backup.path, bytes), bytes));
+    entries.push_back(entry_of(backup, listed_counts(folder.state(), backup.path, bytes), bytes));
   }
   return entries;
 }
@@ -256,11 +268,11 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
 namespace {
 
 // make_backup with the folder lock held.
-Result<Entry> make_backup_locked(const fs::path& data_dir, Kind kind, std::int64_t now,
+Result<Entry> make_backup_locked(Folder& backups, Kind kind, std::int64_t now,
                                  const std::stop_token& stop) {
-  auto source = open_store_for_copy(data_dir);
+  auto source = open_store_for_copy(backups.data_dir());
   if (!source) return fail("Backup failed: " + source.error());
-  const fs::path folder = backup_folder(data_dir);
+  const fs::path folder = backup_folder(backups.data_dir());
   auto made = new_part_file(folder, kind, now);
   if (!made) return fail("Backup failed: " + made.error());
   const auto& [name, part_path] = *made;
@@ -278,9 +290,9 @@ Result<Entry> make_backup_locked(const fs::path& data_dir, Kind kind, std::int64
   }
 
   const auto bytes = static_cast<std::int64_t>(fs::file_size(path, error));
-  counts_cache()[path] = {bytes, fs::last_write_time(path, error), *counts};
+  backups.state().counts[path] = {bytes, fs::last_write_time(path, error), *counts};
   // The new backup is safe whatever pruning meets; it is never pruned itself.
-  (void)prune_locked(folder, now);
+  (void)prune_locked(backups, now);
   return entry_of({name, path}, *counts, bytes);
 }
 
@@ -292,10 +304,10 @@ bool is_refusal(const std::string& text) {
 
 }  // namespace
 
-Result<Entry> make_backup(const fs::path& data_dir, Kind kind, std::int64_t now,
+Result<Entry> make_backup(Folder& folder, Kind kind, std::int64_t now,
                           const std::stop_token& stop) {
-  const std::lock_guard guard(folder_mutex());
-  return make_backup_locked(data_dir, kind, now, stop);
+  const std::lock_guard guard(folder.state().mutex);
+  return make_backup_locked(folder, kind, now, stop);
 }
 
 Result<fs::path> save_copy(const fs::path& data_dir, const fs::path& target,
@@ -313,9 +325,9 @@ Result<fs::path> save_copy(const fs::path& data_dir, const fs::path& target,
   return file->target();
 }
 
-Result<fs::path> find_backup(const fs::path& data_dir, std::string_view name) {
-  const std::lock_guard guard(folder_mutex());
-  auto listed = backups_in(backup_folder(data_dir));
+Result<fs::path> find_backup(Folder& folder, std::string_view name) {
+  const std::lock_guard guard(folder.state().mutex);
+  auto listed = backups_in(backup_folder(folder.data_dir()));
   if (!listed) return fail(listed.error());
   for (const Listed& backup : *listed) {
     if (backup.path.filename() == name) return backup.path;
@@ -323,30 +335,30 @@ Result<fs::path> find_backup(const fs::path& data_dir, std::string_view name) {
   return fail(kNoSuchBackup);
 }
 
-Result<void> delete_backup(const fs::path& data_dir, std::string_view name) {
-  auto path = find_backup(data_dir, name);
+Result<void> delete_backup(Folder& folder, std::string_view name) {
+  auto path = find_backup(folder, name);
   if (!path) return fail(path.error());
-  const std::lock_guard guard(folder_mutex());
+  const std::lock_guard guard(folder.state().mutex);
   std::error_code error;
   if (!fs::remove(*path, error)) {
     return fail(error ? "Cannot delete the backup: " + error.message() : kNoSuchBackup);
   }
-  counts_cache().erase(*path);
+  folder.state().counts.erase(*path);
   return {};
 }
 
-Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const fs::path& file,
+Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& file,
                           FileOrigin origin, std::int64_t now) {
   std::error_code error;
-  if (fs::equivalent(file, data_dir / kStoreFileName, error)) return fail(kStoreItself);
+  if (fs::equivalent(file, backups.data_dir() / kStoreFileName, error)) return fail(kStoreItself);
   // The file is held open in the state it was checked in until it is copied.
   auto checked = open_checked(file, origin);
   if (!checked) return fail(checked.error());
 
   // The new store is built in the backup folder, under its lock so that no
   // removal of leftovers takes it meanwhile.
-  const std::lock_guard guard(folder_mutex());
-  const fs::path folder = backup_folder(data_dir);
+  const std::lock_guard guard(backups.state().mutex);
+  const fs::path folder = backup_folder(backups.data_dir());
   fs::create_directories(folder, error);
   if (error) return fail("Nothing was restored: cannot make the backup folder: " + error.message());
   PartFile part(folder / kRestorePart);
@@ -368,7 +380,7 @@ Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const f
     return fail("Nothing was restored: the new store does not hold the backup's rows");
   }
 
-  if (auto before = make_backup_locked(data_dir, Kind::before_restore, now, {}); !before) {
+  if (auto before = make_backup_locked(backups, Kind::before_restore, now, {}); !before) {
     return fail("Nothing was restored: " + before.error());
   }
   // The store's own journal makes the copy all or nothing.
@@ -378,13 +390,14 @@ Result<void> restore_into(sql::Connection& db, const fs::path& data_dir, const f
   return {};
 }
 
-Result<void> prune_backups(const fs::path& data_dir, std::int64_t now) {
-  const std::lock_guard guard(folder_mutex());
-  return prune_locked(backup_folder(data_dir), now);
+Result<void> prune_backups(Folder& folder, std::int64_t now) {
+  const std::lock_guard guard(folder.state().mutex);
+  return prune_locked(folder, now);
 }
 
-void remove_leftovers(const fs::path& data_dir) {
-  const std::lock_guard guard(folder_mutex());
+void remove_leftovers(Folder& folder) {
+  const std::lock_guard guard(folder.state().mutex);
+  const fs::path& data_dir = folder.data_dir();
   std::error_code error;
   std::vector<fs::path> leftovers;
   for (fs::directory_iterator it(backup_folder(data_dir), error), end; !error && it != end;
@@ -398,12 +411,13 @@ void remove_leftovers(const fs::path& data_dir) {
   for (const fs::path& path : leftovers) fs::remove(path, error);
 }
 
-Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t now,
+Result<std::optional<Entry>> start_of_day(Folder& folder, std::int64_t now,
                                           const std::stop_token& stop) {
-  remove_leftovers(data_dir);
+  const fs::path& data_dir = folder.data_dir();
+  remove_leftovers(folder);
   bool due = false;
   {
-    const std::lock_guard guard(folder_mutex());
+    const std::lock_guard guard(folder.state().mutex);
     auto listed = backups_in(backup_folder(data_dir));
     if (!listed) return fail(listed.error());
     due = daily_due(names_of(*listed), now);
@@ -420,12 +434,12 @@ Result<std::optional<Entry>> start_of_day(const fs::path& data_dir, std::int64_t
     auto is_empty = empty->integer(0);
     if (!is_empty) return fail(is_empty.error());
     if (*is_empty == 0) {
-      auto entry = make_backup(data_dir, Kind::daily, now, stop);
+      auto entry = make_backup(folder, Kind::daily, now, stop);
       if (!entry) return fail(entry.error());
       return std::optional<Entry>(std::move(*entry));
     }
   }
-  if (auto pruned = prune_backups(data_dir, now); !pruned) return fail(pruned.error());
+  if (auto pruned = prune_backups(folder, now); !pruned) return fail(pruned.error());
   return std::optional<Entry>();
 }
 

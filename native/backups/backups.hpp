@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -13,6 +14,7 @@
 #include "backups/backup_names.hpp"
 #include "base/result.hpp"
 #include "store/sql.hpp"
+#include "store/store.hpp"
 
 // Backups of the store in the backups folder beside inventory.db. Every
 // backup is written with SQLite's online backup as NAME.part, flushed to the
@@ -20,6 +22,32 @@
 // checks its file the same way and first backs up what it replaces. Safe to
 // use from more than one thread: the folder is worked on by one at a time.
 namespace corvantis::backups {
+
+// The backups folder of one store with what is kept for it: the lock under
+// which one thread at a time names, writes, renames, lists or removes its
+// backups, and the counts of the backups listed so far, so that a listing
+// opens each file once. The store owns it (folder_of); every call below
+// that works on the folder is given it.
+class Folder {
+ public:
+  explicit Folder(std::filesystem::path data_dir);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The folder that holds inventory.db; the backups are in data_dir/backups.
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+
+  struct State;  // the lock and the counts, known to backups.cpp alone
+  State& state() { return *m_state; }
+
+ private:
+  const std::filesystem::path m_data_dir;
+  std::unique_ptr<State> m_state;
+};
+
+// The backups folder of store, made on first use and gone with the store.
+Folder& folder_of(Store& store);
 
 inline constexpr const char* kNoSuchBackup = "No such backup";
 inline constexpr const char* kStoreItself = "This file is the inventory itself, not a backup";
@@ -39,19 +67,19 @@ std::int64_t now_seconds();
 
 // The backups the program made, newest first. Files of any other name,
 // unfinished .part files included, are not listed.
-Result<std::vector<Entry>> list_backups(const std::filesystem::path& data_dir);
+Result<std::vector<Entry>> list_backups(Folder& folder);
 
 // A read-only connection to the store in data_dir for copying it: memory
 // mapped (quicker than reads for a whole-file copy) and waiting for other
 // processes' writes like the store's own connection.
 Result<sql::Connection> open_store_for_copy(const std::filesystem::path& data_dir);
 
-// Backs up the store in data_dir as a backup of the given kind made at now,
+// Backs up the folder's store as a backup of the given kind made at now,
 // then prunes by the retention rules. A caller that writes to the store
 // holds the store lock meanwhile; other processes may go on, as the copy is
 // read inside one transaction. A failure leaves nothing behind and says why.
 // A stop request abandons the backup.
-Result<Entry> make_backup(const std::filesystem::path& data_dir, Kind kind, std::int64_t now,
+Result<Entry> make_backup(Folder& folder, Kind kind, std::int64_t now,
                           const std::stop_token& stop = {});
 
 // Writes a checked copy of source's database at part_path, an empty file
@@ -69,29 +97,28 @@ Result<std::filesystem::path> save_copy(const std::filesystem::path& data_dir,
 
 // The file of the listed backup called name; kNoSuchBackup for any other
 // name (a path, an empty name, a file the program did not name).
-Result<std::filesystem::path> find_backup(const std::filesystem::path& data_dir,
-                                          std::string_view name);
+Result<std::filesystem::path> find_backup(Folder& folder, std::string_view name);
 
-Result<void> delete_backup(const std::filesystem::path& data_dir, std::string_view name);
+Result<void> delete_backup(Folder& folder, std::string_view name);
 
 // Checks file, backs up db as "before restore", then replaces the whole
 // content of db with file's in one transaction of db's, so an interruption
 // at any point leaves one or the other. The caller holds the store lock.
-Result<void> restore_into(sql::Connection& db, const std::filesystem::path& data_dir,
-                          const std::filesystem::path& file, FileOrigin origin, std::int64_t now);
+Result<void> restore_into(sql::Connection& db, Folder& folder, const std::filesystem::path& file,
+                          FileOrigin origin, std::int64_t now);
 
 // Removes the backups the retention rules drop at now.
-Result<void> prune_backups(const std::filesystem::path& data_dir, std::int64_t now);
+Result<void> prune_backups(Folder& folder, std::int64_t now);
 
 // Removes the .part files an interrupted backup left behind.
-void remove_leftovers(const std::filesystem::path& data_dir);
+void remove_leftovers(Folder& folder);
 
 // What the program does once at start, beside the window: removes
 // leftovers, makes the daily backup when one is due and the store holds
 // anything, and prunes. Reads the store through a read-only connection of
 // its own. Answers the daily backup it made, if any. A stop request (the
 // program closing) abandons the backup, to be made at the next start.
-Result<std::optional<Entry>> start_of_day(const std::filesystem::path& data_dir, std::int64_t now,
+Result<std::optional<Entry>> start_of_day(Folder& folder, std::int64_t now,
                                           const std::stop_token& stop = {});
 
 }  // namespace corvantis::backups

@@ -61,7 +61,7 @@ Result<std::string> import_csv(Store& store, std::string_view text, const std::s
     if (plan->created + plan->updated > 0) {
       // The backup reads the store through its own connection, which the
       // write lock still allows since nothing is written yet.
-      auto backup = backups::make_backup(store.data_dir(), backups::Kind::before_import,
+      auto backup = backups::make_backup(backups::folder_of(store), backups::Kind::before_import,
                                          backups::now_seconds());
       if (!backup) return fail("Nothing was imported: " + backup.error());
       if (auto written = import::write_plan(db, *plan, reason); !written) {

@@ -30,38 +30,46 @@ std::string contains_pattern(const std::string& text) {
   return pattern + "%";
 }
 
-// The WHERE clause for a filter over stock_log s (and inventory i when the
-// text is looked for), and the values bound to its parameters in order.
+// The WHERE clause for a filter over stock_log s, and the values bound to
+// its parameters in order. The item's name and SKU are matched once per
+// item, not joined to every movement.
 struct Where {
   std::string clause;
   std::vector<std::int64_t> integers;  // bound first
   std::vector<std::string> texts;      // then these
-  bool needs_item = false;
+  bool reads_reason = false;
 };
 
-Where where_of(const MovementFilter& filter) {
+// How the dates choose the movements' index: by_time reads the time index's
+// range (quick for a short period), otherwise the dates are only checked in
+// whatever index the query reads.
+enum class Dates { by_time, checked };
+
+Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time) {
   Where where;
   std::vector<std::string> parts;
   int index = 0;
   const auto next = [&] { return "?" + std::to_string(++index); };
+  const char* time = dates == Dates::by_time ? "s.created_at" : "+s.created_at";
   if (filter.item) {
     parts.push_back("s.item_id = " + next());
     where.integers.push_back(*filter.item);
   }
   if (!filter.from.empty()) {
-    parts.push_back("s.created_at >= " + next());
+    parts.push_back(std::string(time) + " >= " + next());
     where.texts.push_back(filter.from);
   }
   if (!filter.to.empty()) {
-    parts.push_back("s.created_at < date(" + next() + ", '+1 day')");
+    parts.push_back(std::string(time) + " < date(" + next() + ", '+1 day')");
     where.texts.push_back(filter.to);
   }
   if (!filter.text.empty()) {
     const std::string p = next();
-    parts.push_back("(i.name LIKE " + p + " ESCAPE '\\' OR i.sku LIKE " + p +
-                    " ESCAPE '\\' OR s.reason LIKE " + p + " ESCAPE '\\')");
+    parts.push_back("(s.item_id IN (SELECT id FROM inventory WHERE name LIKE " + p +
+                    " ESCAPE '\\' OR sku LIKE " + p + " ESCAPE '\\') OR s.reason LIKE " + p +
+                    " ESCAPE '\\')");
     where.texts.push_back(contains_pattern(filter.text));
-    where.needs_item = true;
+    where.reads_reason = true;
   }
   if (filter.direction == "in") parts.push_back("s.change > 0");
   if (filter.direction == "out") parts.push_back("s.change < 0");
@@ -79,14 +87,33 @@ int bind_where(sql::Statement& statement, const Where& where) {
   return index + 1;
 }
 
+// The columns of a movement row, read from the movements s named in between.
 constexpr const char* kRowColumns =
     "SELECT s.id, s.item_id, i.name, i.sku, s.change, s.reason, s.created_at, l.reverses, "
-    "r.movement_id, i.unit_cost, l.kind FROM stock_log s "
-    "LEFT JOIN inventory i ON i.id = s.item_id "
+    "r.movement_id, i.unit_cost, l.kind FROM ";
+constexpr const char* kRowJoins =
+    " LEFT JOIN inventory i ON i.id = s.item_id "
     "LEFT JOIN movement_link l ON l.movement_id = s.id "
     "LEFT JOIN movement_link r ON r.reverses = s.id";
 
 constexpr const char* kNewestFirst = " ORDER BY s.created_at DESC, s.id DESC";
+
+// A period up to this long is totalled from the time index; a longer one,
+// or one open at an end, by reading the item index whole, which costs the
+// same for any period and needs no sorting.
+constexpr int kShortPeriodDays = 31;
+
+bool is_short_period(sql::Connection& db, const MovementFilter& filter) {
+  if (filter.from.empty() || filter.to.empty()) return false;
+  auto days = db.prepare("SELECT julianday(?2) - julianday(?1)");
+  if (!days) return false;
+  days->bind(1, std::string_view(filter.from)).bind(2, std::string_view(filter.to));
+  auto has_row = days->step();
+  if (!has_row || !*has_row) return false;
+  RowReader row(*days);
+  const double span = row.number(0);
+  return row.ok() && span <= kShortPeriodDays;
+}
 
 struct Totals {
   std::int64_t count = 0;
@@ -107,11 +134,10 @@ Result<Totals> totals_of(sql::Connection& db, const Where& where) {
                                "total(CASE WHEN s.change > 0 THEN s.change END) AS units_in, "
                                "total(CASE WHEN s.change < 0 THEN -s.change END) AS units_out "
                                "FROM stock_log s") +
-                           (where.needs_item ? " LEFT JOIN inventory i ON i.id = s.item_id" : "") +
                            where.clause +
                            // With the text looked for, every row is read anyway: in the table's
                            // order, not one look-up per index entry in item order.
-                           (where.needs_item ? " GROUP BY +s.item_id" : " GROUP BY s.item_id") +
+                           (where.reads_reason ? " GROUP BY +s.item_id" : " GROUP BY s.item_id") +
                            ") g LEFT JOIN inventory c ON c.id = g.item_id";
   auto statement = db.prepare(text);
   if (!statement) return fail(statement.error());
@@ -151,13 +177,18 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
   // One state of the store for the page and its totals.
   auto transaction = sql::Transaction::begin_read(db);
   if (!transaction) return fail(transaction.error());
-  auto totals = totals_of(db, where);
+  auto totals =
+      totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked));
   if (!totals) return fail(totals.error());
 
-  auto statement =
-      db.prepare(std::string(kRowColumns) + where.clause + kNewestFirst + " LIMIT ?" +
-                 std::to_string(where.integers.size() + where.texts.size() + 1) + " OFFSET ?" +
-                 std::to_string(where.integers.size() + where.texts.size() + 2));
+  // The page's movements are picked by their ids alone, which the time index
+  // holds, so the rows skipped by the offset are never joined; then those
+  // few rows are read whole.
+  const std::size_t bound = where.integers.size() + where.texts.size();
+  auto statement = db.prepare(
+      std::string(kRowColumns) + "(SELECT s.id FROM stock_log s" + where.clause + kNewestFirst +
+      " LIMIT ?" + std::to_string(bound + 1) + " OFFSET ?" + std::to_string(bound + 2) +
+      ") p CROSS JOIN stock_log s ON s.id = p.id" + kRowJoins + kNewestFirst);
   if (!statement) return fail(statement.error());
   const int next = bind_where(*statement, where);
   statement->bind(next, limit < 0 ? std::int64_t{-1} : limit)
@@ -212,7 +243,8 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
 Result<std::string> movements_csv(sql::Connection& db, const MovementFilter& filter) {
   if (auto checked = check_filter(filter); !checked) return fail(checked.error());
   const Where where = where_of(filter);
-  auto statement = db.prepare(std::string(kRowColumns) + where.clause + kNewestFirst);
+  auto statement = db.prepare(std::string(kRowColumns) + "stock_log s" + kRowJoins + where.clause +
+                              kNewestFirst);
   if (!statement) return fail(statement.error());
   bind_where(*statement, where);
   std::string text = "Date,Item,SKU,Change,Reason\r\n";

@@ -73,7 +73,9 @@ inline constexpr const char* kAddOnHandAtCount =
 // item back exactly (a delivery averages the unit cost, which the movement's
 // change alone cannot give back). movement_link ties a reversal or an undo
 // (movement_id) to the movement it reverses; a movement is reversed once.
-// The journal reads movements by time, and an item's by item.
+// The journal reads movements by time, and an item's by item; the item
+// index holds the time and the change too, so the journal's totals are read
+// from it alone (an older store's narrower item index is dropped).
 inline constexpr const char* kCorrectionTables = R"sql(
 CREATE TABLE IF NOT EXISTS movement_state (
   movement_id INTEGER PRIMARY KEY,
@@ -88,7 +90,8 @@ CREATE TABLE IF NOT EXISTS movement_link (
   kind TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS stock_log_created ON stock_log (created_at);
-CREATE INDEX IF NOT EXISTS stock_log_item ON stock_log (item_id, change);
+DROP INDEX IF EXISTS stock_log_item;
+CREATE INDEX IF NOT EXISTS stock_log_item_time ON stock_log (item_id, created_at, change);
 )sql";
 
 // Kept for this connection only (never in the file): every change of an

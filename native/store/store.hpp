@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -63,12 +66,27 @@ class Store {
   // the page never names a path. Used only under the lock.
   std::optional<std::filesystem::path>& chosen_file() { return m_chosen_file; }
 
+  // The state a capability keeps for this store's folder (a lock of its
+  // own, a cache), made from data_dir() on first use and ended with the
+  // store, so two stores in one process share none of it. The capability
+  // names its own type; the store knows none of them. Safe from any thread,
+  // with or without the store's lock, which it does not take.
+  template <class State>
+  State& companion() {
+    std::lock_guard guard(m_companions_mutex);
+    std::shared_ptr<void>& slot = m_companions[std::type_index(typeid(State))];
+    if (!slot) slot = std::make_shared<State>(m_data_dir);
+    return *static_cast<State*>(slot.get());
+  }
+
  private:
   std::mutex m_mutex;
   bool m_poisoned = false;
   sql::Connection m_connection;
   const std::filesystem::path m_data_dir;
   std::optional<std::filesystem::path> m_chosen_file;
+  std::mutex m_companions_mutex;
+  std::map<std::type_index, std::shared_ptr<void>> m_companions;
 };
 
 inline constexpr const char* kStoreFileName = "inventory.db";

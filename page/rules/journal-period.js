@@ -38,6 +38,18 @@ export function periodRange(period, now) {
   }
 }
 
+// What a movement row shows of its reversal: the movement it reverses, the
+// movement that reversed it, or else the "Reverse…" button that runs action
+// with the movement's id.
+export function reversalMarkup(row, action) {
+  if (row.reverses != null) return `<span class="muted">reverses #${Number(row.reverses)}</span>`;
+  if (row.reversed_by != null) return `<span class="muted">reversed by #${Number(row.reversed_by)}</span>`;
+  return (
+    `<button type="button" class="btn btn-secondary btn-sm" data-action="${action}" ` +
+    `data-id="${Number(row.id)}">Reverse…</button>`
+  );
+}
+
 // The question before a reversal: a delivery's names the unit cost that stays.
 export function reverseQuestion(row, moneyText) {
   const change = Number(row.change) || 0;

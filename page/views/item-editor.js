@@ -1,9 +1,10 @@
 // The item editor's actions: opening an item or a new one, saving, deleting,
-// the quick stock adjustment and the recent movements. The form itself is
-// item-form.js.
+// the quick stock adjustment and the recent movements with "Reverse…" on
+// each. The form itself is item-form.js.
 
-import { state } from '../state.js';
-import { esc, numberOrZero, plain } from '../rules/format.js';
+import { cur, state } from '../state.js';
+import { esc, money, numberOrZero, plain } from '../rules/format.js';
+import { reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -128,6 +129,11 @@ export async function quickAdjust(sign) {
   await afterWrite({ ids: [id] });
 }
 
+const LOG_ROWS = 15;
+
+// The movements the editor shows last, which "Reverse…" asks about.
+let shownLog = [];
+
 // The box is taken before the request goes out: if the editor is redrawn
 // meanwhile, a late answer lands in the detached old box and never shows in
 // another item's editor.
@@ -137,10 +143,11 @@ export async function loadLog(id) {
   loadChart(id);
   let log;
   try {
-    log = (await DB.getLog(id)) || [];
+    log = (await DB.listMovements({ item: id, limit: LOG_ROWS })).rows || [];
   } catch (e) {
     log = [];
   }
+  if (box.isConnected) shownLog = log;
   if (!log.length) {
     box.innerHTML = '<em>No movements yet.</em>';
     return;
@@ -152,10 +159,21 @@ export async function loadLog(id) {
       const shown = (change >= 0 ? '+' : '') + plain(change);
       return (
         `<div class="log-row"><span>${esc(entry.reason)}</span>` +
-        `<span class="${cls}">${shown}</span><span>${esc(entry.created_at)}</span></div>`
+        `<span class="${cls}">${shown}</span><span>${esc(entry.created_at)}</span>` +
+        `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );
     })
     .join('');
+}
+
+// Books the opposite of one of the item's movements, once the user agrees.
+async function reverseLogMovement(id) {
+  const row = shownLog.find((r) => r.id === id);
+  if (!row) return;
+  if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
+  if (!(await attempt(() => DB.reverseMovement(id), (t) => t || 'Reverse failed'))) return;
+  showToast(`Reversed #${id}`);
+  await afterWrite({ ids: [row.item_id] });
 }
 
 // The last 90 days of the item's quantity, beside its movements.
@@ -200,4 +218,5 @@ export const actions = {
   saveItem,
   deleteItem: () => deleteItem(state.currentId),
   quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),
+  reverseLogMovement: (el) => reverseLogMovement(Number(el.dataset.id)),
 };

@@ -4,7 +4,7 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, num, plain } from '../rules/format.js';
-import { PERIODS, periodRange, reverseQuestion } from '../rules/journal-period.js';
+import { PERIODS, periodRange, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { filtered, renderList } from './item-list.js';
@@ -33,10 +33,7 @@ function rowMarkup(row) {
   if (!row) return '<div class="journal-row journal-row--loading">…</div>';
   const change = Number(row.change) || 0;
   const shown = (change > 0 ? '+' : '') + plain(change);
-  let link = '';
-  if (row.reverses != null) link = `<span class="muted">reverses #${row.reverses}</span>`;
-  else if (row.reversed_by != null) link = `<span class="muted">reversed by #${row.reversed_by}</span>`;
-  else link = `<button type="button" class="btn btn-secondary btn-sm" data-action="reverseMovement" data-id="${row.id}">Reverse…</button>`;
+  const link = reversalMarkup(row, 'reverseMovement');
   return (
     `<div class="journal-row" data-id="${row.id}"><span class="muted">#${row.id}</span>` +
     `<span>${esc(row.created_at)}</span><span class="journal-row__item">${esc(row.name)} ` +

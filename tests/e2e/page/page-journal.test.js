@@ -1,7 +1,8 @@
 'use strict';
 // Corrections in the window: a sale undone by Ctrl+Z while the toast offers
 // Undo leaves the list, the editor and the movements as they were before it,
-// unit cost included, with the opposite movement booked.
+// unit cost included, with the opposite movement booked; "Reverse…" in the
+// editor's own movements asks, books the opposite and redraws what it touched.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Key } = require('selenium-webdriver');
@@ -63,5 +64,58 @@ test('undo right after', async (t) => {
     await app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
     const [{ n }] = await queryStore(app.home.dbPath, 'SELECT count(*) AS n FROM stock_log');
     assert.equal(n, 2);
+  });
+});
+
+test('reversing from the item editor', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [bolt] = await page.seed([
+    { name: 'Bolt', sku: 'B-1', quantity: 10, low_stock: 2, unit_cost: 2, unit_price: 4 },
+  ]);
+  await app.ok('receive_stock', { lines: [{ id: bolt, qty: 10, cost: 4 }], reference: 'PO 7' });
+  await app.ok('adjust_stock', { id: bolt, change: -3, reason: 'Sale' });
+  const [{ id: delivery }, { id: sale }] = await queryStore(
+    app.home.dbPath,
+    `SELECT id FROM stock_log WHERE item_id = ${bolt} ORDER BY id`,
+  );
+
+  // Clicks the row's own button, which asks first; answers and waits for the click.
+  async function reverseRow(index, question, accept) {
+    const buttons = await app.webdriver.findElements({ css: '#logBox .log-row' });
+    const button = await buttons[index].findElement({ css: 'button' });
+    assert.equal(await button.getText(), 'Reverse…');
+    await page.watchToasts();
+    const clicking = button.click();
+    clicking.catch(() => {});
+    await page.dialog(question, accept);
+    await clicking;
+  }
+
+  await t.test('a delivery asks with its unit cost; no books nothing', async () => {
+    await page.redrawn(() => page.clickRow('Bolt'));
+    await waitFor(async () => (await page.movements()).length === 2, { what: 'both movements' });
+    await reverseRow(1, `Reverse movement #${delivery} (+10 Bolt: Received · PO 7)? The unit cost stays $3.00.`, false);
+    const [{ n }] = await queryStore(app.home.dbPath, 'SELECT count(*) AS n FROM stock_log');
+    assert.equal(n, 2);
+  });
+
+  await t.test('yes books the opposite, and the editor, list and movements follow', async () => {
+    await reverseRow(0, `Reverse movement #${sale} (-3 Bolt: Sale)?`, true);
+    await page.toast(`Reversed #${sale}`);
+    await waitFor(async () => (await page.movements()).length === 3, { what: 'the reversal in the movements' });
+    assert.equal(await page.value('fQty'), '20');
+    assert.equal((await page.stats())[0][0], '20');
+    const rows = await page.movements();
+    assert.deepEqual(rows[0].slice(0, 2), [[`Reversal of #${sale}: Sale`, ''], ['+3', 'pos']]);
+    assert.deepEqual(rows[0][3], [`reverses #${sale}`, 'muted']);
+    assert.deepEqual(rows[1][3], [`reversed by #${sale + 1}`, 'muted']);
+    assert.equal(rows[2][3][0], 'Reverse…', 'the delivery can still be reversed');
+    assert.equal((await page.sidebarRows())[0].qty, '20');
+    assert.deepEqual(
+      await queryStore(app.home.dbPath, `SELECT quantity, unit_cost FROM inventory WHERE id = ${bolt}`),
+      [{ quantity: 20, unit_cost: 3 }],
+    );
   });
 });

@@ -267,7 +267,7 @@ TEST(RestoreKilled, AnywhereLeavesTheOldStoreOrTheBackupWholeAndChecksOk) {
     // The next start: the store opens, checks "ok" and is one or the other.
     auto reopened = open_store(data);
     ASSERT_TRUE(reopened) << reopened.error() << " (seed " << seed << ", round " << round << ")";
-    backups::remove_leftovers(data);
+    backups::remove_leftovers(backups::folder_of(**reopened));
     RawDb db(store_file);
     EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok") << "seed " << seed << ", round " << round;
     const std::string now = db.snapshot();

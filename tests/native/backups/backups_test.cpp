@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -250,6 +251,48 @@ TEST_F(BackupTest, ListedCountsFollowAFileReplacedFromOutside) {
   }
   EXPECT_EQ(list()[0]["items"], 305);
   EXPECT_EQ(list()[0]["movements"], 10);
+}
+
+// Each store has its backups folder to itself: a backup of one, held up by
+// another program writing to its file, keeps no other store waiting.
+TEST_F(BackupTest, AnotherStoresBackupWaitsForNothingOfThisOnes) {
+  fill(*db, 5, 3);
+  TempDir other_dir;
+  auto other = open_store(other_dir / "data");
+  ASSERT_TRUE(other) << other.error();
+
+  // An exclusive lock keeps every reader out of this store's file, so its
+  // backup waits inside its folder's lock until the writer is done.
+  db->exec("BEGIN EXCLUSIVE");
+  std::atomic<bool> first_done = false;
+  Reply first;
+  std::jthread worker([&] {
+    first = call("create_backup");
+    first_done = true;
+  });
+  // The backup has its part file once it has named itself under the lock.
+  for (int wait = 0; wait < 4000 && !first_done; ++wait) {
+    std::error_code ignored;
+    const bool started =
+        std::any_of(fs::directory_iterator(folder(), ignored), fs::directory_iterator(),
+                    [](const fs::directory_entry& e) { return e.path().extension() == ".part"; });
+    if (started) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(first_done) << first.text;
+
+  const Reply made = invoke(**other, desktop, "create_backup", "");
+  const Reply listed = invoke(**other, desktop, "list_backups", "");
+  const bool waited = first_done;
+  db->exec("ROLLBACK");
+  worker.join();
+
+  EXPECT_FALSE(waited) << "the other store's backup waited for this one's to give up";
+  ASSERT_TRUE(made.ok) << made.text;
+  EXPECT_EQ(json::parse(listed.text), json::array({json::parse(made.text)}));
+  ASSERT_TRUE(first.ok) << first.text;
+  EXPECT_EQ(json::parse(first.text)["items"], 5);
+  EXPECT_EQ(list(), json::array({json::parse(first.text)}));
 }
 
 // Files offered to restore_backup_file that must be refused.
@@ -522,28 +565,28 @@ TEST_F(BackupTest, LeftoverPartFilesAreRemovedAtStartAndNeverListed) {
   write_file(folder() / "restoring.part", "half a store");
   EXPECT_THAT(listed_names(), ElementsAre(real));
 
-  backups::remove_leftovers(data_dir());
+  backups::remove_leftovers(backups::folder_of(*store));
 
   EXPECT_THAT(folder_files(), ElementsAre(real, "someone-elses.part"));
 }
 
 TEST_F(BackupTest, DailyAtStartOnlyWhenDueAndTheStoreHoldsSomething) {
   const std::int64_t now = backups::now_seconds();
-  auto made = backups::start_of_day(data_dir(), now);
+  auto made = backups::start_of_day(backups::folder_of(*store), now);
   ASSERT_TRUE(made) << made.error();
   EXPECT_FALSE(*made) << "an empty store is not backed up";
 
   fill(*db, 3, 2);
-  made = backups::start_of_day(data_dir(), now);
+  made = backups::start_of_day(backups::folder_of(*store), now);
   ASSERT_TRUE(made && *made) << (made ? "no backup" : made.error());
   EXPECT_EQ((*made)->kind, backups::Kind::daily);
   EXPECT_EQ((*made)->counts, (backups::Counts{3, 2}));
 
-  made = backups::start_of_day(data_dir(), now + 23 * 3600);
+  made = backups::start_of_day(backups::folder_of(*store), now + 23 * 3600);
   ASSERT_TRUE(made);
   EXPECT_FALSE(*made) << "one daily a day";
 
-  made = backups::start_of_day(data_dir(), now + 25 * 3600);
+  made = backups::start_of_day(backups::folder_of(*store), now + 25 * 3600);
   ASSERT_TRUE(made && *made);
   EXPECT_EQ(list().size(), 2u);
   EXPECT_EQ(list()[0]["kind"], "daily");
@@ -553,7 +596,8 @@ TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNext
   fill(*db, 4000, 20000);
   std::stop_source closing;
   closing.request_stop();
-  auto made = backups::start_of_day(data_dir(), backups::now_seconds(), closing.get_token());
+  auto made = backups::start_of_day(backups::folder_of(*store), backups::now_seconds(),
+                                    closing.get_token());
   EXPECT_FALSE(made);
   EXPECT_THAT(folder_files(), IsEmpty());
 
@@ -562,14 +606,15 @@ TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNext
   std::stop_source later;
   Result<std::optional<backups::Entry>> result;
   std::thread worker([&] {
-    result = backups::start_of_day(data_dir(), backups::now_seconds(), later.get_token());
+    result = backups::start_of_day(backups::folder_of(*store), backups::now_seconds(),
+                                   later.get_token());
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   later.request_stop();
   worker.join();
   for (const std::string& file : folder_files()) EXPECT_FALSE(file.ends_with(".part")) << file;
 
-  made = backups::start_of_day(data_dir(), backups::now_seconds());
+  made = backups::start_of_day(backups::folder_of(*store), backups::now_seconds());
   ASSERT_TRUE(made) << made.error();
   EXPECT_EQ(listed_names().size(), 1u);
 }
@@ -578,7 +623,7 @@ TEST_F(BackupTest, StartWithAStoreOfOnlyMovementsStillBacksUp) {
   // A movement of an item deleted since (adjust_stock books none for an
   // item that is not there).
   db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (5,1,'x')");
-  auto made = backups::start_of_day(data_dir(), backups::now_seconds());
+  auto made = backups::start_of_day(backups::folder_of(*store), backups::now_seconds());
   ASSERT_TRUE(made && *made);
 }
 
@@ -600,7 +645,7 @@ TEST_F(BackupTest, PruningRemovesOnlyWhatTheRulesDropOfTheProgramsNames) {
   write_file(folder() / old_import, bytes);
   write_file(folder() / "holiday-photos.db", bytes);
 
-  ASSERT_TRUE(backups::prune_backups(data_dir(), now));
+  ASSERT_TRUE(backups::prune_backups(backups::folder_of(*store), now));
 
   std::vector<std::string> kept;
   for (int age : {0, 1, 2, 3, 4, 5, 6, 7, 14, 21, 28}) {

@@ -1,18 +1,15 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "store/store.hpp"
-#include "support/command_child.hpp"
+#include "support/kill_rounds.hpp"
 #include "support/raw_db.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvantis::testing {
 namespace {
-
-using ::testing::IsEmpty;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -33,8 +30,6 @@ std::string state_of(RawDb& db) {
   }
   return state;
 }
-
-constexpr const char* kApplyArgs = R"({"reference":"Night count"})";
 
 class CountCrashTest : public ::testing::Test {
  protected:
@@ -57,32 +52,24 @@ class CountCrashTest : public ::testing::Test {
         "FROM inventory ORDER BY random();"
         "INSERT INTO count_draft_line (item_id,counted) VALUES (900001,1),(900002,0);"
         "COMMIT;");
-    before = state_of(db);
   }
 
   std::filesystem::path template_dir() const { return dir / "template"; }
 
   TempDir dir;
-  std::string before;
 };
 
 // SIGKILL at points spread over the time an apply takes, from just after it
 // begins to past its end: every round leaves either the whole count booked
 // with an empty draft, or nothing booked with the draft exactly as it was.
 TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
-  const KillRounds result = kill_during(dir / "rounds", template_dir() / "inventory.db",
-                                        "apply_count", kApplyArgs, kRounds, state_of);
-  ASSERT_EQ(result.error, "");
-  ASSERT_EQ(result.whole_answer, R"({"changed":2000,"unchanged":1000,"skipped":2})");
-  ASSERT_EQ(result.before, before);
-  ASSERT_NE(result.after, before);
-  EXPECT_THAT(result.unsound, IsEmpty());
-  EXPECT_THAT(result.partial, IsEmpty()) << "a partial apply";
-  std::cout << "kill during apply: " << result.nothing << " rounds left nothing booked, "
-            << result.all << " everything; " << result.killed_before_answer
-            << " killed before the apply answered\n";
-  EXPECT_EQ(result.nothing + result.all, kRounds);
-  EXPECT_GT(result.killed_before_answer, 0) << "no kill landed inside an apply";
+  kill_during({.template_dir = template_dir(),
+               .work_dir = dir.path(),
+               .command = "apply_count",
+               .args = R"({"reference":"Night count"})",
+               .answer = R"({"changed":2000,"unchanged":1000,"skipped":2})",
+               .state_of = state_of,
+               .rounds = kRounds});
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
-#include "support/command_child.hpp"
+#include "support/kill_rounds.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvantis::testing {
 namespace {
-
-using ::testing::IsEmpty;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -58,18 +54,13 @@ TEST(CorrectionsCrashTest, KillDuringUndoLeavesAllOrNothing) {
     ASSERT_TRUE(ids.ok);
     args = R"({"movements":)" + ids.text + "}";
   }
-  const KillRounds result =
-      kill_during(dir / "rounds", template_dir / "inventory.db", "undo", args, kRounds, state_of);
-  ASSERT_EQ(result.error, "");
-  ASSERT_EQ(result.whole_answer, std::to_string(kItems));
-  ASSERT_NE(result.after, result.before);
-  EXPECT_THAT(result.unsound, IsEmpty());
-  EXPECT_THAT(result.partial, IsEmpty()) << "a partial undo";
-  std::cout << "kill during undo: " << result.nothing << " rounds left nothing undone, "
-            << result.all << " everything; " << result.killed_before_answer
-            << " killed before the undo answered\n";
-  EXPECT_EQ(result.nothing + result.all, kRounds);
-  EXPECT_GT(result.killed_before_answer, 0) << "no kill landed inside an undo";
+  kill_during({.template_dir = template_dir,
+               .work_dir = dir.path(),
+               .command = "undo",
+               .args = args,
+               .answer = std::to_string(kItems),
+               .state_of = state_of,
+               .rounds = kRounds});
 }
 
 }  // namespace

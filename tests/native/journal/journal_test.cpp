@@ -14,8 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-// 600 movements over 2025 and early 2026 on four items, ins and outs with
-// fractions, reasons that hold the LIKE wildcards.
+// 600 movements over 2025 and early 2026 on four items, two at each time,
+// ins and outs with fractions, reasons that hold the LIKE wildcards.
 class JournalTest : public StoreTest {
  protected:
   void SetUp() override {
@@ -28,7 +28,7 @@ class JournalTest : public StoreTest {
         "INSERT INTO stock_log (item_id,change,reason,created_at) SELECT 1 + i%4, "
         "CASE i%3 WHEN 0 THEN -(i%7)-0.25 ELSE i%11+0.5 END, "
         "CASE i%5 WHEN 0 THEN 'Sale' WHEN 1 THEN 'Received (PO 100%)' ELSE 'Stock in' END, "
-        "datetime('2025-01-01', '+' || (i*13) || ' hours') FROM n;");
+        "datetime('2025-01-01', '+' || (i/2*26) || ' hours') FROM n;");
   }
 
   // The same figures by a plain query over every movement.
@@ -69,6 +69,18 @@ TEST_P(JournalFilterTest, TotalsAndRowsMatchAStraightQuery) {
   for (std::size_t r = 0; r < ids.size(); ++r) {
     EXPECT_EQ(std::to_string(page["rows"][r]["id"].get<std::int64_t>()), ids[r]) << r;
   }
+  // Page after page, the same rows with nothing missed or repeated, and the
+  // same count and totals on every page.
+  json paged = json::array();
+  for (std::size_t offset = 0; offset <= ids.size(); offset += 37) {
+    args["offset"] = offset;
+    args["limit"] = 37;
+    const json next = json::parse(ok("list_movements", args.dump()));
+    EXPECT_EQ(next["count"], page["count"]);
+    EXPECT_EQ(next["units_out"], page["units_out"]);
+    for (const json& row : next["rows"]) paged.push_back(row);
+  }
+  EXPECT_EQ(paged, page["rows"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         Filter{R"({"from":"2025-03-01","to":"2025-03-31"})",
                "s.created_at>='2025-03-01 00:00:00' AND s.created_at<='2025-03-31 23:59:59'"},
         Filter{R"({"from":"2025-12-25"})", "s.created_at>='2025-12-25'"},
+        // A period longer than a month is totalled another way than a short one.
+        Filter{R"({"from":"2025-02-10","to":"2025-11-20"})",
+               "s.created_at>='2025-02-10' AND s.created_at<'2025-11-21'"},
         Filter{R"({"to":"2025-01-02"})", "s.created_at<'2025-01-03'"},
         // Name, SKU or reason, without regard to case; % and _ are plain characters.
         Filter{R"({"text":"nut"})",

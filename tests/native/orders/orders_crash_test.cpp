@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,15 +6,13 @@
 
 #include "commands/invoke.hpp"
 #include "store/store.hpp"
-#include "support/command_child.hpp"
+#include "support/kill_rounds.hpp"
 #include "support/raw_db.hpp"
 #include "support/scripted_desktop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvantis::testing {
 namespace {
-
-using ::testing::IsEmpty;
 
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
@@ -63,18 +60,13 @@ TEST(OrdersCrashTest, KillDuringAReceiptLeavesAllOrNothing) {
     ASSERT_TRUE(saved.ok) << saved.text;
     ASSERT_TRUE(invoke(**store, desktop, "mark_order_sent", R"({"id":1})").ok);
   }
-  const KillRounds result = kill_during(dir / "rounds", template_dir / "inventory.db",
-                                        "receive_order", args, kRounds, state_of);
-  ASSERT_EQ(result.error, "");
-  ASSERT_EQ(result.whole_answer, std::to_string(kItems));
-  ASSERT_NE(result.after, result.before);
-  EXPECT_THAT(result.unsound, IsEmpty());
-  EXPECT_THAT(result.partial, IsEmpty()) << "a partial receipt";
-  std::cout << "kill during a receipt: " << result.nothing << " rounds left nothing received, "
-            << result.all << " everything; " << result.killed_before_answer
-            << " killed before the receipt answered\n";
-  EXPECT_EQ(result.nothing + result.all, kRounds);
-  EXPECT_GT(result.killed_before_answer, 0) << "no kill landed inside a receipt";
+  kill_during({.template_dir = template_dir,
+               .work_dir = dir.path(),
+               .command = "receive_order",
+               .args = args,
+               .answer = std::to_string(kItems),
+               .state_of = state_of,
+               .rounds = kRounds});
 }
 
 }  // namespace
