@@ -103,6 +103,14 @@ CREATE INDEX IF NOT EXISTS stock_log_item_time ON stock_log (item_id, created_at
 // movements in one write transaction (kMakeMovementTotals).
 inline constexpr const char* kHasMovementTotals =
     "SELECT 1 FROM sqlite_schema WHERE type='table' AND name='movement_total'";
+// What a restore drops from the store it builds before it copies the
+// movements in, to make it again once after them rather than row by row.
+inline constexpr const char* kDropMovementTotals = R"sql(
+DROP TRIGGER movement_total_insert;
+DROP TRIGGER movement_total_delete;
+DROP TRIGGER movement_total_update;
+DROP TABLE movement_total;
+)sql";
 inline constexpr const char* kMakeMovementTotals = R"sql(
 CREATE TABLE movement_total (
   item_id INTEGER PRIMARY KEY,

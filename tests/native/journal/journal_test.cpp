@@ -153,6 +153,14 @@ TEST_F(JournalTest, AllTimeTotalsFollowEveryWriteAndAnOlderStore) {
   check("in a store made before them");
   db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (2,-1.5,'after')");
   check("kept again");
+
+  // A restore builds them from the movements it copies, and keeps them after.
+  const std::string backup = json::parse(ok("create_backup"))["name"];
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (1,8,'undone by the restore')");
+  ok("restore_backup", json{{"name", backup}}.dump());
+  check("after a restore");
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (3,-2,'after the restore')");
+  check("kept after a restore");
 }
 
 TEST_F(JournalTest, RefusesBadFilters) {
