@@ -232,6 +232,10 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
   auto transaction = sql::Transaction::begin(*target);
   if (!transaction) return fail(transaction.error());
   if (auto tables = create_tables(*target); !tables) return fail(tables.error());
+  // The movements' kept sums are made once from the copied movements.
+  if (auto dropped = target->exec(schema::kDropMovementTotals); !dropped) {
+    return fail(dropped.error());
+  }
 
   Counts counts;
   for (const KnownTable& table : schema::kKnownTables) {
@@ -251,6 +255,9 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
     if (auto sequence = copy_sequence(source, *target, table); !sequence) {
       return fail(sequence.error());
     }
+  }
+  if (auto totals = target->exec(schema::kMakeMovementTotals); !totals) {
+    return fail(totals.error());
   }
   // A backup without the business row gets it back, as a store does at start.
   if (auto seeded = target->exec(schema::kSeedBusiness); !seeded) return fail(seeded.error());

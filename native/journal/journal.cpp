@@ -123,6 +123,23 @@ struct Totals {
   double value_out = 0;
 };
 
+// The one row of a totals query: count, units in and out, their values.
+Result<Totals> read_totals(sql::Statement& statement) {
+  auto has_row = statement.step();
+  if (!has_row) return fail(has_row.error());
+  Totals totals;
+  if (*has_row) {
+    RowReader row(statement);
+    totals.count = static_cast<std::int64_t>(row.number(0));
+    totals.units_in = row.number(1);
+    totals.units_out = row.number(2);
+    totals.value_in = row.number(3);
+    totals.value_out = row.number(4);
+    if (!row.ok()) return fail(row.error());
+  }
+  return totals;
+}
+
 // Summed per item first, then valued at each item's unit cost: one look-up
 // per item rather than per movement.
 Result<Totals> totals_of(sql::Connection& db, const Where& where) {
@@ -142,19 +159,39 @@ Result<Totals> totals_of(sql::Connection& db, const Where& where) {
   auto statement = db.prepare(text);
   if (!statement) return fail(statement.error());
   bind_where(*statement, where);
-  auto has_row = statement->step();
-  if (!has_row) return fail(has_row.error());
-  Totals totals;
-  if (*has_row) {
-    RowReader row(*statement);
-    totals.count = static_cast<std::int64_t>(row.number(0));
-    totals.units_in = row.number(1);
-    totals.units_out = row.number(2);
-    totals.value_in = row.number(3);
-    totals.value_out = row.number(4);
-    if (!row.ok()) return fail(row.error());
+  return read_totals(*statement);
+}
+
+// Totals over all time, of every movement, its ins or its outs, of one item
+// or all: read from movement_total, one row per item, with the few
+// movements of no item summed from the item index.
+Result<Totals> kept_totals(sql::Connection& db, const MovementFilter& filter) {
+  const bool in = filter.direction == "in";
+  const bool out = filter.direction == "out";
+  std::string text = std::string(
+                         "SELECT total(g.n), total(g.units_in), total(g.units_out), "
+                         "total(g.units_in * coalesce(c.unit_cost, 0)), "
+                         "total(g.units_out * coalesce(c.unit_cost, 0)) FROM (SELECT item_id, ") +
+                     (in    ? "n_in"
+                      : out ? "n_out"
+                            : "n") +
+                     " AS n, " + (out ? "0" : "units_in") + " AS units_in, " +
+                     (in ? "0" : "units_out") + " AS units_out FROM movement_total";
+  if (filter.item) {
+    text += " WHERE item_id = ?1";
+  } else {
+    text +=
+        " UNION ALL SELECT NULL, count(*), total(CASE WHEN s.change > 0 THEN s.change END), "
+        "total(CASE WHEN s.change < 0 THEN -s.change END) FROM stock_log s "
+        "WHERE s.item_id IS NULL";
+    if (in) text += " AND s.change > 0";
+    if (out) text += " AND s.change < 0";
   }
-  return totals;
+  text += ") g LEFT JOIN inventory c ON c.id = g.item_id";
+  auto statement = db.prepare(text);
+  if (!statement) return fail(statement.error());
+  if (filter.item) statement->bind(1, *filter.item);
+  return read_totals(*statement);
 }
 
 }  // namespace
@@ -177,8 +214,11 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
   // One state of the store for the page and its totals.
   auto transaction = sql::Transaction::begin_read(db);
   if (!transaction) return fail(transaction.error());
+  const bool all_time = filter.from.empty() && filter.to.empty() && filter.text.empty();
   auto totals =
-      totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked));
+      all_time
+          ? kept_totals(db, filter)
+          : totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked));
   if (!totals) return fail(totals.error());
 
   // The page's movements are picked by their ids alone, which the time index
@@ -202,22 +242,25 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
     if (!has_row) return fail(has_row.error());
     if (!*has_row) break;
     RowReader row(*statement);
+    const auto integer_or_null = [&](const char* key, int column) {
+      out.key(key);
+      if (auto value = statement->integer(column)) {
+        out.value(*value);
+      } else {
+        out.null();
+      }
+    };
     out.begin_object();
     out.key("id").value(row.integer(0));
-    out.key("item_id").value(row.integer(1));
+    // A movement of no item (a restored store may hold one) says null.
+    integer_or_null("item_id", 1);
     out.key("name").value(row.text(2));
     out.key("sku").value(row.text(3));
     out.key("change").value(row.number(4));
     out.key("reason").value(row.text(5));
     out.key("created_at").value(row.text(6));
-    for (auto [key, column] : {std::pair{"reverses", 7}, {"reversed_by", 8}}) {
-      out.key(key);
-      if (auto linked = statement->integer(column)) {
-        out.value(*linked);
-      } else {
-        out.null();
-      }
-    }
+    integer_or_null("reverses", 7);
+    integer_or_null("reversed_by", 8);
     // Today's unit cost, which a reversal leaves as it is, and whether the
     // movement is a reversal or an undo.
     out.key("unit_cost").value(row.number(9));

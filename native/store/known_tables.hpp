@@ -150,4 +150,8 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
 };
 
+// Tables the store keeps from others by triggers (schema.hpp): a restore
+// copies none of them, as the rows it copies fill them again.
+inline constexpr const char* kDerivedTables[] = {"movement_total"};
+
 }  // namespace corvantis::schema

@@ -94,6 +94,77 @@ DROP INDEX IF EXISTS stock_log_item;
 CREATE INDEX IF NOT EXISTS stock_log_item_time ON stock_log (item_id, created_at, change);
 )sql";
 
+// Each item's movements counted and summed, ins and outs apart, for the
+// journal's totals over all time: one row per item rather than every
+// movement. Triggers in the file keep it, so every process that writes
+// movements keeps it too; a row whose movements are all gone goes with them.
+// Movements of no item are not kept here (the journal sums those few from
+// the item index). A store without it has it made and filled from its
+// movements in one write transaction (kMakeMovementTotals).
+inline constexpr const char* kHasMovementTotals =
+    "SELECT 1 FROM sqlite_schema WHERE type='table' AND name='movement_total'";
+// What a restore drops from the store it builds before it copies the
+// movements in, to make it again once after them rather than row by row.
+inline constexpr const char* kDropMovementTotals = R"sql(
+DROP TRIGGER movement_total_insert;
+DROP TRIGGER movement_total_delete;
+DROP TRIGGER movement_total_update;
+DROP TABLE movement_total;
+)sql";
+inline constexpr const char* kMakeMovementTotals = R"sql(
+CREATE TABLE movement_total (
+  item_id INTEGER PRIMARY KEY,
+  n INTEGER NOT NULL,
+  n_in INTEGER NOT NULL,
+  n_out INTEGER NOT NULL,
+  units_in REAL NOT NULL,
+  units_out REAL NOT NULL
+);
+INSERT INTO movement_total
+  SELECT item_id, count(*), count(CASE WHEN change > 0 THEN 1 END),
+         count(CASE WHEN change < 0 THEN 1 END),
+         total(CASE WHEN change > 0 THEN change END), total(CASE WHEN change < 0 THEN -change END)
+  FROM stock_log WHERE item_id IS NOT NULL GROUP BY item_id;
+CREATE TRIGGER movement_total_insert AFTER INSERT ON stock_log WHEN new.item_id IS NOT NULL
+BEGIN
+  INSERT INTO movement_total VALUES (new.item_id, 1,
+    CASE WHEN new.change > 0 THEN 1 ELSE 0 END, CASE WHEN new.change < 0 THEN 1 ELSE 0 END,
+    CASE WHEN new.change > 0 THEN new.change ELSE 0 END,
+    CASE WHEN new.change < 0 THEN -new.change ELSE 0 END)
+  ON CONFLICT (item_id) DO UPDATE SET n = n + 1, n_in = n_in + excluded.n_in,
+    n_out = n_out + excluded.n_out, units_in = units_in + excluded.units_in,
+    units_out = units_out + excluded.units_out;
+END;
+CREATE TRIGGER movement_total_delete AFTER DELETE ON stock_log WHEN old.item_id IS NOT NULL
+BEGIN
+  UPDATE movement_total SET n = n - 1,
+    n_in = n_in - CASE WHEN old.change > 0 THEN 1 ELSE 0 END,
+    n_out = n_out - CASE WHEN old.change < 0 THEN 1 ELSE 0 END,
+    units_in = units_in - CASE WHEN old.change > 0 THEN old.change ELSE 0 END,
+    units_out = units_out - CASE WHEN old.change < 0 THEN -old.change ELSE 0 END
+  WHERE item_id = old.item_id;
+  DELETE FROM movement_total WHERE item_id = old.item_id AND n = 0;
+END;
+CREATE TRIGGER movement_total_update AFTER UPDATE OF item_id, change ON stock_log
+BEGIN
+  UPDATE movement_total SET n = n - 1,
+    n_in = n_in - CASE WHEN old.change > 0 THEN 1 ELSE 0 END,
+    n_out = n_out - CASE WHEN old.change < 0 THEN 1 ELSE 0 END,
+    units_in = units_in - CASE WHEN old.change > 0 THEN old.change ELSE 0 END,
+    units_out = units_out - CASE WHEN old.change < 0 THEN -old.change ELSE 0 END
+  WHERE item_id = old.item_id;
+  DELETE FROM movement_total WHERE item_id = old.item_id AND n = 0;
+  INSERT INTO movement_total SELECT new.item_id, 1,
+    CASE WHEN new.change > 0 THEN 1 ELSE 0 END, CASE WHEN new.change < 0 THEN 1 ELSE 0 END,
+    CASE WHEN new.change > 0 THEN new.change ELSE 0 END,
+    CASE WHEN new.change < 0 THEN -new.change ELSE 0 END
+  WHERE new.item_id IS NOT NULL
+  ON CONFLICT (item_id) DO UPDATE SET n = n + 1, n_in = n_in + excluded.n_in,
+    n_out = n_out + excluded.n_out, units_in = units_in + excluded.units_in,
+    units_out = units_out + excluded.units_out;
+END;
+)sql";
+
 // Kept for this connection only (never in the file): every change of an
 // item's quantity or unit cost remembers the item as it was before the first
 // such change since its last movement, and every movement then records that

@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -62,6 +64,40 @@ Result<void> prepare_tables(sql::Connection& db) {
   return db.exec(schema::kSeedBusiness);
 }
 
+namespace {
+
+// Makes and fills movement_total when the store has none. Outside a
+// transaction it takes the write lock first and looks again, so two
+// processes opening an older store at once fill it once.
+Result<void> keep_movement_totals(sql::Connection& db) {
+  const auto missing = [&]() -> Result<bool> {
+    auto has = db.prepare(schema::kHasMovementTotals);
+    if (!has) return fail(has.error());
+    auto found = has->step();
+    if (!found) return fail(found.error());
+    return !*found;
+  };
+  auto first = missing();
+  if (!first) return fail(first.error());
+  if (!*first) return {};
+  if (::sqlite3_get_autocommit(db.raw()) == 0) return db.exec(schema::kMakeMovementTotals);
+  if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+  auto again = missing();
+  Result<void> made;
+  if (!again) {
+    made = fail(again.error());
+  } else if (*again) {
+    made = db.exec(schema::kMakeMovementTotals);
+  }
+  if (!made) {
+    (void)db.exec("ROLLBACK");
+    return made;
+  }
+  return db.exec("COMMIT");
+}
+
+}  // namespace
+
 Result<void> create_tables(sql::Connection& db) {
   if (auto tables = db.exec(schema::kTables); !tables) return fail(tables.error());
   if (auto draft = db.exec(schema::kCountDraftTables); !draft) return fail(draft.error());
@@ -79,8 +115,12 @@ Result<void> create_tables(sql::Connection& db) {
     return fail(corrections.error());
   }
   if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
+<<<<<<< HEAD
   if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
   return {};
+=======
+  return keep_movement_totals(db);
+>>>>>>> h-house
 }
 
 std::vector<std::filesystem::path> Store::own_files() const {

@@ -115,6 +115,54 @@ TEST_F(JournalTest, PagesFollowOneAnother) {
   EXPECT_EQ(first["rows"][0]["sku"].get<std::string>(), "B-1");
 }
 
+// The totals over all time are kept beside the movements by triggers in the
+// file: they follow movements added, changed and deleted by any writer,
+// movements of no item or of an item gone, and a store made before them.
+TEST_F(JournalTest, AllTimeTotalsFollowEveryWriteAndAnOlderStore) {
+  const auto check = [&](const char* when) {
+    for (const Filter& filter :
+         {Filter{"{}", "1"}, Filter{R"({"direction":"in"})", "s.change>0"},
+          Filter{R"({"direction":"out"})", "s.change<0"}, Filter{R"({"item":2})", "s.item_id=2"},
+          Filter{R"({"item":2,"direction":"out"})", "s.item_id=2 AND s.change<0"}}) {
+      const json page = json::parse(ok("list_movements", filter.args));
+      const json expected = straight(filter.where);
+      EXPECT_EQ(page["count"], expected["count"]) << when << " " << filter.args;
+      for (const char* key : {"units_in", "units_out", "value_in", "value_out"}) {
+        EXPECT_NEAR(page[key].get<double>(), expected[key].get<double>(), 1e-9)
+            << when << " " << filter.args << " " << key;
+      }
+    }
+  };
+  check("as filled");
+
+  db->exec(
+      "INSERT INTO stock_log (item_id,change,reason) VALUES (NULL,5,'no item'),"
+      "(NULL,-2,'no item'),(2,NULL,'no change'),(9,3,'item gone'),(2,0,'nothing');"
+      "UPDATE stock_log SET change = -change WHERE id % 7 = 0;"
+      "UPDATE stock_log SET item_id = 2 WHERE id % 11 = 0;"
+      "UPDATE stock_log SET item_id = NULL WHERE id % 13 = 0;"
+      "UPDATE stock_log SET item_id = 1 WHERE item_id IS NULL AND id % 3 = 0;");
+  ok("delete_item", R"({"id":4})");
+  check("after writes");
+
+  db->exec(
+      "DROP TRIGGER movement_total_insert; DROP TRIGGER movement_total_delete;"
+      "DROP TRIGGER movement_total_update; DROP TABLE movement_total;"
+      "INSERT INTO stock_log (item_id,change,reason) VALUES (3,-4,'older'),(3,6,'older');");
+  reopen();
+  check("in a store made before them");
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (2,-1.5,'after')");
+  check("kept again");
+
+  // A restore builds them from the movements it copies, and keeps them after.
+  const std::string backup = json::parse(ok("create_backup"))["name"];
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (1,8,'undone by the restore')");
+  ok("restore_backup", json{{"name", backup}}.dump());
+  check("after a restore");
+  db->exec("INSERT INTO stock_log (item_id,change,reason) VALUES (3,-2,'after the restore')");
+  check("kept after a restore");
+}
+
 TEST_F(JournalTest, RefusesBadFilters) {
   EXPECT_EQ(error("list_movements", R"({"from":"1.2.2025"})"), "A date is written YYYY-MM-DD");
   EXPECT_EQ(error("list_movements", R"({"direction":"sideways"})"),
