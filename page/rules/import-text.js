@@ -63,8 +63,28 @@ export function blockedText(preview) {
   return `Nothing can be imported while ${n === 1 ? '1 row has' : `${n} rows have`} errors.`;
 }
 
+// Under the listed warnings, how many more there are; '' when none.
+export function moreWarningsText(preview) {
+  const more = Number(preview.more_warnings || 0);
+  if (more === 0) return '';
+  return `… and ${more} more ${more === 1 ? 'warning' : 'warnings'}`;
+}
+
+// An updated row's change of one field: "10 → 15"; a blank text as "(blank)".
+export function changeText(change) {
+  const side = (value) => (value === '' || value === null || value === undefined ? '(blank)' : String(value));
+  return `${side(change.old)} → ${side(change.new)}`;
+}
+
 // The fields the sample table shows, in the file's column order: each
-// mapped field once.
-export function sampleFields(columns) {
-  return columns.map((column) => column.field).filter((field) => field !== null && field !== undefined);
+// mapped field once, then any field an updated row changes that no column
+// shows (a variant's name made from two columns).
+export function sampleFields(columns, sample = []) {
+  const fields = columns.map((column) => column.field).filter((field) => field !== null && field !== undefined);
+  for (const row of sample) {
+    for (const change of row.changes || []) {
+      if (!fields.includes(change.field)) fields.push(change.field);
+    }
+  }
+  return fields;
 }
