@@ -21,8 +21,10 @@ const ACTION_LABEL = {
 };
 
 // "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
-// nothing to import (image rows of a product export).
+// nothing to import (image rows of a product export); nothing to import
+// while no column gives the name.
 export function countsLine(preview) {
+  if (preview.refused) return 'Nothing to import';
   const skipped = Number(preview.skipped || 0);
   return (
     `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged` +
@@ -56,8 +58,10 @@ export function moreErrorsText(preview) {
   return `… and ${more} more ${more === 1 ? 'row' : 'rows'} with errors`;
 }
 
-// Why Import is off, or '' when it is on: it is off while any row has errors.
+// Why Import is off, or '' when it is on: it is off while no column gives
+// the name and while any row has errors.
 export function blockedText(preview) {
+  if (preview.refused) return `${preview.refused}: choose Name for the column that names the items.`;
   const n = errorCount(preview);
   if (n === 0) return '';
   return `Nothing can be imported while ${n === 1 ? '1 row has' : `${n} rows have`} errors.`;
