@@ -54,3 +54,17 @@ export function columnsFromText(from) {
   if (from === 'recognised') return 'as recognised from the names of the columns';
   return '';
 }
+
+// The columns drawn with a choice: the first `first` ones and any further
+// one that fills a field. A file thousands of columns wide would otherwise
+// fill the dialog with thousands of choices; the rest stay not imported.
+export function drawnColumns(choice, first = 200) {
+  return choice.map((field, i) => (i < first || field !== null ? i : -1)).filter((i) => i >= 0);
+}
+
+// Under the list, the columns left out of it; '' when none.
+export function hiddenColumnsText(total, drawn) {
+  const n = total - drawn;
+  if (n <= 0) return '';
+  return `… and ${n} more ${n === 1 ? 'column' : 'columns'}, not imported`;
+}

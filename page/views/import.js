@@ -18,7 +18,15 @@ import {
   moreWarningsText,
   sampleFields,
 } from '../rules/import-text.js';
-import { FIELD_CHOICES, chooseField, choiceOf, columnNote, columnsFromText } from '../rules/import-columns.js';
+import {
+  FIELD_CHOICES,
+  chooseField,
+  choiceOf,
+  columnNote,
+  columnsFromText,
+  drawnColumns,
+  hiddenColumnsText,
+} from '../rules/import-columns.js';
 import { showRestoredData } from './backups.js';
 
 // The chosen file ({ file_name, encoding, text }) while its preview is open,
@@ -51,23 +59,26 @@ function fieldOptions() {
 // once per file, so the focus stays on a choice while the preview changes.
 function columnsMarkup() {
   const options = fieldOptions();
-  return fileColumns
-    .map(
-      (column, i) =>
-        `<li class="import-column" data-column="${i}">` +
-        `<label class="import-column__header" for="importField${i}" title="${esc(column.header)}">` +
-        `${esc(column.header) || '<em>no name</em>'}</label>` +
-        `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}">` +
-        `${options}</select>` +
-        '<span class="import-column__note"></span>' +
-        '</li>',
-    )
-    .join('');
+  const drawn = drawnColumns(choice);
+  const more = hiddenColumnsText(fileColumns.length, drawn.length);
+  const rows = drawn.map((i) => {
+    const { header } = fileColumns[i];
+    return (
+      `<li class="import-column" data-column="${i}">` +
+      `<label class="import-column__header" for="importField${i}" title="${esc(header)}">` +
+      `${esc(header) || '<em>no name</em>'}</label>` +
+      `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}">` +
+      `${options}</select>` +
+      '<span class="import-column__note"></span>' +
+      '</li>'
+    );
+  });
+  return rows.join('') + (more ? `<li class="import-column--more">${esc(more)}</li>` : '');
 }
 
 // The choices and their notes as they stand now.
 function showChoice() {
-  for (const row of $('importColumns').children) {
+  for (const row of $('importColumns').querySelectorAll('li[data-column]')) {
     const i = Number(row.dataset.column);
     const field = choice[i];
     const select = row.querySelector('select');
@@ -171,6 +182,7 @@ export async function openImport() {
     return;
   }
   fileColumns = preview.value.columns.map((column) => ({ header: column.header, also: column.also ?? null }));
+  choice = choiceOf(preview.value.columns);
   touched = false;
   waiting = false;
   $('importTitle').textContent = `Import ${chosen.file_name}`;

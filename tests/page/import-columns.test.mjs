@@ -7,6 +7,8 @@ import {
   choiceOf,
   columnNote,
   columnsFromText,
+  drawnColumns,
+  hiddenColumnsText,
 } from '../../page/rules/import-columns.js';
 import { changeText, moreWarningsText, sampleFields } from '../../page/rules/import-text.js';
 
@@ -82,4 +84,16 @@ test('warnings left off are counted', () => {
   assert.equal(moreWarningsText({}), '');
   assert.equal(moreWarningsText({ more_warnings: 1 }), '… and 1 more warning');
   assert.equal(moreWarningsText({ more_warnings: 7 }), '… and 7 more warnings');
+});
+
+test('a very wide file draws the first columns and any further one that fills a field', () => {
+  const choice = Array(1000).fill(null);
+  choice[0] = 'name';
+  choice[700] = 'quantity';
+  const drawn = drawnColumns(choice, 3);
+  assert.deepEqual(drawn, [0, 1, 2, 700]);
+  assert.equal(hiddenColumnsText(choice.length, drawn.length), '… and 996 more columns, not imported');
+  assert.equal(hiddenColumnsText(5, 4), '… and 1 more column, not imported');
+  assert.deepEqual(drawnColumns(['name', null]), [0, 1]);
+  assert.equal(hiddenColumnsText(2, 2), '');
 });
