@@ -475,11 +475,17 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
     columns = recognise_columns(*table);
   }
   if (!columns) return fail(columns.error());
-  if (auto named = check_has_name(*columns); !named) return fail(named.error());
+  Plan plan;
+  if (auto named = check_has_name(*columns); !named) {
+    plan.table = std::move(*table);
+    plan.columns = std::move(*columns);
+    plan.columns_from = from;
+    plan.refused = named.error();
+    return plan;
+  }
   auto items = load_items(db);
   if (!items) return fail(items.error());
 
-  Plan plan;
   plan.table = std::move(*table);
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
@@ -522,6 +528,7 @@ std::string preview_json(const Plan& plan) {
   // Where the columns' fields came from: "chosen" by the user in this call,
   // "remembered" from an earlier import of this header row, or "recognised".
   out.key("columns_from").value(plan.columns_from);
+  if (!plan.refused.empty()) out.key("refused").value(plan.refused);
   out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {

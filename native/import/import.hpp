@@ -65,6 +65,10 @@ struct Plan {
   // Where the columns' fields came from: "chosen", "remembered" (for this
   // header row by an earlier import) or "recognised".
   std::string_view columns_from = "recognised";
+  // Why no row was planned, when no column gives the name: the preview
+  // still shows the columns, for the user to choose the name's; the import
+  // fails with it.
+  std::string refused;
 };
 
 // One field key or null per column of the file, as the user chose them.
@@ -73,8 +77,9 @@ using ColumnChoice = std::optional<std::vector<std::optional<std::string>>>;
 // Reads text and matches its rows against the store's items; writes nothing.
 // The columns are the user's choice when given, else the ones remembered for
 // the file's header row, else the recognised ones.
-// Fails for a file that cannot be read as a whole (too large, no Name
-// column, …); a row that cannot be imported is planned as an error.
+// Fails for a file that cannot be read as a whole (too large, …); a file
+// whose columns give no name is planned with no rows and `refused` set; a
+// row that cannot be imported is planned as an error.
 Result<Plan> plan_import(sql::Connection& db, std::string_view text,
                          const ColumnChoice& choice = std::nullopt);
 

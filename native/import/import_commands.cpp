@@ -50,6 +50,7 @@ Result<std::string> import_csv(Store& store, std::string_view text, const std::s
     if (!transaction) return fail("Nothing was imported: " + transaction.error());
     auto plan = import::plan_import(db, text, columns);
     if (!plan) return fail(plan.error());
+    if (!plan->refused.empty()) return fail(plan->refused);
     if (plan->errors == 1) return fail("Nothing was imported: 1 row has errors");
     if (plan->errors > 1) {
       return fail("Nothing was imported: " + std::to_string(plan->errors) + " rows have errors");

@@ -21,8 +21,10 @@ const ACTION_LABEL = {
 };
 
 // "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
-// nothing to import (image rows of a product export).
+// nothing to import (image rows of a product export); nothing to import
+// while no column gives the name.
 export function countsLine(preview) {
+  if (preview.refused) return 'Nothing to import';
   const skipped = Number(preview.skipped || 0);
   return (
     `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged` +
@@ -56,15 +58,37 @@ export function moreErrorsText(preview) {
   return `… and ${more} more ${more === 1 ? 'row' : 'rows'} with errors`;
 }
 
-// Why Import is off, or '' when it is on: it is off while any row has errors.
+// Why Import is off, or '' when it is on: it is off while no column gives
+// the name and while any row has errors.
 export function blockedText(preview) {
+  if (preview.refused) return `${preview.refused}: choose Name for the column that names the items.`;
   const n = errorCount(preview);
   if (n === 0) return '';
   return `Nothing can be imported while ${n === 1 ? '1 row has' : `${n} rows have`} errors.`;
 }
 
+// Under the listed warnings, how many more there are; '' when none.
+export function moreWarningsText(preview) {
+  const more = Number(preview.more_warnings || 0);
+  if (more === 0) return '';
+  return `… and ${more} more ${more === 1 ? 'warning' : 'warnings'}`;
+}
+
+// An updated row's change of one field: "10 → 15"; a blank text as "(blank)".
+export function changeText(change) {
+  const side = (value) => (value === '' || value === null || value === undefined ? '(blank)' : String(value));
+  return `${side(change.old)} → ${side(change.new)}`;
+}
+
 // The fields the sample table shows, in the file's column order: each
-// mapped field once.
-export function sampleFields(columns) {
-  return columns.map((column) => column.field).filter((field) => field !== null && field !== undefined);
+// mapped field once, then any field an updated row changes that no column
+// shows (a variant's name made from two columns).
+export function sampleFields(columns, sample = []) {
+  const fields = columns.map((column) => column.field).filter((field) => field !== null && field !== undefined);
+  for (const row of sample) {
+    for (const change of row.changes || []) {
+      if (!fields.includes(change.field)) fields.push(change.field);
+    }
+  }
+  return fields;
 }

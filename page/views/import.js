@@ -1,21 +1,32 @@
 // Import from a CSV file: the open dialog, the preview of what the file
-// would add and change (the column mapping, the first rows, the errors with
-// their lines), and the import on confirmation. Import stays off while any
-// row has errors.
+// would add and change (each column with the field it fills, for the user to
+// change; the first rows; the warnings and the errors with their lines), and
+// the import on confirmation. Import stays off while any row has errors.
 
-import { esc } from '../rules/format.js';
+import { errorText, esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
 import { offerUndo } from './undo.js';
 import {
   actionLabel,
   blockedText,
+  changeText,
   countsLine,
   errorCount,
   fieldLabel,
   importedText,
   moreErrorsText,
+  moreWarningsText,
   sampleFields,
 } from '../rules/import-text.js';
+import {
+  FIELD_CHOICES,
+  chooseField,
+  choiceOf,
+  columnNote,
+  columnsFromText,
+  drawnColumns,
+  hiddenColumnsText,
+} from '../rules/import-columns.js';
 import { showRestoredData } from './backups.js';
 
 // The chosen file ({ file_name, encoding, text }) while its preview is open,
@@ -23,22 +34,71 @@ import { showRestoredData } from './backups.js';
 // plan or nothing.
 let chosen = null;
 let fingerprint = null;
+// The file's columns as first previewed ({ header, also }), the field each
+// fills now (one key or null per column) and whether the user changed any:
+// only a changed choice is sent, so an untouched file imports as recognised.
+let fileColumns = [];
+let choice = [];
+let touched = false;
+// The columns of the preview on show (their decimal marks), and the number
+// of the latest preview asked for: an answer to an older one is dropped.
+let shownColumns = [];
+let asked = 0;
+let waiting = false;
 
 const ownText = (fallback) => (text) => text || fallback;
 
-function columnsMarkup(columns) {
-  return columns
-    .map((column) => {
-      const label = fieldLabel(column.field);
-      const target = label === null ? '<em>ignored</em>' : esc(label);
-      const cls = label === null ? 'import-column import-column--ignored' : 'import-column';
-      return `<li class="${cls}">${esc(column.header) || '<em>no name</em>'} → ${target}</li>`;
-    })
-    .join('');
+function fieldOptions() {
+  return (
+    '<option value="">Not imported</option>' +
+    FIELD_CHOICES.map((field) => `<option value="${field}">${esc(fieldLabel(field))}</option>`).join('')
+  );
+}
+
+// One row per column of the file: its name and the choice of field. Drawn
+// once per file, so the focus stays on a choice while the preview changes.
+function columnsMarkup() {
+  const options = fieldOptions();
+  const drawn = drawnColumns(choice);
+  const more = hiddenColumnsText(fileColumns.length, drawn.length);
+  const rows = drawn.map((i) => {
+    const { header } = fileColumns[i];
+    return (
+      `<li class="import-column" data-column="${i}">` +
+      `<label class="import-column__header" for="importField${i}" title="${esc(header)}">` +
+      `${esc(header) || '<em>no name</em>'}</label>` +
+      `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}">` +
+      `${options}</select>` +
+      '<span class="import-column__note"></span>' +
+      '</li>'
+    );
+  });
+  return rows.join('') + (more ? `<li class="import-column--more">${esc(more)}</li>` : '');
+}
+
+// The choices and their notes as they stand now.
+function showChoice() {
+  for (const row of $('importColumns').querySelectorAll('li[data-column]')) {
+    const i = Number(row.dataset.column);
+    const field = choice[i];
+    const select = row.querySelector('select');
+    select.value = field ?? '';
+    row.classList.toggle('import-column--ignored', field === null);
+    const column = { ...(shownColumns[i] || {}), also: fileColumns[i].also };
+    row.querySelector('.import-column__note').textContent = columnNote(column, field);
+  }
+}
+
+// A changed field's cell of an updated row: old → new, a quantity's marked.
+function cellMarkup(row, field) {
+  const change = (row.changes || []).find((c) => c.field === field);
+  if (!change) return `<td>${esc(row[field] ?? '')}</td>`;
+  const cls = field === 'quantity' ? 'import-change import-change--quantity' : 'import-change';
+  return `<td class="${cls}">${esc(changeText(change))}</td>`;
 }
 
 function sampleMarkup(preview) {
-  const fields = sampleFields(preview.columns);
+  const fields = sampleFields(preview.columns, preview.sample);
   const head =
     '<tr><th>Line</th><th>Action</th>' +
     fields.map((field) => `<th>${esc(fieldLabel(field))}</th>`).join('') +
@@ -48,7 +108,7 @@ function sampleMarkup(preview) {
       (row) =>
         `<tr class="import-row import-row--${esc(row.action)}">` +
         `<td>${Number(row.line)}</td><td>${esc(actionLabel(row.action))}</td>` +
-        fields.map((field) => `<td>${esc(row[field] ?? '')}</td>`).join('') +
+        fields.map((field) => cellMarkup(row, field)).join('') +
         '</tr>',
     )
     .join('');
@@ -56,31 +116,57 @@ function sampleMarkup(preview) {
   return `<div class="import-sample-box"><table class="import-sample"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
 }
 
+function listMarkup(id, cls, entries, more) {
+  const items = entries.map((e) => `<li data-line="${Number(e.line)}">${esc(e.message)}</li>`).join('');
+  return `<ul id="${id}" class="${cls}">${items}</ul>` + (more ? `<p class="import-more">${esc(more)}</p>` : '');
+}
+
 function errorsMarkup(preview) {
   if (errorCount(preview) === 0) return '';
-  const items = preview.errors.map((e) => `<li data-line="${Number(e.line)}">${esc(e.message)}</li>`).join('');
-  const more = moreErrorsText(preview);
   return (
     '<h3 class="import-heading">Errors</h3>' +
-    `<ul id="importErrors" class="import-errors">${items}</ul>` +
-    (more ? `<p class="import-more">${esc(more)}</p>` : '')
+    listMarkup('importErrors', 'import-errors', preview.errors, moreErrorsText(preview))
+  );
+}
+
+function warningsMarkup(preview) {
+  const warnings = preview.warnings || [];
+  if (warnings.length === 0) return '';
+  return (
+    '<h3 class="import-heading">Warnings <span class="import-heading__aside">(they do not stop the import)</span></h3>' +
+    listMarkup('importWarnings', 'import-warnings', warnings, moreWarningsText(preview))
   );
 }
 
 function showPreview(preview) {
   fingerprint = preview.fingerprint || null;
-  $('importTitle').textContent = `Import ${chosen.file_name}`;
+  shownColumns = preview.columns;
+  choice = choiceOf(preview.columns);
+  showChoice();
+  $('importColumnsFrom').textContent = columnsFromText(preview.columns_from);
   $('importCounts').textContent = countsLine(preview);
-  $('importEncoding').textContent = `Read as ${chosen.encoding}`;
-  $('importBody').innerHTML =
-    '<h3 class="import-heading">Columns</h3>' +
-    `<ul class="import-columns">${columnsMarkup(preview.columns)}</ul>` +
-    errorsMarkup(preview) +
+  // With no column giving the name, nothing is planned: only the columns show.
+  $('importDetails').innerHTML = preview.refused
+    ? ''
+    : errorsMarkup(preview) +
+    warningsMarkup(preview) +
     `<h3 class="import-heading">First rows</h3>${sampleMarkup(preview)}`;
   const blocked = blockedText(preview);
   $('importBlocked').textContent = blocked;
   $('importConfirm').disabled = blocked !== '';
-  openDialog('importModal');
+}
+
+// A choice of fields the core could not preview: nothing to import until
+// the choice changes.
+function showRefused(message) {
+  fingerprint = null;
+  shownColumns = [];
+  showChoice();
+  $('importColumnsFrom').textContent = '';
+  $('importCounts').textContent = 'Nothing to import';
+  $('importDetails').innerHTML = '';
+  $('importBlocked').textContent = message;
+  $('importConfirm').disabled = true;
 }
 
 export async function openImport() {
@@ -95,21 +181,53 @@ export async function openImport() {
     chosen = null;
     return;
   }
+  fileColumns = preview.value.columns.map((column) => ({ header: column.header, also: column.also ?? null }));
+  choice = choiceOf(preview.value.columns);
+  touched = false;
+  waiting = false;
+  $('importTitle').textContent = `Import ${chosen.file_name}`;
+  $('importEncoding').textContent = `Read as ${chosen.encoding}`;
+  $('importColumns').innerHTML = columnsMarkup();
+  $('importColumns').scrollTop = 0;
   showPreview(preview.value);
+  openDialog('importModal');
+}
+
+// A column's field changed: the field leaves any other column that had it,
+// and the file is previewed again with the new choice at once.
+export async function chooseImportField(select) {
+  if (!chosen) return;
+  choice = chooseField(choice, Number(select.dataset.column), select.value);
+  touched = true;
+  showChoice();
+  const ask = ++asked;
+  waiting = true;
+  $('importConfirm').disabled = true;
+  let answer;
+  try {
+    answer = { value: await DB.previewImport(chosen.text, chosen.file_name, choice) };
+  } catch (e) {
+    answer = { error: e };
+  }
+  if (ask !== asked || !chosen) return;
+  waiting = false;
+  if (answer.error) showRefused(errorText(answer.error) || 'These columns cannot be imported');
+  else showPreview(answer.value);
 }
 
 export function closeImport() {
   chosen = null;
   fingerprint = null;
+  asked += 1;
   closeDialog('importModal');
 }
 
 export async function confirmImport() {
-  if (!chosen || $('importConfirm').disabled) return;
+  if (!chosen || waiting || $('importConfirm').disabled) return;
   $('importConfirm').disabled = true;
   const { text, file_name: fileName } = chosen;
   const done = await attempt(
-    () => DB.importCsv(text, fileName, undefined, fingerprint),
+    () => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint),
     ownText('Import failed'),
   );
   if (!done) {
@@ -127,9 +245,9 @@ export function importKeydown(event) {
   if (event.key !== 'Enter' || event.shiftKey || event.ctrlKey || event.altKey) return false;
   if (!$('importModal').classList.contains('open')) return false;
   if (event.target instanceof Element && event.target.closest('[data-cancel]')) return false;
-  if (!chosen || $('importConfirm').disabled) return false;
+  if (!chosen || waiting || $('importConfirm').disabled) return false;
   confirmImport();
   return true;
 }
 
-export const actions = { openImport, closeImport, confirmImport };
+export const actions = { openImport, closeImport, confirmImport, chooseImportField };

@@ -48,3 +48,9 @@ test('columns show the field they fill or that they are ignored, and the sample 
   assert.deepEqual(sampleFields(columns), ['sku', 'name', 'low_stock']);
   assert.deepEqual(['create', 'update', 'unchanged', 'error'].map(actionLabel), ['New', 'Update', 'Unchanged', 'Error']);
 });
+
+test('a file no column of which gives the name imports nothing until one is chosen', () => {
+  const refused = preview({ refused: 'The file has no Name column' });
+  assert.equal(countsLine(refused), 'Nothing to import');
+  assert.equal(blockedText(refused), 'The file has no Name column: choose Name for the column that names the items.');
+});

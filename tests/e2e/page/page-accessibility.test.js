@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const path = require('node:path');
 const { Key } = require('selenium-webdriver');
 const { launch, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
@@ -71,6 +72,13 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       await page.press('Cancel', 'receiveModal');
       await page.press('Business');
     }],
+    ['the import preview with its choice of field per column', async () => {
+      await page.press('Cancel', 'bizModal');
+      const file = path.join(fs.mkdtempSync(path.join(app.home.root, 'files-')), 'stock.csv');
+      fs.writeFileSync(file, 'SKU,Name,Colour,In stock [A],In stock [B]\r\nAP-1,Apple,red,3,1\r\n6.93217E+12,Pear,,2,0\r\n');
+      await page.chooseInOpenDialog('Import', null, file);
+      await waitFor(() => page.exists('#importModal.open #importWarnings li'), { timeout: 20000, what: 'the preview' });
+    }],
   ];
   for (const [name, show] of views) {
     await t.test(`axe finds nothing but colour contrast in ${name}`, async () => {
@@ -78,7 +86,7 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       assert.deepEqual(await audit(app), []);
     });
   }
-  await page.press('Cancel', 'bizModal');
+  await page.press('Cancel', 'importModal');
 
   await t.test('dialogs are labelled modal dialogs', async () => {
     const dialogs = await app.script(() =>
@@ -93,7 +101,8 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       ['dialog', 'true', 'Receive stock'],
       ['dialog', 'true', 'Labels'],
       ['dialog', 'true', 'Backups'],
-      ['dialog', 'true', 'Import'],
+      // Named after the file the import preview above showed.
+      ['dialog', 'true', 'Import stock.csv'],
     ]);
   });
 

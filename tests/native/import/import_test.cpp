@@ -409,10 +409,15 @@ TEST_F(ImportTest, TheColumnsArgumentChoosesEachColumnsField) {
                    "Quantity is chosen for two columns"},
            Refused{json{"name", nullptr}, "The choice of fields has 2 columns; the file has 4"},
            Refused{json{"name", "colour", nullptr, nullptr}, "There is no field \"colour\""},
-           Refused{json{nullptr, "quantity", nullptr, "notes"}, "The file has no Name column"},
        }) {
     EXPECT_EQ(with(r.columns).text, r.error) << r.columns;
   }
+  // A choice without a name is previewed with its columns and nothing else,
+  // and cannot be imported.
+  const json nameless = json::parse(with(json{nullptr, "quantity", nullptr, "notes"}).text);
+  EXPECT_EQ(nameless["refused"], "The file has no Name column");
+  EXPECT_EQ(nameless["columns"][1]["field"], "quantity");
+  EXPECT_EQ(nameless["sample"], json::array());
   EXPECT_THAT(error("preview_import", R"({"text":"Name\n","file_name":"","columns":[5]})"),
               HasSubstr("invalid args `columns` for command `preview_import`"));
   // The import writes with the same choice.
@@ -435,14 +440,23 @@ TEST_F(ImportTest, TheColumnsArgumentChoosesEachColumnsField) {
             "chosen");
 }
 
+// The preview of a file no column of which gives the name shows its columns,
+// so the user can choose the name's; nothing is planned and the import fails.
 TEST_F(ImportTest, AFileWithoutANameColumnIsRefused) {
   for (const char* header : {"SKU,Qty\nB-1,5\n", "Handle,Qty\n", "Names,Qty\n"}) {
-    EXPECT_EQ(error("preview_import", json{{"text", header}, {"file_name", "x.csv"}}.dump()),
-              "The file has no Name column")
-        << header;
+    const json got = preview(header);
+    EXPECT_EQ(got["refused"], "The file has no Name column") << header;
+    EXPECT_EQ(got["columns"].size(), 2U) << header;
+    EXPECT_EQ(got["columns"][1]["field"], "quantity") << header;
+    for (const char* count : {"create", "update", "unchanged", "skipped"}) {
+      EXPECT_EQ(got[count], 0) << header << count;
+    }
+    EXPECT_EQ(got["sample"], json::array()) << header;
     EXPECT_EQ(import(header).text, "The file has no Name column");
   }
   EXPECT_THAT(items(), IsEmpty());
+  // A file that names its items answers no refusal.
+  EXPECT_FALSE(preview("Name,Qty\nBolt,5\n").contains("refused"));
 }
 
 struct NumberCell {
