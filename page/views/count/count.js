@@ -27,10 +27,29 @@ export function redrawCount() {
 }
 
 // Reads the draft again and draws the view, when it is shown: the store's
-// draft may be another one now (after an import or a restore).
+// draft may be another one now (after an import or a restore). The top
+// bar's mark follows it either way.
 export async function reloadCount() {
-  if (!countShown()) return;
   if ((await count.read()) && countShown()) drawAll();
+}
+
+// The top bar's mark of an open count: the number of lines counted beside
+// the Count button ("Count 21 lines"), hidden while no count is open.
+function drawCountMark() {
+  const mark = $('countMark');
+  const n = count.counted.size;
+  const text = count.isOpen() ? `${n} ${n === 1 ? 'line' : 'lines'}` : '';
+  if (mark.textContent === text) return;
+  mark.textContent = text;
+  mark.title = text && `A count is open: ${text} counted`;
+  mark.hidden = !text;
+}
+
+// Shows the mark from the store's draft at the start, and keeps it in step
+// with every line counted, changed, removed, applied or discarded.
+export async function startCountMark() {
+  count.changed = drawCountMark;
+  await count.read();
 }
 
 export async function showCount() {
