@@ -132,6 +132,8 @@ test('a stock count with a barcode scanner', async (t) => {
     const before = await win.getRect();
     await win.setRect({ width: 820, height: 600 });
     await waitFor(() => app.script(() => window.innerWidth === 820), { what: 'an 820 px window' });
+    // The style sheet follows the new size at the next rendering.
+    await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
     const fit = await app.script(() => {
       const bar = document.querySelector('.topbar-actions');
       const tops = [...bar.children].map((b) => b.getBoundingClientRect().top);
