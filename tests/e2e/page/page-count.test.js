@@ -126,7 +126,7 @@ test('a stock count with a barcode scanner', async (t) => {
       [...document.querySelectorAll('.topbar-actions button')].map((b) => b.textContent),
     );
     assert.deepEqual(labels, [
-      'Reports', 'Receive', 'Count', 'Movements', 'Export', 'Import', 'Business', '+ New item',
+      'Reports', 'Receive', 'Count', 'Movements', 'Export', 'Import', 'Business', 'Backups', '+ New item',
     ]);
     const win = app.webdriver.manage().window();
     const before = await win.getRect();

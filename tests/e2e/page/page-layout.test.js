@@ -95,7 +95,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       );
       // The style sheet follows the new size at the next rendering.
       await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-      // The buttons and the open count's mark on one line, with room left
+      // Nine buttons and the open count's mark on one line, with room left
       // for one more button.
       await waitFor(async () => (await page.text('#countMark')) === '6 lines', { what: 'the count mark' });
       const bar = await app.script(topBarFit);
@@ -139,10 +139,11 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       assert.ok(count.nameToCount <= 800, `the counted field is ${count.nameToCount} px from the name`);
       assert.deepEqual(await app.script(brokenFigures), [], 'the count breaks figures');
 
-      for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal']]) {
+      for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal'], ['Backups', 'backupsModal']]) {
         await page.press(button);
         const fit = await app.script(dialogFit);
-        assert.ok(fit.buttons.length >= 2 && fit.buttons.every((b) => b.inside), `${id}: ${JSON.stringify(fit)}`);
+        const least = id === 'backupsModal' ? 1 : 2;
+        assert.ok(fit.buttons.length >= least && fit.buttons.every((b) => b.inside), `${id}: ${JSON.stringify(fit)}`);
         assert.equal(fit.dialogScrolls, false, `${id} fits without scrolling itself`);
         assert.deepEqual(await app.script(sidewaysScrollers), [], `${id} scrolls sideways`);
         if (id === 'receiveModal') {
@@ -158,7 +159,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
           assert.equal(gap.scrolls, true);
           assert.ok(gap.clear >= 12, `the Cost field ends ${gap.clear} px from the list's edge`);
         }
-        await page.press('Cancel', id);
+        await page.press(id === 'backupsModal' ? 'Close' : 'Cancel', id);
       }
     });
   }
