@@ -125,6 +125,8 @@
 
     // Paper: report is { title, date, blocks: [{ heading, columns: [{ label, right, width }], rows }] }.
     printReport: (report) => call('print_report', { report }),
+    // The same report's tables as CSV through the save dialog: the path, or null.
+    exportReportCsv: (report) => call('export_report_csv', { report }),
 
     // Labels: request is { labels: [{ id, copies }], sheet, skip, barcode, price }.
     listLabelSheets: () => call('list_label_sheets'),

@@ -237,6 +237,13 @@ constexpr Command kCommands[] = {
        });
      },
      Access::writes, Asks::user},
+    {"export_report_csv",
+     [](const Call& c) {
+       return c.args.report("report").and_then([&](const ReportInput& report) {
+         return commands::export_report_csv(c.store, c.desktop, report);
+       });
+     },
+     Access::writes, Asks::user},
     // Paper.
     {"print_report",
      [](const Call& c) {

@@ -36,6 +36,9 @@ class CountSession {
     this.order = [];
     // the line drawn highlighted: the last one scanned
     this.hitId = null;
+    // The report of the count applied last (rules/count-report.js), kept
+    // until it is closed or another count is applied; null when none.
+    this.lastReport = null;
     // Called whenever lines come, change or go, or the draft is read: the
     // top bar's mark of an open count follows it.
     this.changed = () => {};

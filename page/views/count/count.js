@@ -20,6 +20,7 @@ import {
   scanPending,
 } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
+import { drawCountReport, actions as reportActions } from './count-report.js';
 
 // Draws the view again from the item list as last loaded, when it is shown.
 export function redrawCount() {
@@ -45,10 +46,17 @@ function drawCountMark() {
   mark.hidden = !text;
 }
 
+// Whenever the count changes: the mark, and the last count's report goes
+// out of sight once a new count has begun.
+function countChanged() {
+  drawCountMark();
+  if (countShown() && count.isOpen() && $('countReport').firstChild) drawCountReport();
+}
+
 // Shows the mark from the store's draft at the start, and keeps it in step
 // with every line counted, changed, removed, applied or discarded.
 export async function startCountMark() {
-  count.changed = drawCountMark;
+  count.changed = countChanged;
   await count.read();
 }
 
@@ -74,6 +82,7 @@ function drawFrame() {
     '<button class="btn btn-secondary btn-sm" data-action="discardCount">Discard count</button>' +
     '<button class="btn btn-primary btn-sm" data-action="applyCount">Apply count</button>' +
     '</div></div>' +
+    '<div id="countReport"></div>' +
     '<div class="form-card"><h2>Scan</h2><div class="count-scan">' +
     '<input id="countScan" type="text" autocomplete="off" spellcheck="false" ' +
     'placeholder="Scan a barcode or type a SKU, then Enter" aria-label="Scan or type a code">' +
@@ -187,4 +196,5 @@ export const actions = {
   },
   applyCount,
   discardCount,
+  ...reportActions,
 };

@@ -144,7 +144,9 @@ TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
   ::close(whole.from_child);
   int status = 0;
   ::waitpid(whole.pid, &status, 0);
-  ASSERT_EQ(said, R"(e{"changed":2000,"unchanged":1000,"skipped":2})");
+  // The totals, then the 2,000 booked lines.
+  ASSERT_TRUE(said.starts_with(R"(e{"changed":2000,"unchanged":1000,"skipped":2,"lines":[{)"))
+      << said.substr(0, 200);
   std::string after;
   {
     RawDb db(whole_dir / "inventory.db");
