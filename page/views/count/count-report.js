@@ -47,7 +47,7 @@ export function drawCountReport() {
     (n
       ? '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
         '<span class="count-row__num">Expected</span><span class="count-row__num">Counted</span>' +
-        '<span class="count-row__num">Difference</span><span class="count-row__value">Value at cost</span></div>' +
+        '<span class="count-row__num count-diff">Difference</span><span class="count-row__value">Value at cost</span></div>' +
         `<div id="countReportLines" class="count-list">${report.lines.map(lineMarkup).join('')}</div>`
       : '<div class="count-empty">Every line counted matched the stock.</div>') +
     '</div>';

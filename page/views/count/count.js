@@ -93,7 +93,7 @@ function drawFrame() {
     '<div class="form-card"><h2 id="countLinesTitle">Counted</h2>' +
     '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
     '<span class="count-row__num">On hand</span><span class="count-row__counted">Counted</span>' +
-    '<span class="count-row__num">Difference</span><span class="count-row__end"></span></div>' +
+    '<span class="count-row__num count-diff">Difference</span><span class="count-row__end"></span></div>' +
     '<div id="countLines" class="count-list"><div class="count-empty">Loading…</div></div></div>' +
     '<div class="form-card"><div class="count-rest-head"><h2 id="countRestTitle">Not counted yet</h2>' +
     '<select id="countCategory" data-change="filterNotCounted" aria-label="Category"></select></div>' +

@@ -138,6 +138,12 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       assert.equal(count.nameInFull, true, 'a 30-character name is shown in full');
       assert.ok(count.nameToCount <= 800, `the counted field is ${count.nameToCount} px from the name`);
       assert.deepEqual(await app.script(brokenFigures), [], 'the count breaks figures');
+      const cutHeads = await app.script(() =>
+        [...document.querySelectorAll('#countView .count-row--head > span')]
+          .filter((el) => el.scrollWidth > el.clientWidth + 1)
+          .map((el) => el.textContent),
+      );
+      assert.deepEqual(cutHeads, [], 'column heads wider than their columns');
 
       for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal'], ['Backups', 'backupsModal']]) {
         await page.press(button);
