@@ -34,7 +34,7 @@
   // The store's version is asked for just before it, so that a write by
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
-    'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups',
+    'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
   ]);
@@ -94,6 +94,9 @@
     restoreBackup: (name) => call('restore_backup', { name }),
     deleteBackup: (name) => call('delete_backup', { name }),
     saveBackupCopy: () => call('save_backup_copy'),
+    // Where the backups are kept and for how long; opening that folder.
+    backupPlace: () => call('backup_place'),
+    openBackupFolder: () => call('open_backup_folder'),
     // The page asks between the two; the core keeps the chosen path.
     chooseBackupFile: () => call('choose_backup_file'),
     restoreChosenFile: () => call('restore_chosen_file'),
@@ -123,6 +126,8 @@
 
     // Paper: report is { title, date, blocks: [{ heading, columns: [{ label, right, width }], rows }] }.
     printReport: (report) => call('print_report', { report }),
+    // The same report's tables as CSV through the save dialog: the path, or null.
+    exportReportCsv: (report) => call('export_report_csv', { report }),
 
     // Labels: request is { labels: [{ id, copies }], sheet, skip, barcode, price }.
     listLabelSheets: () => call('list_label_sheets'),

@@ -12,7 +12,7 @@ import { actions as reportActions } from './views/report.js';
 import { receiveKeydown, actions as receiveActions } from './views/receive.js';
 import { actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
-import { actions as countActions } from './views/count/count.js';
+import { startCountMark, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData, actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
@@ -105,6 +105,7 @@ document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
   await loadStoreData();
+  await startCountMark();
 }
 
 init();

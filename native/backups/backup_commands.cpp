@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "backups/backup_check.hpp"
 #include "backups/backup_commands.hpp"
@@ -36,6 +38,48 @@ Result<void> restore_file(Store& store, const std::filesystem::path& file,
 }
 
 }  // namespace
+
+std::string file_address(std::string_view path) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                       c == '~' || c == '/';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0x0F];
+    }
+  }
+  return url;
+}
+
+Result<std::string> backup_place(Store& store) {
+  JsonWriter out;
+  out.begin_object();
+  out.key("folder").value(backups::backup_folder(store.data_dir()).string());
+  out.key("daily_kept").value(static_cast<std::int64_t>(backups::kDailyKept));
+  out.key("weeks_kept").value(backups::kWeeksKept);
+  out.key("safety_days").value(backups::kSafetyCopyDays);
+  out.end_object();
+  return out.take();
+}
+
+Result<std::string> open_backup_folder(Store& store, Desktop& desktop) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(backups::backup_folder(store.data_dir()), error);
+  if (!error) std::filesystem::create_directories(folder, error);
+  if (error) return fail("cannot make the backup folder: " + error.message());
+  if (auto opened = desktop.open_url(file_address(folder.string())); !opened) {
+    return fail(opened.error());
+  }
+  return std::string(kJsonNull);
+}
 
 Result<std::string> list_backups(Store& store) {
   auto entries = backups::list_backups(backups::folder_of(store));

@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::int64_t kDay = 24 * 60 * 60;
 constexpr std::int64_t kWeek = 7 * kDay;
-constexpr std::size_t kDailyKept = 7;
-constexpr std::int64_t kWeeksKept = 4;
-constexpr std::int64_t kSafetyCopyDays = 30;
 
 struct KindName {
   Kind kind;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,13 @@
 namespace corvantis::backups {
 
 enum class Kind { daily, manual, before_restore, before_import };
+
+// What the retention rules keep (backups_to_prune): the newest daily
+// backups, then the newest of each week before them; the backups made
+// before a restore or an import for a number of days.
+inline constexpr std::size_t kDailyKept = 7;
+inline constexpr std::int64_t kWeeksKept = 4;
+inline constexpr std::int64_t kSafetyCopyDays = 30;
 
 // As the page sees it: "daily", "manual", "before restore", "before import".
 std::string_view kind_text(Kind kind);
@@ -40,9 +48,9 @@ std::string utc_text(std::int64_t time);
 bool daily_due(const std::vector<BackupName>& backups, std::int64_t now);
 
 // Which backups the retention rules drop at now: of the daily ones, all but
-// the 7 newest and the newest of each of the 4 weeks before the oldest of
-// those 7; "before restore" and "before import" ones older than 30 days;
-// manual ones never.
+// the kDailyKept newest and the newest of each of the kWeeksKept weeks
+// before the oldest of those; "before restore" and "before import" ones
+// older than kSafetyCopyDays days; manual ones never.
 std::vector<BackupName> backups_to_prune(std::vector<BackupName> backups, std::int64_t now);
 
 }  // namespace corvantis::backups

@@ -158,6 +158,11 @@ constexpr Command kCommands[] = {
     {"restore_backup_file",
      [](const Call& c) { return commands::restore_backup_file(c.store, c.desktop); },
      Access::writes, Asks::user},
+    {"backup_place", [](const Call& c) { return commands::backup_place(c.store); }, Access::reads,
+     Asks::nothing},
+    {"open_backup_folder",
+     [](const Call& c) { return commands::open_backup_folder(c.store, c.desktop); }, Access::writes,
+     Asks::nothing},
     {"choose_backup_file",
      [](const Call& c) { return commands::choose_backup_file(c.store, c.desktop); }, Access::writes,
      Asks::user},
@@ -229,6 +234,13 @@ constexpr Command kCommands[] = {
      [](const Call& c) {
        return movement_filter(c.args, false).and_then([&](const journal::MovementFilter& filter) {
          return commands::export_movements_csv(c.store, c.desktop, filter);
+       });
+     },
+     Access::writes, Asks::user},
+    {"export_report_csv",
+     [](const Call& c) {
+       return c.args.report("report").and_then([&](const ReportInput& report) {
+         return commands::export_report_csv(c.store, c.desktop, report);
        });
      },
      Access::writes, Asks::user},

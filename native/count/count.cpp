@@ -194,6 +194,14 @@ Result<std::string> apply_count(Store& store, const std::string& reference) {
     std::int64_t changed = 0;
     std::int64_t unchanged = 0;
     std::int64_t skipped = 0;
+    // What was booked, line by line, for the page's count report.
+    struct Booked {
+      std::int64_t id;
+      double counted;
+      CountBooking booking;
+      double unit_cost;
+    };
+    std::vector<Booked> booked;
     for (const CountedLine& line : *lines) {
       if (!line.item_exists) {
         ++skipped;
@@ -222,6 +230,7 @@ Result<std::string> apply_count(Store& store, const std::string& reference) {
       insert->bind(1, line.item_id).bind(2, change).bind(3, reason);
       if (auto done = insert->run(); !done) return fail(done.error());
       ++changed;
+      booked.push_back({line.item_id, line.counted, booking, line.unit_cost});
     }
     if (auto emptied = empty_draft(db); !emptied) return fail(emptied.error());
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
@@ -231,6 +240,19 @@ Result<std::string> apply_count(Store& store, const std::string& reference) {
     out.key("changed").value(changed);
     out.key("unchanged").value(unchanged);
     out.key("skipped").value(skipped);
+    // The lines whose stock changed, in draft order: {id, counted, change,
+    // quantity (after), unit_cost}.
+    out.key("lines").begin_array();
+    for (const Booked& line : booked) {
+      out.begin_object();
+      out.key("id").value(line.id);
+      out.key("counted").value(line.counted);
+      out.key("change").value(line.booking.change);
+      out.key("quantity").value(line.booking.quantity);
+      out.key("unit_cost").value(line.unit_cost);
+      out.end_object();
+    }
+    out.end_array();
     out.end_object();
     return out.take();
   });

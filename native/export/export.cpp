@@ -1,5 +1,8 @@
 #include "export/export.hpp"
 
+#include <ctime>
+#include <optional>
+
 #include "base/file_replace.hpp"
 #include "base/json_writer.hpp"
 #include "base/large_buffer.hpp"
@@ -68,6 +71,54 @@ Result<std::string> build_csv(sql::Connection& db) {
   return text;
 }
 
+std::string report_csv(const ReportInput& report) {
+  std::string text;
+  const bool headed = report.blocks.size() > 1;
+  for (const ReportBlock& block : report.blocks) {
+    if (!text.empty()) text += "\r\n";
+    if (headed) {
+      csv::append_text(text, block.heading);
+      text += "\r\n";
+    }
+    const auto line = [&text](const auto& cells, const auto& cell_text) {
+      bool first = true;
+      for (const auto& cell : cells) {
+        if (!first) text += ',';
+        first = false;
+        csv::append_text(text, cell_text(cell));
+      }
+      text += "\r\n";
+    };
+    line(block.columns,
+         [](const ReportColumn& column) -> const std::string& { return column.label; });
+    for (const std::vector<std::string>& row : block.rows) {
+      line(row, [](const std::string& cell) -> const std::string& { return cell; });
+    }
+  }
+  return text;
+}
+
+std::string report_file_name(std::string_view title, std::time_t now) {
+  std::string name;
+  for (const char c : title) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+      name += c;
+    } else if (byte >= 'A' && byte <= 'Z') {
+      name += static_cast<char>(byte - 'A' + 'a');
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  if (name.empty()) name = "report";
+  if (name.back() != '_') name += '_';
+  std::tm local{};
+  char date[16] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  if (date[0] == '\0') name.pop_back();
+  return name + date + ".csv";
+}
+
 namespace commands {
 
 Result<std::string> export_csv(Store& store, Desktop& desktop) {
@@ -91,6 +142,18 @@ Result<std::string> export_csv(Store& store, Desktop& desktop) {
   // leaves the old file as it was, and the store's own files are refused.
   const auto own_files = store.own_files();
   if (auto written = replace_file(*path, prepared->text, own_files, "the export"); !written) {
+    return fail(written.error());
+  }
+  return json_string(*path);
+}
+
+Result<std::string> export_report_csv(Store& store, Desktop& desktop, const ReportInput& report) {
+  const std::string text = report_csv(report);
+  const std::optional<std::string> path =
+      desktop.choose_save_path(kCsvFileType, report_file_name(report.title, std::time(nullptr)));
+  if (!path) return std::string(kJsonNull);
+  const auto own_files = store.own_files();
+  if (auto written = replace_file(*path, text, own_files, "the export"); !written) {
     return fail(written.error());
   }
   return json_string(*path);

@@ -115,12 +115,8 @@ Result<void> create_tables(sql::Connection& db) {
     return fail(corrections.error());
   }
   if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
-<<<<<<< HEAD
   if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
-  return {};
-=======
   return keep_movement_totals(db);
->>>>>>> h-house
 }
 
 std::vector<std::filesystem::path> Store::own_files() const {

@@ -52,3 +52,18 @@ export function restoreQuestion(created) {
     'A backup of the current inventory is made first.'
   );
 }
+
+// How long each kind of backup is kept, from the retention rules' figures
+// as backup_place answers them.
+export function keptText({ daily_kept: daily, weeks_kept: weeks, safety_days: days }) {
+  return (
+    `Kept: the ${daily} newest daily backups and one for each of the ${weeks} weeks before them; ` +
+    `"before restore" and "before import" backups ${days} days; manual ones until you delete them.`
+  );
+}
+
+// The line above the list: when the newest backup was made, and its kind.
+export function lastBackupText(newest) {
+  if (!newest) return 'No backup made yet';
+  return `Last backup: ${backupDate(newest.created)} (${kindLabel(newest.kind).toLowerCase()})`;
+}

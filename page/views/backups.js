@@ -1,6 +1,7 @@
-// The Backups dialog, opened from the business dialog: the backups the
-// program keeps, making one, restoring or deleting one, saving a copy
-// elsewhere and restoring from a file. After a restore every view shows the
+// The Backups dialog, opened from the top bar or the business dialog: where
+// and how long the program keeps backups, the backups it keeps, making one,
+// restoring or deleting one, saving a copy elsewhere and restoring from a
+// file. After a restore every view shows the
 // restored data.
 
 import { state } from '../state.js';
@@ -9,7 +10,9 @@ import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import {
   backupDate,
   countText,
+  keptText,
   kindLabel,
+  lastBackupText,
   restoreFileQuestion,
   restoreQuestion,
   sizeText,
@@ -50,19 +53,33 @@ export async function renderBackups() {
     return;
   }
   listed = new Map(entries.map((entry) => [entry.name, entry]));
-  $('backupLast').textContent = entries.length
-    ? `Last backup: ${backupDate(entries[0].created)} (${kindLabel(entries[0].kind).toLowerCase()})`
-    : '';
+  $('backupLast').textContent = lastBackupText(entries[0]);
   box.innerHTML = entries.length
     ? entries.map(rowMarkup).join('')
     : '<div class="backup-empty">No backups yet</div>';
+}
+
+// Where the backups are and how long they are kept, as the core says; the
+// dialog's own words stay when it cannot answer.
+async function renderPlace() {
+  try {
+    const place = await DB.backupPlace();
+    $('backupFolder').textContent = place.folder;
+    $('backupKept').textContent = keptText(place);
+  } catch (e) {
+    console.error('backup_place failed:', e);
+  }
 }
 
 export async function openBackups() {
   if (!(await mayLeaveBizModal())) return;
   closeBizModal();
   openDialog('backupsModal');
-  await renderBackups();
+  await Promise.all([renderPlace(), renderBackups()]);
+}
+
+export async function openBackupFolder() {
+  await attempt(() => DB.openBackupFolder(), (text) => `Could not open the folder: ${text || 'no answer'}`);
 }
 
 export function closeBackups() {
@@ -147,4 +164,5 @@ export const actions = {
   deleteBackup: (el) => deleteBackup(el.dataset.name),
   saveBackupCopy,
   restoreBackupFile,
+  openBackupFolder,
 };

@@ -6,6 +6,7 @@ import { $, attempt, showToast } from '../../ui/ui.js';
 import { afterWrite } from '../refresh.js';
 import { offerUndo } from '../undo.js';
 import { countTotals } from '../../rules/count-rules.js';
+import { countReport } from '../../rules/count-report.js';
 import { count } from './count-session.js';
 import { countShown } from './count-lines.js';
 import { clearChoices, say } from './count-scan.js';
@@ -21,6 +22,8 @@ export async function applyCount() {
   await count.writesDone();
   const got = await attempt(() => DB.applyCount(reference), 'Apply failed');
   if (!got) return;
+  // The differences stay as the count's report, named as the items are now.
+  count.lastReport = countReport(got.value, count.lookups().byId, new Date(), reference);
   await offerUndo(`Count applied: ${got.value.changed} items changed`);
   await afterDraftEmptied([...count.counted.keys()]);
 }

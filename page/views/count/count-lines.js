@@ -15,6 +15,7 @@ import {
   notCounted,
 } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
+import { drawCountReport } from './count-report.js';
 
 // Rows drawn beyond the view of each list: the counted lines are drawn
 // again at every scan.
@@ -36,6 +37,7 @@ export function drawAll() {
       .join('');
   select.value = chosen;
   if (select.value !== chosen) select.value = '';
+  drawCountReport();
   drawLines(items);
   drawRest();
   drawTotals(items);

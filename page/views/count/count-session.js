@@ -36,6 +36,12 @@ class CountSession {
     this.order = [];
     // the line drawn highlighted: the last one scanned
     this.hitId = null;
+    // The report of the count applied last (rules/count-report.js), kept
+    // until it is closed or another count is applied; null when none.
+    this.lastReport = null;
+    // Called whenever lines come, change or go, or the draft is read: the
+    // top bar's mark of an open count follows it.
+    this.changed = () => {};
 
     this.writes = Promise.resolve();
     this.resyncWanted = false;
@@ -71,6 +77,7 @@ class CountSession {
     const got = await this.writes.then(() => attempt(() => DB.getCount(), 'Could not load the count'));
     if (!got) return false;
     Object.assign(this, draftFromStore(got.value), { hitId: null, loaded: true });
+    this.changed();
     return true;
   }
 
@@ -112,6 +119,7 @@ class CountSession {
     const from = placeLine(this.order, id, toTop);
     if (this.started === null) this.started = '';
     this.queueWrite(() => DB.setCount(id, value));
+    this.changed();
     return from;
   }
 
@@ -121,11 +129,18 @@ class CountSession {
     this.order = this.order.filter((x) => x !== id);
     if (this.hitId === id) this.hitId = null;
     this.queueWrite(() => DB.removeCountLine(id));
+    this.changed();
   }
 
   // After the store emptied the draft (applied or discarded).
   forget() {
     Object.assign(this, { started: null, counted: new Map(), onHandAt: new Map(), order: [], hitId: null });
+    this.changed();
+  }
+
+  // Whether a count is open: begun and neither applied nor discarded.
+  isOpen() {
+    return this.started !== null || this.counted.size > 0;
   }
 
   // Lookups over state.items, made again when the list has been reloaded.

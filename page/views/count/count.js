@@ -20,6 +20,7 @@ import {
   scanPending,
 } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
+import { drawCountReport, actions as reportActions } from './count-report.js';
 
 // Draws the view again from the item list as last loaded, when it is shown.
 export function redrawCount() {
@@ -27,10 +28,36 @@ export function redrawCount() {
 }
 
 // Reads the draft again and draws the view, when it is shown: the store's
-// draft may be another one now (after an import or a restore).
+// draft may be another one now (after an import or a restore). The top
+// bar's mark follows it either way.
 export async function reloadCount() {
-  if (!countShown()) return;
   if ((await count.read()) && countShown()) drawAll();
+}
+
+// The top bar's mark of an open count: the number of lines counted beside
+// the Count button ("Count 21 lines"), hidden while no count is open.
+function drawCountMark() {
+  const mark = $('countMark');
+  const n = count.counted.size;
+  const text = count.isOpen() ? `${n} ${n === 1 ? 'line' : 'lines'}` : '';
+  if (mark.textContent === text) return;
+  mark.textContent = text;
+  mark.title = text && `A count is open: ${text} counted`;
+  mark.hidden = !text;
+}
+
+// Whenever the count changes: the mark, and the last count's report goes
+// out of sight once a new count has begun.
+function countChanged() {
+  drawCountMark();
+  if (countShown() && count.isOpen() && $('countReport').firstChild) drawCountReport();
+}
+
+// Shows the mark from the store's draft at the start, and keeps it in step
+// with every line counted, changed, removed, applied or discarded.
+export async function startCountMark() {
+  count.changed = countChanged;
+  await count.read();
 }
 
 export async function showCount() {
@@ -55,6 +82,7 @@ function drawFrame() {
     '<button class="btn btn-secondary btn-sm" data-action="discardCount">Discard count</button>' +
     '<button class="btn btn-primary btn-sm" data-action="applyCount">Apply count</button>' +
     '</div></div>' +
+    '<div id="countReport"></div>' +
     '<div class="form-card"><h2>Scan</h2><div class="count-scan">' +
     '<input id="countScan" type="text" autocomplete="off" spellcheck="false" ' +
     'placeholder="Scan a barcode or type a SKU, then Enter" aria-label="Scan or type a code">' +
@@ -65,7 +93,7 @@ function drawFrame() {
     '<div class="form-card"><h2 id="countLinesTitle">Counted</h2>' +
     '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
     '<span class="count-row__num">On hand</span><span class="count-row__counted">Counted</span>' +
-    '<span class="count-row__num">Difference</span><span class="count-row__end"></span></div>' +
+    '<span class="count-row__num count-diff">Difference</span><span class="count-row__end"></span></div>' +
     '<div id="countLines" class="count-list"><div class="count-empty">Loading…</div></div></div>' +
     '<div class="form-card"><div class="count-rest-head"><h2 id="countRestTitle">Not counted yet</h2>' +
     '<select id="countCategory" data-change="filterNotCounted" aria-label="Category"></select></div>' +
@@ -168,4 +196,5 @@ export const actions = {
   },
   applyCount,
   discardCount,
+  ...reportActions,
 };

@@ -365,8 +365,33 @@ function installTestBrowser(home) {
   return opened;
 }
 
+// Makes a script the default file manager of home (what opens a folder):
+// it writes the path it is given to the answered file. Added to the
+// defaults installTestBrowser may have set.
+function installTestFileManager(home) {
+  const handler = path.join(home.root, 'test-file-manager.sh');
+  const opened = path.join(home.root, 'opened-folder');
+  fs.writeFileSync(handler, `#!/bin/sh\nprintf '%s' "$1" > '${opened}.tmp' && mv '${opened}.tmp' '${opened}'\n`);
+  fs.chmodSync(handler, 0o755);
+  const apps = path.join(home.env.XDG_DATA_HOME, 'applications');
+  fs.mkdirSync(apps, { recursive: true });
+  fs.writeFileSync(
+    path.join(apps, 'corvantis-test-file-manager.desktop'),
+    [
+      '[Desktop Entry]', 'Type=Application', 'Name=Test File Manager', `Exec=${handler} %f`,
+      'MimeType=inode/directory;', 'NoDisplay=true', '',
+    ].join('\n'),
+  );
+  const list = path.join(home.env.XDG_CONFIG_HOME, 'mimeapps.list');
+  const line = 'inode/directory=corvantis-test-file-manager.desktop\n';
+  if (fs.existsSync(list)) fs.appendFileSync(list, line);
+  else fs.writeFileSync(list, `[Default Applications]\n${line}`);
+  return opened;
+}
+
 module.exports = {
   installTestBrowser,
+  installTestFileManager,
   startDriver,
   APP_ID,
   ORIGIN,

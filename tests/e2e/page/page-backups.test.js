@@ -4,7 +4,8 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
+const { Key } = require('selenium-webdriver');
+const { installTestFileManager, makeHome, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
 const { launch } = require('../lib/app');
 const { Page } = require('../lib/page');
 
@@ -63,8 +64,10 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
       what: 'the empty list',
     });
     // Where they are kept, for how long, and that a copy elsewhere is wise.
-    const note = await page.text('#backupsModal .modal-note');
-    for (const words of ['7 newest daily backups', '30 days', 'backups folder', 'same disk', 'Save a copy…']) {
+    const note = await app.script(() =>
+      [...document.querySelectorAll('#backupsModal .modal-note')].map((p) => p.textContent).join(' '),
+    );
+    for (const words of ['7 newest daily backups', '30 days', '/backups,', 'same disk', 'Save a copy…']) {
       assert.ok(note.includes(words), `the note says "${words}"`);
     }
   });
@@ -172,5 +175,63 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     await waitFor(async () => (await page.sidebarNames()).join() === 'Bolt,Nut', {
       what: 'the restored list',
     });
+  });
+});
+
+test('the Backups dialog from the top bar: where, how long, the last one, the folder opened', async (t) => {
+  const home = makeHome('backup-place');
+  const opened = installTestFileManager(home);
+  const app = await launch({ home });
+  t.after(async () => {
+    await app.quit();
+    home.remove();
+  });
+  const page = new Page(app);
+  const folder = path.join(home.dataDir, 'backups');
+  const note = () =>
+    app.script(() => [...document.querySelectorAll('#backupsModal .modal-note')].map((p) => p.textContent));
+
+  await t.test('the top bar opens it; it names the folder and the rules and says none is made yet', async () => {
+    await page.press('Backups');
+    assert.equal(await isOpen(app, 'backupsModal'), true);
+    await waitFor(async () => (await page.text('#backupFolder')) === folder, { what: 'the folder named' });
+    const [rules, where, last] = await note();
+    assert.match(rules, /Kept: the 7 newest daily backups and one for each of the 4 weeks before them; "before restore" and "before import" backups 30 days; manual ones until you delete them\.$/);
+    assert.equal(
+      where,
+      `Kept in ${folder}, on the same disk as the inventory: use "Save a copy…" to keep one on a USB stick as well.`,
+    );
+    assert.equal(last, 'No backup made yet');
+  });
+
+  await t.test('after Back up now it says when the last one was made', async () => {
+    await page.press('Back up now', 'backupsModal');
+    await page.toast('Backup made');
+    const [newest] = await app.ok('list_backups');
+    const date = await app.script(
+      (created) =>
+        new Date(created.replace(' ', 'T') + 'Z').toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }),
+      newest.created,
+    );
+    await waitFor(async () => (await page.text('#backupLast')) === `Last backup: ${date} (manual)`, {
+      what: 'the last backup line',
+    });
+  });
+
+  await t.test('Open folder hands the folder to the file manager', async () => {
+    // The core hands over its file: address; the desktop gives a file
+    // manager that takes paths (%f) the folder's path.
+    await page.press('Open folder', 'backupsModal');
+    const got = await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, 'utf8'), {
+      what: 'the test file manager to run',
+    });
+    assert.equal(got, folder);
+    assert.equal(await isOpen(app, 'backupsModal'), true, 'the dialog stays open');
+  });
+
+  await t.test('Escape closes it and gives the focus back to the top bar', async () => {
+    await app.webdriver.actions().sendKeys(Key.ESCAPE).perform();
+    assert.equal(await isOpen(app, 'backupsModal'), false);
+    assert.equal(await app.script(() => document.activeElement.textContent), 'Backups');
   });
 });

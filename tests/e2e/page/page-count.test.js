@@ -126,12 +126,14 @@ test('a stock count with a barcode scanner', async (t) => {
       [...document.querySelectorAll('.topbar-actions button')].map((b) => b.textContent),
     );
     assert.deepEqual(labels, [
-      'Reports', 'Receive', 'Orders', 'Count', 'Movements', 'Export', 'Import', 'Business', '+ New item',
+      'Reports', 'Receive', 'Orders', 'Count', 'Movements', 'Export', 'Import', 'Business', 'Backups', '+ New item',
     ]);
     const win = app.webdriver.manage().window();
     const before = await win.getRect();
     await win.setRect({ width: 820, height: 600 });
     await waitFor(() => app.script(() => window.innerWidth === 820), { what: 'an 820 px window' });
+    // The style sheet follows the new size at the next rendering.
+    await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
     const fit = await app.script(() => {
       const bar = document.querySelector('.topbar-actions');
       const tops = [...bar.children].map((b) => b.getBoundingClientRect().top);

@@ -19,6 +19,37 @@ function sidewaysScrollers() {
   return found;
 }
 
+// Figures (money, counts, quantities) whose text the layout broke across
+// lines, as their texts: a figure is a leaf element whose whole text is a
+// number with an optional sign, currency symbol and separators.
+function brokenFigures() {
+  const figure = /^[+\-]?[^\sA-Za-z\d]{0,3}[+\-]?\d[\d.,\u00a0\u202f]*$/;
+  const broken = [];
+  for (const el of document.querySelectorAll('#mainArea *, .topbar *')) {
+    if (el.children.length || el.offsetParent === null) continue;
+    const text = el.textContent.trim();
+    if (!figure.test(text)) continue;
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+    if (tops.size > 1) broken.push(text);
+  }
+  return broken;
+}
+
+// The top bar: whether it scrolls, how many lines its buttons take, and the
+// free width between the brand and the buttons.
+function topBarFit() {
+  const bar = document.querySelector('.topbar-actions');
+  const tops = [...bar.children].map((el) => Math.round(el.getBoundingClientRect().top));
+  return {
+    scrolls: bar.scrollWidth > bar.clientWidth,
+    widths: [bar.scrollWidth, bar.clientWidth],
+    lines: new Set(tops).size,
+    spare: Math.round(bar.getBoundingClientRect().left - document.querySelector('.brand').getBoundingClientRect().right),
+  };
+}
+
 // The open dialog's buttons and box against the viewport.
 function dialogFit() {
   const modal = document.querySelector('.modal-bg.open .modal');
@@ -50,6 +81,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
   const ids = await page.seed(many);
   // Six counted lines, the 30-character name among them.
   for (const id of [ids[40], ...ids.slice(0, 5)]) await app.ok('set_count', { id, counted: 1 });
+  await page.reload();
 
   for (const [width, height] of [[820, 520], [1920, 1080]]) {
     await t.test(`${width} x ${height}`, async () => {
@@ -61,6 +93,16 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
         },
         { what: `the window at ${width} x ${height}` },
       );
+      // The style sheet follows the new size at the next rendering.
+      await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      // Nine buttons and the open count's mark on one line, with room left
+      // for one more button.
+      await waitFor(async () => (await page.text('#countMark')) === '6 lines', { what: 'the count mark' });
+      const bar = await app.script(topBarFit);
+      assert.equal(bar.scrolls, false, `the top bar scrolls: ${JSON.stringify(bar)}`);
+      assert.equal(bar.lines, 1, 'the top bar takes one line');
+      assert.ok(bar.spare >= 70, `${bar.spare} px left in the top bar`);
+
       const views = [
         ['the editor', () => page.redrawn(() => page.clickRow('Very long product name number 1 '))],
         ['the report', () => page.press('Reports')],
@@ -69,6 +111,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       for (const [name, show] of views) {
         await show();
         assert.deepEqual(await app.script(sidewaysScrollers), [], `${name} scrolls sideways`);
+        assert.deepEqual(await app.script(brokenFigures), [], `${name} breaks figures`);
       }
       // The count: at least five lines in view, a 30-character name in full,
       // and no name far from its figures on a wide screen.
@@ -92,15 +135,21 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
         };
       });
       assert.ok(count.inView >= 5, `${count.inView} count lines in view`);
-      // Known shortfall: at 820 px a 30-character name is still cut short.
-      if (width === 820) t.diagnostic(`820 px: 30-character name shown in full: ${count.nameInFull}`);
-      else assert.equal(count.nameInFull, true, 'a 30-character name is shown in full');
+      assert.equal(count.nameInFull, true, 'a 30-character name is shown in full');
       assert.ok(count.nameToCount <= 800, `the counted field is ${count.nameToCount} px from the name`);
+      assert.deepEqual(await app.script(brokenFigures), [], 'the count breaks figures');
+      const cutHeads = await app.script(() =>
+        [...document.querySelectorAll('#countView .count-row--head > span')]
+          .filter((el) => el.scrollWidth > el.clientWidth + 1)
+          .map((el) => el.textContent),
+      );
+      assert.deepEqual(cutHeads, [], 'column heads wider than their columns');
 
-      for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal']]) {
+      for (const [button, id] of [['Receive', 'receiveModal'], ['Business', 'bizModal'], ['Backups', 'backupsModal']]) {
         await page.press(button);
         const fit = await app.script(dialogFit);
-        assert.ok(fit.buttons.length >= 2 && fit.buttons.every((b) => b.inside), `${id}: ${JSON.stringify(fit)}`);
+        const least = id === 'backupsModal' ? 1 : 2;
+        assert.ok(fit.buttons.length >= least && fit.buttons.every((b) => b.inside), `${id}: ${JSON.stringify(fit)}`);
         assert.equal(fit.dialogScrolls, false, `${id} fits without scrolling itself`);
         assert.deepEqual(await app.script(sidewaysScrollers), [], `${id} scrolls sideways`);
         if (id === 'receiveModal') {
@@ -116,7 +165,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
           assert.equal(gap.scrolls, true);
           assert.ok(gap.clear >= 12, `the Cost field ends ${gap.clear} px from the list's edge`);
         }
-        await page.press('Cancel', id);
+        await page.press(id === 'backupsModal' ? 'Close' : 'Cancel', id);
       }
     });
   }

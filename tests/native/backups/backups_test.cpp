@@ -10,13 +10,16 @@
 #include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "backups/backup_commands.hpp"
 #include "backups/backups.hpp"
 #include "support/raw_db.hpp"
 #include "support/store_fixture.hpp"
@@ -145,6 +148,46 @@ TEST_F(BackupTest, ListShowsOnlyTheProgramsBackups) {
 TEST_F(BackupTest, NoFolderYetListsNothing) {
   EXPECT_EQ(ok("list_backups"), "[]");
   EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(BackupTest, PlaceNamesTheFolderAndTheRetentionFigures) {
+  const json place = json::parse(ok("backup_place"));
+  EXPECT_EQ(place["folder"], folder().string());
+  EXPECT_EQ(place["daily_kept"], 7);
+  EXPECT_EQ(place["weeks_kept"], 4);
+  EXPECT_EQ(place["safety_days"], 30);
+  EXPECT_FALSE(fs::exists(folder())) << "asking makes nothing";
+}
+
+TEST_F(BackupTest, OpeningTheFolderMakesItAndHandsItsAddressToTheDesktop) {
+  EXPECT_EQ(ok("open_backup_folder"), "null");
+  EXPECT_TRUE(fs::is_directory(folder()));
+  EXPECT_THAT(desktop.opened_urls, ElementsAre("file://" + fs::absolute(folder()).string()));
+  create();
+  EXPECT_EQ(ok("open_backup_folder"), "null");
+  EXPECT_EQ(listed_names().size(), 1u) << "the backups stay";
+}
+
+TEST_F(BackupTest, OpeningTheFolderPassesOnTheDesktopsFailure) {
+  desktop.open_failure = "No application is registered as handling this file";
+  EXPECT_EQ(error("open_backup_folder"), "No application is registered as handling this file");
+}
+
+TEST_F(BackupTest, OpeningTheFolderWhereAFileStandsSaysSo) {
+  fs::create_directories(data_dir());
+  { std::ofstream(folder()) << "not a folder"; }
+  EXPECT_THAT(error("open_backup_folder"), StartsWith("cannot make the backup folder: "));
+  EXPECT_TRUE(desktop.opened_urls.empty());
+}
+
+TEST(FileAddressTest, EscapesAllButUnreservedBytesAndSeparators) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/ann/.local/share/app/backups", "file:///home/ann/.local/share/app/backups"},
+      {"/home/ann/My Shop/backups", "file:///home/ann/My%20Shop/backups"},
+      {"/srv/caf\xC3\xA9#1%/b", "file:///srv/caf%C3%A9%231%25/b"},
+      {"/a?b&c=d", "file:///a%3Fb%26c%3Dd"},
+  };
+  for (const auto& [path, url] : cases) EXPECT_EQ(commands::file_address(path), url) << path;
 }
 
 TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsABackupOfWhatItReplaced) {

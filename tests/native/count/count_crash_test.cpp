@@ -67,7 +67,8 @@ TEST_F(CountCrashTest, KillDuringApplyLeavesAllOrNothing) {
                .work_dir = dir.path(),
                .command = "apply_count",
                .args = R"({"reference":"Night count"})",
-               .answer = R"({"changed":2000,"unchanged":1000,"skipped":2})",
+               // The totals, then the 2,000 booked lines.
+               .answer = R"({"changed":2000,"unchanged":1000,"skipped":2,"lines":[{)",
                .state_of = state_of,
                .rounds = kRounds});
 }

@@ -13,6 +13,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 
+// apply_count's totals, its answer without the booked lines.
+std::string totals(const std::string& answer) {
+  auto parsed = nlohmann::ordered_json::parse(answer);
+  parsed.erase("lines");
+  return parsed.dump();
+}
+
 class CountTest : public StoreTest {
  protected:
   std::string set(std::int64_t id, const std::string& counted) {
@@ -201,11 +208,21 @@ TEST_F(CountTest, ApplyBooksEachDifferenceAndEmptiesTheDraft) {
   ok("delete_item", "{\"id\":" + std::to_string(gone) + "}");
   const std::string before = now_utc();
 
-  EXPECT_EQ(ok("apply_count", R"({"reference":" INV-2024 "})"),
-            R"({"changed":4,"unchanged":1,"skipped":1})");
+  const std::string answer = ok("apply_count", R"({"reference":" INV-2024 "})");
+  EXPECT_EQ(totals(answer), R"({"changed":4,"unchanged":1,"skipped":1})");
 
   EXPECT_THAT(db->rows("SELECT name,quantity FROM inventory ORDER BY id"),
               ElementsAre("Bolt|7", "Nut|5", "Washer|0", "Pin|3", "Blank|4"));
+  // The answer lists what was booked for each changed line, in draft order,
+  // for the count report: the item, its count, the change and the stock after.
+  const auto line = [](std::int64_t id, const char* rest) {
+    return "{\"id\":" + std::to_string(id) + "," + rest + "}";
+  };
+  EXPECT_EQ(nlohmann::ordered_json::parse(answer)["lines"].dump(),
+            "[" + line(pin, R"("counted":3,"change":1.5,"quantity":3,"unit_cost":0)") + "," +
+                line(bolt, R"("counted":7,"change":-3,"quantity":7,"unit_cost":0)") + "," +
+                line(washer, R"("counted":0,"change":2,"quantity":0,"unit_cost":0)") + "," +
+                line(blank, R"("counted":4,"change":4,"quantity":4,"unit_cost":0)") + "]");
   // One movement per difference, in draft order, the change being the difference.
   const std::string reason = "Stock count \u00B7 INV-2024";
   EXPECT_THAT(
@@ -237,7 +254,8 @@ TEST_F(CountTest, ReasonComesFromTheTrimmedReference) {
 TEST_F(CountTest, ApplyWithNoDraftChangesNothing) {
   add_item({{"name", "Bolt"}, {"quantity", 3}});
   const std::string before = db->snapshot();
-  EXPECT_EQ(ok("apply_count", R"({"reference":""})"), R"({"changed":0,"unchanged":0,"skipped":0})");
+  EXPECT_EQ(ok("apply_count", R"({"reference":""})"),
+            R"({"changed":0,"unchanged":0,"skipped":0,"lines":[]})");
   EXPECT_EQ(db->snapshot(), before);
 }
 
@@ -270,7 +288,7 @@ TEST_P(ApplyFailureTest, LeavesStockMovementsAndDraftAsTheyWere) {
   EXPECT_EQ(db->snapshot(), before);
   // No transaction was left open: the store takes the next write.
   db->exec("DROP TRIGGER t");
-  EXPECT_EQ(ok("apply_count", R"({"reference":"A"})"),
+  EXPECT_EQ(totals(ok("apply_count", R"({"reference":"A"})")),
             R"({"changed":3,"unchanged":0,"skipped":0})");
 }
 
@@ -383,7 +401,8 @@ TEST_F(CountTest, ALineOfAnOlderDraftIsAppliedAgainstTheStockNow) {
   db->exec("UPDATE count_draft_line SET on_hand_at_count=NULL");
   ok("adjust_stock", "{\"id\":" + std::to_string(id) + ",\"change\":-1,\"reason\":\"sold\"}");
   EXPECT_EQ(ok("get_count").find(R"("on_hand_at_count":null)") != std::string::npos, true);
-  EXPECT_EQ(ok("apply_count", R"({"reference":""})"), R"({"changed":1,"unchanged":0,"skipped":0})");
+  EXPECT_EQ(totals(ok("apply_count", R"({"reference":""})")),
+            R"({"changed":1,"unchanged":0,"skipped":0})");
   EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "4");
   EXPECT_EQ(db->text("SELECT change FROM stock_log ORDER BY id DESC LIMIT 1"), "-1");
 }
@@ -410,7 +429,7 @@ TEST(CountDraftTables, ADraftTableWithoutOnHandAtCountGainsTheColumnAndKeepsItsL
   ASSERT_TRUE(store) << store.error();
   EXPECT_THAT(invoke(**store, desktop, "get_count", "").text,
               MatchesRegex(R"(.*"lines":\[\{"id":1,"counted":4,"on_hand_at_count":null\}\]\})"));
-  EXPECT_EQ(invoke(**store, desktop, "apply_count", R"({"reference":""})").text,
+  EXPECT_EQ(totals(invoke(**store, desktop, "apply_count", R"({"reference":""})").text),
             R"({"changed":1,"unchanged":0,"skipped":0})");
   EXPECT_THAT(RawDb(dir / "inventory.db").rows("SELECT quantity FROM inventory"), ElementsAre("4"));
 }
@@ -447,7 +466,7 @@ TEST(CountDraftTables, OlderStoreGainsThemAndAnExistingDraftIsKept) {
       invoke(**store, desktop, "get_count", "").text,
       MatchesRegex(
           R"(\{"started":"[-0-9: ]+","lines":\[\{"id":1,"counted":4,"on_hand_at_count":6\}\]\})"));
-  EXPECT_EQ(invoke(**store, desktop, "apply_count", R"({"reference":""})").text,
+  EXPECT_EQ(totals(invoke(**store, desktop, "apply_count", R"({"reference":""})").text),
             R"({"changed":1,"unchanged":0,"skipped":0})");
   EXPECT_THAT(RawDb(dir / "inventory.db").rows("SELECT quantity FROM inventory"), ElementsAre("4"));
 }

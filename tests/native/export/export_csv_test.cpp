@@ -8,8 +8,10 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "export/export.hpp"
 #include "support/small_disk.hpp"
 #include "support/store_fixture.hpp"
 
@@ -226,6 +228,70 @@ TEST_F(ExportTest, DiskFullLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   EXPECT_EQ(error("export_csv"), disk.full_text());
   EXPECT_EQ(read_file(target), old_export);
   EXPECT_THAT(names_in(dir / "small"), ElementsAre("stock.csv"));
+}
+
+// A report's tables as the page composes them for paper, written as CSV
+// through the save dialog: the offered name from the title and the local date.
+TEST_F(ExportTest, ReportTablesAreWrittenAsCsvBesideAndRenamed) {
+  nlohmann::json report = nlohmann::json::parse(R"json({
+    "title": "Stock count", "date": "16 December 2026",
+    "blocks": [{"heading": "Differences",
+                "columns": [{"label": "Item", "right": false, "width": 3},
+                            {"label": "Counted", "right": true, "width": 1},
+                            {"label": "Difference", "right": true, "width": 1}],
+                "rows": [["Bolt, M8 \"long\"", "7", "-3"], ["Caf\u00e9 mug\nblue", "0.5", "+0.5"]]}]
+  })json");
+  const std::string path = (dir / "count.csv").string();
+  write_file(path, std::string(5000, 'x'));
+  desktop.save_path = path;
+  EXPECT_EQ(ok("export_report_csv", nlohmann::json{{"report", report}}.dump()),
+            nlohmann::json(path).dump());
+  EXPECT_EQ(read_file(path),
+            "Item,Counted,Difference\r\n"
+            "\"Bolt, M8 \"\"long\"\"\",7,-3\r\n"
+            "\"Caf\u00E9 mug\nblue\",0.5,+0.5\r\n");
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  std::strftime(today, sizeof today, "%Y-%m-%d", localtime_r(&now, &local));
+  EXPECT_THAT(desktop.offered_names, ElementsAre(std::string("stock_count_") + today + ".csv"));
+  EXPECT_THAT(desktop.offered_types, ElementsAre("CSV (*.csv)"));
+  EXPECT_THAT(names_in(dir.path()), ElementsAre("count.csv", "data"));
+
+  // Two blocks: each headed, an empty line between them.
+  report["blocks"].push_back(nlohmann::json::parse(R"json({
+    "heading": "Totals",
+    "columns": [{"label": "Figure", "right": false, "width": 2},
+                {"label": "Value", "right": true, "width": 1}],
+    "rows": [["Lines", "2"]]
+  })json"));
+  ok("export_report_csv", nlohmann::json{{"report", report}}.dump());
+  EXPECT_THAT(read_file(path),
+              ::testing::EndsWith("+0.5\r\n\r\nTotals\r\nFigure,Value\r\nLines,2\r\n"));
+  EXPECT_THAT(read_file(path), ::testing::StartsWith("Differences\r\nItem,Counted,Difference\r\n"));
+
+  desktop.save_path.reset();
+  EXPECT_EQ(ok("export_report_csv", nlohmann::json{{"report", report}}.dump()), "null");
+  desktop.save_path = db_file().string();
+  EXPECT_EQ(error("export_report_csv", nlohmann::json{{"report", report}}.dump()),
+            "The inventory's own data file cannot be used for the export");
+}
+
+TEST(ReportFileNameTest, TitleInLowerCaseWithOneUnderscoreForEachRunOfOtherCharacters) {
+  std::tm noon{};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = 16;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t at = std::mktime(&noon);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Stock count", "stock_count_2026-12-16.csv"},
+      {"  Stock count \u00B7 Shelf A/B  ", "stock_count_shelf_a_b_2026-12-16.csv"},
+      {"", "report_2026-12-16.csv"},
+      {"***", "report_2026-12-16.csv"},
+  };
+  for (const auto& [title, name] : cases) EXPECT_EQ(report_file_name(title, at), name) << title;
 }
 
 // Every spelling of the store's own files, existing or not, is refused, and

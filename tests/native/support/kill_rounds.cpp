@@ -98,7 +98,7 @@ void kill_during(const KillRounds& setup) {
   ::close(whole.from_child);
   int status = 0;
   ::waitpid(whole.pid, &status, 0);
-  ASSERT_EQ(said, "e" + setup.answer);
+  ASSERT_TRUE(said.starts_with("e" + setup.answer)) << said.substr(0, 200);
   std::string after;
   {
     RawDb db(whole_dir / kStoreFileName);

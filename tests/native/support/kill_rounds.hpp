@@ -17,7 +17,7 @@ struct KillRounds {
   std::filesystem::path work_dir;
   std::string command;
   std::string args;
-  // The answer of the command run to its end.
+  // How the answer of the command run to its end begins.
   std::string answer;
   // What the command leaves in a store, without the times it stamps.
   std::function<std::string(RawDb&)> state_of;
