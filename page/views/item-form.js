@@ -69,10 +69,7 @@ function formMarkup(it, existing) {
       'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
       '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
       '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)" aria-label="Reason">' +
-      '</div></div>' +
-      '<div class="form-card"><h2>Recent movements</h2>' +
-      '<div id="stockChart" class="stock-chart"></div>' +
-      '<div id="logBox" class="log-box">Loading…</div></div>';
+      '</div></div>';
   }
 
   html +=
@@ -82,6 +79,14 @@ function formMarkup(it, existing) {
         '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
       : '') +
     '</div>';
+  // The movements come after the item's own buttons, so that Tab from the
+  // adjustment's reason reaches Save Item before any "Reverse…".
+  if (existing) {
+    html +=
+      '<div class="form-card form-gap-above"><h2>Recent movements</h2>' +
+      '<div id="stockChart" class="stock-chart"></div>' +
+      '<div id="logBox" class="log-box">Loading…</div></div>';
+  }
   return html;
 }
 

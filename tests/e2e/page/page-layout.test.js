@@ -95,13 +95,12 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       );
       // The style sheet follows the new size at the next rendering.
       await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-      // Nine buttons and the open count's mark on one line, with room left
-      // for one more button.
+      // Ten buttons and the open count's mark on one line.
       await waitFor(async () => (await page.text('#countMark')) === '6 lines', { what: 'the count mark' });
       const bar = await app.script(topBarFit);
       assert.equal(bar.scrolls, false, `the top bar scrolls: ${JSON.stringify(bar)}`);
       assert.equal(bar.lines, 1, 'the top bar takes one line');
-      assert.ok(bar.spare >= 70, `${bar.spare} px left in the top bar`);
+      assert.ok(bar.spare >= 0, `${bar.spare} px left in the top bar`);
 
       const views = [
         ['the editor', () => page.redrawn(() => page.clickRow('Very long product name number 1 '))],
@@ -169,4 +168,18 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
       }
     });
   }
+
+  // Between the two, the window the program opens at (1200 px) and either
+  // side of where the brand's name comes back: the top bar never scrolls
+  // its buttons out of reach.
+  await t.test('the top bar at the widths in between', async () => {
+    for (const width of [961, 1200, 1279, 1280, 1400]) {
+      await app.webdriver.manage().window().setRect({ width, height: 700 });
+      await waitFor(async () => (await app.script(() => innerWidth)) === width, { what: `the window at ${width} px` });
+      await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      const bar = await app.script(topBarFit);
+      assert.deepEqual([width, bar.scrolls, bar.lines], [width, false, 1], JSON.stringify(bar));
+      assert.ok(bar.spare >= 0, `${bar.spare} px left in the top bar at ${width} px`);
+    }
+  });
 });
