@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "assets.hpp"
@@ -80,6 +81,23 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::filesystem::path& webki
   return context;
 }
 
+namespace {
+
+// Whether the machine has a GPU that WebKit can draw with: a DRM render node.
+// Without one, WebKit's accelerated path still composites every frame through
+// software GL and hands it across to this process; measured on such a machine
+// (Xvfb, no /dev/dri), a frame after a write took 90 to 140 ms that way against
+// 35 to 45 ms drawn on the CPU directly, so there the CPU draws.
+bool has_gpu_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 WebKitWebView* make_web_view(WebKitWebContext* context, Bridge& bridge,
                              bool controlled_by_automation) {
   const GObjectPtr<WebKitUserContentManager> manager = bridge.make_content_manager();
@@ -94,6 +112,10 @@ WebKitWebView* make_web_view(WebKitWebContext* context, Bridge& bridge,
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_zoom_text_only(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (!has_gpu_render_node()) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);

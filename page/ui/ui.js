@@ -18,6 +18,15 @@ export function showToast(m) {
   setTimeout(() => t.classList.remove('show'), TOAST_MS);
 }
 
+// A call's answer as { value } or { error }: a read sent ahead that nobody
+// ends up using (the write before it failed) rejects nothing unhandled.
+export function settled(promise) {
+  return promise.then(
+    (value) => ({ value }),
+    (error) => ({ error }),
+  );
+}
+
 // Runs command (a function that calls DB) and answers { value } with its
 // result. On failure it shows the toast failure, or failure(errorText) when
 // failure is a function, and answers null.

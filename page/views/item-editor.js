@@ -6,10 +6,9 @@ import { cur, state } from '../state.js';
 import { esc, money, numberOrZero, plain } from '../rules/format.js';
 import { reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
-import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, showToast } from '../ui/ui.js';
+import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
-import { afterWrite } from './refresh.js';
-import { offerUndo } from './undo.js';
+import { afterWrite, readsAfterWrite } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
 import {
   NUMBER_LABELS,
@@ -78,23 +77,25 @@ export async function saveItem() {
     return;
   }
   let refused = '';
+  const write = DB.saveItem(item);
+  // A new item's id comes with the answer; its reads go after it.
+  const reads = item.id ? readsAfterWrite({ ids: [item.id] }) : null;
   const saved = await attempt(
-    () => DB.saveItem(item),
+    () => write,
     (text) => (refused = text || 'Save failed'),
   );
   if (!saved) {
     // An item deleted meanwhile leaves the list; the typing stays in the
     // editor, to be saved as a new item or copied.
     if (refused === 'No such item' && item.id) {
-      if (await patchList([item.id])) renderList(filtered());
+      if (await patchList([item.id], reads.rows)) renderList(filtered());
       else await loadList();
     }
     return;
   }
   const id = saved.value;
   state.currentId = id;
-  showToast('Item saved');
-  await afterWrite({ ids: [id], saved: true });
+  await afterWrite({ ids: [id], saved: true, reads, toast: 'Item saved' });
 }
 
 export async function deleteItem(id) {
@@ -123,10 +124,11 @@ export async function quickAdjust(sign) {
     if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
   const reason = $('fAdjReason').value;
-  if (!(await attempt(() => DB.adjustStock(id, sign * q, reason), 'Update failed'))) return;
-  await offerUndo('Stock updated');
+  const write = DB.adjustStock(id, sign * q, reason);
+  const reads = readsAfterWrite({ ids: [id], undo: true });
+  if (!(await attempt(() => write, 'Update failed'))) return;
   if (state.currentId === id) clearAdjustment();
-  await afterWrite({ ids: [id] });
+  await afterWrite({ ids: [id], reads, undo: 'Stock updated' });
 }
 
 const LOG_ROWS = 15;
@@ -137,16 +139,12 @@ let shownLog = [];
 // The box is taken before the request goes out: if the editor is redrawn
 // meanwhile, a late answer lands in the detached old box and never shows in
 // another item's editor.
-export async function loadLog(id) {
+export async function loadLog(id, reads = editorReads(id)) {
   const box = $('logBox');
   if (!box) return;
-  loadChart(id);
-  let log;
-  try {
-    log = (await DB.listMovements({ item: id, limit: LOG_ROWS })).rows || [];
-  } catch (e) {
-    log = [];
-  }
+  loadChart(id, reads.chart);
+  const got = await reads.log;
+  const log = got.error === undefined ? got.value.rows || [] : [];
   if (box.isConnected) shownLog = log;
   if (!log.length) {
     box.innerHTML = '<em>No movements yet.</em>';
@@ -176,20 +174,25 @@ async function reverseLogMovement(id) {
   await afterWrite({ ids: [row.item_id] });
 }
 
+// The reads of the editor's movements and chart of item id, each as the
+// settled answer { value } or { error }.
+export function editorReads(id) {
+  const from = new Date(Date.now() - 91 * 24 * 60 * 60 * 1000).toISOString().slice(0, 10);
+  return {
+    log: settled(DB.listMovements({ item: id, limit: LOG_ROWS })),
+    chart: settled(DB.listMovements({ item: id, from, limit: 5000 })),
+  };
+}
+
 // The last 90 days of the item's quantity, beside its movements.
-async function loadChart(id) {
+async function loadChart(id, read) {
   const box = $('stockChart');
   if (!box) return;
-  const from = new Date(Date.now() - 91 * 24 * 60 * 60 * 1000).toISOString().slice(0, 10);
-  let got;
-  try {
-    got = await DB.listMovements({ item: id, from, limit: 5000 });
-  } catch (e) {
-    return;
-  }
+  const got = await read;
+  if (got.error !== undefined) return;
   if (!box.isConnected || state.currentId !== id) return;
   const item = state.editor.item || {};
-  drawStockChart(box, item.quantity, item.low_stock, got.rows);
+  drawStockChart(box, item.quantity, item.low_stock, got.value.rows);
 }
 
 // Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in

@@ -3,8 +3,8 @@
 
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, plain, status } from '../rules/format.js';
-import { patchItems } from '../rules/item-order.js';
-import { $ } from '../ui/ui.js';
+import { patchItems, statusCounts } from '../rules/item-order.js';
+import { $, settled } from '../ui/ui.js';
 import { mountVirtualList, unmountVirtualList } from '../ui/virtual-list.js';
 
 // Reads the whole list and the store's version (asked for first, so a
@@ -23,18 +23,18 @@ export async function loadList() {
 }
 
 // Brings state.items up to date after the page's own write to the items
-// ids: their rows are read and put in place. Answers false, changing
-// nothing, when the store's version says another process wrote meanwhile
-// (or the rows could not be read): then the whole list is to be read again.
-export async function patchList(ids) {
+// ids: their rows are read (or taken from sent, the settled get_items read
+// sent behind the write) and put in place. Answers false, changing nothing,
+// when the store's version says another process wrote meanwhile (or the rows
+// could not be read): then the whole list is to be read again.
+export async function patchList(ids, sent = null) {
   if (state.storeVersion === null) return false;
-  let got;
-  try {
-    got = await DB.getItems(ids);
-  } catch (e) {
-    console.error('get_items failed:', e);
+  const answer = await (sent || settled(DB.getItems(ids)));
+  if (answer.error !== undefined) {
+    console.error('get_items failed:', answer.error);
     return false;
   }
+  const got = answer.value;
   if (!got || got.version !== state.storeVersion) return false;
   state.items = patchItems(state.items, got.items, got.missing);
   return true;
@@ -61,13 +61,7 @@ export function setFilter(f) {
 }
 
 export function renderList(list) {
-  let low = 0;
-  let out = 0;
-  for (const it of state.items) {
-    const st = status(it);
-    if (st === 'low') low++;
-    else if (st === 'out') out++;
-  }
+  const { low, out } = statusCounts(state.items);
   $('cAll').textContent = state.items.length;
   $('cLow').textContent = low;
   $('cOut').textContent = out;

@@ -4,9 +4,8 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
-import { offerUndo } from './undo.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
-import { afterWrite } from './refresh.js';
+import { afterWrite, readsAfterWrite } from './refresh.js';
 import { openReceivedLabels } from './labels.js';
 import { openLines } from '../rules/orders.js';
 
@@ -194,17 +193,16 @@ export async function submitReceive() {
   }
   const order = state.recvOrder;
   const reference = $('recvRef').value;
-  const got = await attempt(
-    () => (order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference)),
-    order ? (t) => t || 'Receive failed' : 'Receive failed',
-  );
+  const write = order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference);
+  const ids = lines.map((line) => line.id);
+  const reads = readsAfterWrite({ ids, undo: true });
+  const got = await attempt(() => write, order ? (t) => t || 'Receive failed' : 'Receive failed');
   if (!got) return;
   const n = Number(got.value);
   const labels = $('recvLabels').checked;
   closeReceiveModal();
   const what = order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`;
-  await offerUndo(`Received ${what}`);
-  await afterWrite({ ids: lines.map((line) => line.id) });
+  await afterWrite({ ids, reads, undo: `Received ${what}` });
   if (labels) openReceivedLabels(lines);
 }
 

@@ -30,6 +30,13 @@ export async function offerUndo(message) {
   } catch (e) {
     ids = [];
   }
+  showUndoOffer(message, ids, false);
+}
+
+// Shows message with "Undo" for the movements ids (read by last_movements
+// right behind the write); with toast false the plain toast already shows it.
+export function showUndoOffer(message, ids, toast = true) {
+  if (toast) showToast(message);
   endOffer();
   const box = $('undoToast');
   if (!ids.length || !box) return;

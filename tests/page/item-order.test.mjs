@@ -2,7 +2,8 @@
 // write, run in node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { compareItems, compareNames, patchItems } from '../../page/rules/item-order.js';
+import { compareItems, compareNames, patchItems, statusCounts } from '../../page/rules/item-order.js';
+import { status } from '../../page/rules/format.js';
 
 // The store orders names by their UTF-8 bytes.
 const byBytes = (a, b) => Buffer.compare(Buffer.from(a, 'utf8'), Buffer.from(b, 'utf8'));
@@ -66,4 +67,31 @@ test('many moved rows at once still end in order', () => {
   const fresh = new Map(before.map((it) => [it.id, it]));
   for (const r of rows) fresh.set(r.id, r);
   assert.deepEqual(patchItems(before, rows), sorted(fresh.values()));
+});
+
+test('the low and out counts carried across patches equal a fresh count', () => {
+  const fresh = (items) => ({
+    low: items.filter((it) => status(it) === 'low').length,
+    out: items.filter((it) => status(it) === 'out').length,
+  });
+  const item = (id, name, quantity, low_stock = 5) => ({ id, name, quantity, low_stock });
+  let items = Array.from({ length: 40 }, (_, i) => item(i + 1, `Item ${String(i).padStart(2, '0')}`, i % 9));
+  assert.deepEqual(statusCounts(items), fresh(items));
+  const writes = [
+    ['ok to out', [item(9, 'Item 08', 0)], []],
+    ['out to low', [item(1, 'Item 00', 3)], []],
+    ['low to ok, and the same row twice in a row', [item(2, 'Item 01', 50)], []],
+    ['low to ok again', [item(2, 'Item 01', 60)], []],
+    ['the level changes, not the quantity', [item(7, 'Item 06', 6, 10)], []],
+    ['a rename moves the row', [item(3, 'Zulu', 0)], []],
+    ['after the move, a change in place', [item(40, 'Item 39', 0)], []],
+    ['a deletion', [], [5]],
+    ['a new item', [item(99, 'Item 05b', 0)], []],
+    ['several at once', [item(10, 'Item 09', 1), item(11, 'Item 10', 0), item(12, 'Item 11', 30)], []],
+  ];
+  for (const [what, rows, missing] of writes) {
+    items = patchItems(items, rows, missing);
+    assert.deepEqual(statusCounts(items), fresh(items), what);
+    assert.deepEqual(items, [...items].sort(compareItems), what);
+  }
 });

@@ -229,7 +229,36 @@ class Page {
       requestAnimationFrame(() => requestAnimationFrame(() => done())),
     );
     await sleep(500);
-    const png = await this.driver.takeScreenshot();
+    // Drawn on the CPU (as on a machine without a GPU, these among them),
+    // WebKit hands WebDriver its screenshot at the next repaint, and a still
+    // page never repaints (nor for a change that leaves every pixel as it
+    // was). A pixel in the corner, under the top bar, changes colour on a
+    // timer meanwhile (animation frames wait while a screenshot is pending):
+    // a repaint the picture does not show.
+    await this.app.script(() => {
+      const dot = document.createElement('div');
+      dot.id = '__screenshotNudge';
+      dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;z-index:-1;pointer-events:none';
+      document.body.appendChild(dot);
+      let odd = false;
+      const timer = setInterval(() => {
+        if (!dot.isConnected) {
+          clearInterval(timer);
+          return;
+        }
+        odd = !odd;
+        dot.style.backgroundColor = odd ? 'rgb(0, 0, 0)' : 'rgb(255, 255, 255)';
+      }, 16);
+    });
+    let png;
+    try {
+      png = await this.driver.takeScreenshot();
+    } finally {
+      await this.app.script(() => {
+        const dot = document.getElementById('__screenshotNudge');
+        if (dot) dot.remove();
+      });
+    }
     fs.writeFileSync(file, png, 'base64');
     return file;
   }
