@@ -6,7 +6,8 @@ import { skuKey } from './rules/item-fields.js';
 import { $ } from './ui/ui.js';
 import { cursorIndex, rowsInView, setCursor } from './ui/virtual-list.js';
 import { filtered } from './views/item-list.js';
-import { loadItem, mayLeaveEditor, newItem, saveItem } from './views/item-editor.js';
+import { loadItem, newItem, saveItem } from './views/item-editor.js';
+import { mayLeaveView } from './ui/current-view.js';
 import { openReceiveModal } from './views/receive.js';
 import { exportCSV } from './views/shell.js';
 
@@ -19,7 +20,7 @@ function focusSearch() {
 // Ctrl + key, also shown in the buttons' tooltips. None acts while a dialog
 // is open.
 const SHORTCUTS = {
-  n: () => mayLeaveEditor() && newItem(),
+  n: () => mayLeaveView() && newItem(),
   f: focusSearch,
   s: () => $('fName') && $('mainArea').contains($('fName')) && saveItem(),
   r: () => openReceiveModal(),
@@ -48,7 +49,7 @@ export function searchTarget(items, shown, text) {
 
 async function openFromSearch() {
   const it = searchTarget(state.items, filtered(), $('searchInput').value);
-  if (!it || !mayLeaveEditor()) return;
+  if (!it || !mayLeaveView()) return;
   await loadItem(Number(it.id));
   // Ready for the everyday next step, a movement of its stock.
   const qty = $('fAdjQty');

@@ -6,21 +6,22 @@
 // module's actions below.
 
 import { focusStaysInDialog, openDialogCancel, tabStaysInDialog, toggleSidebar } from './ui/ui.js';
+import { onWholeStore, provide } from './ui/current-view.js';
 import { actions as itemListActions } from './views/item-list.js';
-import { editorKeydown, actions as itemEditorActions } from './views/item-editor.js';
+import { editorKeydown, newItem, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
-import { receiveKeydown, actions as receiveActions } from './views/receive.js';
-import { actions as businessActions } from './views/business.js';
+import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from './views/receive.js';
+import { closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
-import { startCountMark, actions as countActions } from './views/count/count.js';
+import { readCountDraft, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
-import { loadStoreData, actions as backupActions } from './views/backups.js';
+import { loadStoreData } from './views/refresh.js';
+import { actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
-import { endOffer, undoKeydown, actions as undoActions } from './views/undo.js';
+import { endOffer, offerUndo, showUndoOffer, undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
-import { actions as labelsActions } from './views/labels.js';
-import { mayLeaveOrder, actions as ordersActions } from './views/orders.js';
-import { addLeaveGuard } from './ui/leave-guards.js';
+import { openReceivedLabels, actions as labelsActions } from './views/labels.js';
+import { actions as ordersActions } from './views/orders.js';
 
 const viewActions = [
   { toggleSidebar },
@@ -90,8 +91,20 @@ const keydownHandlers = [
   ...keyHandlers,
   editorKeydown,
 ];
-// Leaving a draft order with unsaved typing asks first, as the editor does.
-addLeaveGuard(mayLeaveOrder);
+// What one view offers the others, which ask for it by name
+// (ui/current-view.js): views do not import each other.
+provide({
+  newItem,
+  openReceiveForOrder,
+  openReceivedLabels,
+  offerUndo,
+  showUndoOffer,
+  mayLeaveBusiness: mayLeaveBizModal,
+  closeBusiness: closeBizModal,
+});
+// What the store holds beyond one view, read again with the whole store.
+onWholeStore(prefillBiz);
+onWholeStore(readCountDraft);
 
 // An opened dialog ends the offer to undo: its toast would cover the dialog.
 document.addEventListener('dialogopen', endOffer);
@@ -105,7 +118,6 @@ document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
   await loadStoreData();
-  await startCountMark();
 }
 
 init();

@@ -12,7 +12,7 @@ export const state = {
   // null when unknown, which makes the next write read the list whole.
   storeVersion: null,
   // What the main area shows, for the one redraw after every write
-  // (views/refresh.js): 'none' (a message), 'editor' (currentId, or a new
+  // (ui/current-view.js, views/refresh.js): 'none' (a message), 'editor' (currentId, or a new
   // item when null), 'report', 'count', 'journal', 'orders' (the list of
   // purchase orders), 'orders-new' (the suggestions) or 'order' (one order).
   view: 'none',

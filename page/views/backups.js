@@ -4,7 +4,6 @@
 // file. After a restore every view shows the
 // restored data.
 
-import { state } from '../state.js';
 import { esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import {
@@ -17,9 +16,8 @@ import {
   restoreQuestion,
   sizeText,
 } from '../rules/backup-text.js';
-import { loadList } from './item-list.js';
 import { afterWrite } from './refresh.js';
-import { closeBizModal, mayLeaveBizModal, prefillBiz } from './business.js';
+import { ask } from '../ui/current-view.js';
 
 // The entries as list_backups last answered them, by name.
 let listed = new Map();
@@ -72,8 +70,8 @@ async function renderPlace() {
 }
 
 export async function openBackups() {
-  if (!(await mayLeaveBizModal())) return;
-  closeBizModal();
+  if (!(await ask('mayLeaveBusiness'))) return;
+  ask('closeBusiness');
   openDialog('backupsModal');
   await Promise.all([renderPlace(), renderBackups()]);
 }
@@ -84,19 +82,6 @@ export async function openBackupFolder() {
 
 export function closeBackups() {
   closeDialog('backupsModal');
-}
-
-// The business profile and the item list, read from the store and shown:
-// the page's start, and the first half of the redraw after a restore.
-export async function loadStoreData() {
-  try {
-    const b = await DB.getBusiness();
-    if (b) state.bizData = b;
-  } catch (e) {
-    console.error('get_business failed:', e);
-  }
-  prefillBiz();
-  await loadList();
 }
 
 // Everything the page shows comes from the store again: the profile, the

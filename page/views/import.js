@@ -5,7 +5,7 @@
 
 import { errorText, esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
-import { offerUndo } from './undo.js';
+import { ask } from '../ui/current-view.js';
 import {
   actionLabel,
   blockedText,
@@ -27,7 +27,7 @@ import {
   drawnColumns,
   hiddenColumnsText,
 } from '../rules/import-columns.js';
-import { showRestoredData } from './backups.js';
+import { afterWrite } from './refresh.js';
 
 // The chosen file ({ file_name, encoding, text }) while its preview is open,
 // and the fingerprint of the plan its preview showed: the import writes that
@@ -235,8 +235,8 @@ export async function confirmImport() {
     return;
   }
   closeImport();
-  await offerUndo(importedText(done.value));
-  await showRestoredData();
+  await ask('offerUndo', importedText(done.value));
+  await afterWrite({ reload: true });
 }
 
 // Enter in the preview means Import when Import is possible, wherever the

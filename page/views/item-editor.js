@@ -10,6 +10,7 @@ import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, set
 import { filtered, loadList, patchList, renderList } from './item-list.js';
 import { afterWrite, readsAfterWrite } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
+import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
   NUMBER_LABELS,
   clearAdjustment,
@@ -17,18 +18,34 @@ import {
   hasTypedAdjustment,
   hasUnsavedDetails,
   readItem,
+  redrawFigures,
+  refreshForm,
   renderForm,
 } from './item-form.js';
-import { mayLeaveGuarded } from '../ui/leave-guards.js';
 
 export { renderForm };
 
 // Before the editor is replaced by something else: with unsaved typing,
 // asks whether to throw it away. True when the editor may go.
-export function mayLeaveEditor() {
-  if (!mayLeaveGuarded()) return false;
+function mayLeaveEditor() {
   if (!hasUnsavedDetails() && !hasTypedAdjustment()) return true;
   return confirm(`Discard your unsaved changes to ${editorItemName()}?`);
+}
+
+// The reads of the open item that go right behind a write touching it.
+function readsBehindWrite(ids) {
+  const id = state.currentId;
+  if (id === null || !ids.includes(id)) return null;
+  const item = settled(DB.getItem(id));
+  const log = editorReads(id);
+  return { id, item, log, ready: Promise.all([item, log.log, log.chart]) };
+}
+
+const editorView = { redraw: redrawEditor, reads: readsBehindWrite, mayLeave: mayLeaveEditor };
+
+function showForm(it) {
+  showView('editor', editorView);
+  renderForm(it);
 }
 
 export async function loadItem(id) {
@@ -36,14 +53,14 @@ export async function loadItem(id) {
   if (!got) return;
   state.currentId = id;
   renderList(filtered());
-  renderForm(got.value || {});
+  showForm(got.value || {});
   loadLog(id);
   closeSidebarMobile();
 }
 
 export function newItem() {
   state.currentId = null;
-  renderForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0 });
+  showForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0 });
   closeSidebarMobile();
   $('fName').focus();
 }
@@ -102,7 +119,7 @@ export async function deleteItem(id) {
   if (!confirm('Delete this item?')) return;
   if (!(await attempt(() => DB.deleteItem(id), 'Delete failed'))) return;
   state.currentId = null;
-  state.view = 'none';
+  showView('none');
   $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
   await afterWrite({ ids: [id] });
   showToast('Deleted');
@@ -215,9 +232,43 @@ export function editorKeydown(event) {
   return false;
 }
 
+// After a write: the open item as the store has it now, unless the write
+// did not touch it; typing in the form is kept unless it was what was saved.
+async function redrawEditor({ ids: changed, full, money, saved, reads }) {
+  const id = state.currentId;
+  // A new item's form shows nothing of the store.
+  if (id === null) return;
+  if (!full && !changed.has(id)) {
+    if (money) redrawFigures();
+    return;
+  }
+  if (!state.items.some((it) => it.id === id)) {
+    // The open item is no longer in the store.
+    state.currentId = null;
+    showView('none');
+    $('mainArea').innerHTML = emptyStateMarkup('Select an item or add a new one');
+    return;
+  }
+  // What was read behind the write is of this item, unless the user moved on
+  // to another one meanwhile; after another process's write it is read again.
+  const fresh = !full && reads && reads.id === id;
+  const got = await (fresh ? reads.item : settled(DB.getItem(id)));
+  if (got.error !== undefined) {
+    showToast('Could not open item');
+    return;
+  }
+  // The user may have moved on meanwhile.
+  if (state.currentId !== id || state.view !== 'editor') return;
+  const it = got.value || {};
+  const shown = state.editor && state.editor.item && state.editor.item.id === id && $('fAdjQty');
+  if (saved || !shown) renderForm(it);
+  else refreshForm(it);
+  loadLog(id, fresh ? reads.log : undefined);
+}
+
 export const actions = {
-  loadItem: (el) => mayLeaveEditor() && loadItem(Number(el.dataset.id)),
-  newItem: () => mayLeaveEditor() && newItem(),
+  loadItem: (el) => mayLeaveView() && loadItem(Number(el.dataset.id)),
+  newItem: () => mayLeaveView() && newItem(),
   saveItem,
   deleteItem: () => deleteItem(state.currentId),
   quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),

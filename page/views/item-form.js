@@ -91,7 +91,6 @@ function formMarkup(it, existing) {
 }
 
 export function renderForm(it) {
-  state.view = 'editor';
   const html = formMarkup(it, state.currentId !== null);
   // A redraw keeps the focus in the field that had it.
   const focusedId = document.activeElement && document.activeElement.id;

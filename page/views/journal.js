@@ -9,7 +9,7 @@ import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { filtered, renderList } from './item-list.js';
 import { afterWrite } from './refresh.js';
-import { mayLeaveEditor } from './item-editor.js';
+import { mayLeaveView, showView } from '../ui/current-view.js';
 
 const PAGE = 200;
 
@@ -100,8 +100,8 @@ export async function refreshJournal() {
 }
 
 export function showJournal() {
-  if (!mayLeaveEditor()) return;
-  state.view = 'journal';
+  if (!mayLeaveView()) return;
+  showView('journal', { redraw: refreshJournal });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
@@ -138,7 +138,6 @@ async function reverseMovement(el) {
   if (!done) return;
   showToast(`Reversed #${id}`);
   await afterWrite({ reload: true });
-  await refreshJournal();
 }
 
 async function exportMovements() {

@@ -8,8 +8,7 @@ import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
 import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
 import { $, attempt, closeSidebarMobile, markFieldError, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
-import { mayLeaveEditor } from './item-editor.js';
-import { openReceiveForOrder } from './receive.js';
+import { ask, mayLeaveView, showView } from '../ui/current-view.js';
 
 // The order open in the main area: { order (get_order's, null for a new
 // draft), draft (while it is a draft), saved (the draft as last saved) }.
@@ -25,15 +24,14 @@ function statusBadge(status) {
 }
 
 function enterView(view) {
-  state.view = view;
+  showView(view, { redraw: redrawOrders, mayLeave: mayLeaveOrder });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
 }
 
-// Unsaved typing in a draft is given up only when the user says so (a
-// guard of ui/leave-guards.js, added by main.js).
-export function mayLeaveOrder() {
+// Unsaved typing in a draft is given up only when the user says so.
+function mayLeaveOrder() {
   if (!open || !open.draft || !draftsDiffer(open.draft, open.saved)) return true;
   if (!confirm(`Discard your changes to ${open.order ? open.order.number : 'the new order'}?`)) return false;
   open = null;
@@ -43,7 +41,7 @@ export function mayLeaveOrder() {
 // ---- The list of orders -------------------------------------------------
 
 export async function showOrders() {
-  if (!mayLeaveEditor()) return;
+  if (!mayLeaveView()) return;
   open = null;
   enterView('orders');
   await drawOrders();
@@ -122,7 +120,7 @@ function startDraft(draft) {
 // ---- One order -----------------------------------------------------------
 
 async function openOrder(id) {
-  if (!mayLeaveEditor()) return;
+  if (!mayLeaveView()) return;
   await loadOrder(id);
 }
 
@@ -307,7 +305,7 @@ async function cancelOrder() {
 
 async function receiveOrder() {
   const order = await savedOrder();
-  if (order) openReceiveForOrder(order);
+  if (order) ask('openReceiveForOrder', order);
 }
 
 async function paper(run, done) {
@@ -318,11 +316,14 @@ async function paper(run, done) {
   if (text) showToast(text);
 }
 
-// After a write elsewhere (a delivery, an undo): the list or the order as
-// the store has it now, keeping a draft's typing.
-export async function redrawOrders() {
+// After a write (a delivery, an undo): the list or the order as the store
+// has it now. A draft is read again too unless it holds unsaved typing: a
+// delivery against it has made it sent.
+async function redrawOrders() {
   if (state.view === 'orders') await drawOrders();
-  else if (state.view === 'order' && open && open.order && !open.draft) await loadOrder(open.order.id);
+  else if (state.view === 'order' && open && open.order && !(open.draft && draftsDiffer(open.draft, open.saved))) {
+    await loadOrder(open.order.id);
+  }
 }
 
 export const actions = {

@@ -6,7 +6,7 @@ import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rul
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
 import { afterWrite, readsAfterWrite } from './refresh.js';
-import { openReceivedLabels } from './labels.js';
+import { ask } from '../ui/current-view.js';
 import { openLines } from '../rules/orders.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
@@ -203,7 +203,7 @@ export async function submitReceive() {
   closeReceiveModal();
   const what = order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`;
   await afterWrite({ ids, reads, undo: `Received ${what}` });
-  if (labels) openReceivedLabels(lines);
+  if (labels) ask('openReceivedLabels', lines);
 }
 
 export const actions = {

@@ -1,7 +1,8 @@
 // The one redraw after every write. Whatever a view wrote, it calls
 // afterWrite with what the write touched; the page's copy of the items is
 // brought up to date with the store and everything on screen is drawn from
-// it: the list with its counts, and the view in the main area (state.view).
+// it: the list with its counts, and the view in the main area, which redraws
+// itself (ui/current-view.js). This module knows no view.
 //
 // After the page's own write only the rows of the items it touched are read
 // (get_items) and put in place. The whole store is read again after an
@@ -15,31 +16,35 @@
 // one per read. Then everything is drawn in one go, in one frame.
 
 import { state } from '../state.js';
-import { $, emptyStateMarkup, settled, showToast } from '../ui/ui.js';
-import { filtered, patchList, renderList } from './item-list.js';
-import { editorReads, loadLog } from './item-editor.js';
-import { redrawFigures, refreshForm, renderForm } from './item-form.js';
-import { showReport } from './report.js';
-import { redrawCount, reloadCount } from './count/count.js';
-import { loadStoreData } from './backups.js';
-import { redrawOrders } from './orders.js';
-import { showUndoOffer } from './undo.js';
+import { settled, showToast } from '../ui/ui.js';
+import { ask, currentView, wholeStoreRead } from '../ui/current-view.js';
+import { filtered, loadList, patchList, renderList } from './item-list.js';
 
-// Sends the reads that follow a write to the items ids: their rows, the open
-// item with its movements when the write touched it, and with undo the
-// movements the write booked (to offer Undo for). With reload nothing of the
-// items: afterWrite reads them all. Call it right after the write is sent,
-// before anything else is.
+// The business profile, the item list and whatever else the store holds
+// beyond one view (the listeners of onWholeStore: the count's draft), read
+// from the store and shown: the page's start, and the first half of the
+// redraw after an import, a restore or another process's write.
+export async function loadStoreData() {
+  try {
+    const b = await DB.getBusiness();
+    if (b) state.bizData = b;
+  } catch (e) {
+    console.error('get_business failed:', e);
+  }
+  await Promise.all([wholeStoreRead(), loadList()]);
+}
+
+// Sends the reads that follow a write to the items ids: their rows, the
+// shown view's own reads of them (the open item with its movements), and
+// with undo the movements the write booked (to offer Undo for). With reload
+// nothing of the items: afterWrite reads them all. Call it right after the
+// write is sent, before anything else is.
 export function readsAfterWrite({ ids = [], reload = false, undo = false } = {}) {
-  const touched = new Set(ids.map(Number));
-  const open = state.view === 'editor' ? state.currentId : null;
-  // After a reload the open item is read once the list is in (redrawEditor).
-  const editor = open !== null && !reload && touched.has(open);
+  const view = currentView();
   return {
     rows: reload || state.storeVersion === null ? null : settled(DB.getItems(ids)),
-    editorId: editor ? open : null,
-    item: editor ? settled(DB.getItem(open)) : null,
-    log: editor ? editorReads(open) : null,
+    // After a reload the view reads what it needs once the list is in.
+    view: !reload && view.reads ? view.reads(ids.map(Number)) : null,
     movements: undo ? settled(DB.lastMovements()) : null,
   };
 }
@@ -66,52 +71,17 @@ export async function afterWrite({
 } = {}) {
   const sent = reads || readsAfterWrite({ ids, reload, undo: undo !== null });
   // Everything is drawn once every read is in, in one frame.
-  await Promise.all([sent.rows, sent.item, sent.movements, ...(sent.log ? [sent.log.log, sent.log.chart] : [])]);
+  await Promise.all([sent.rows, sent.movements, sent.view && sent.view.ready]);
   const patched = sent.rows ? await patchList(ids, sent.rows) : false;
   const full = reload || !patched;
   if (full) await loadStoreData();
   else renderList(filtered());
-  const changed = new Set(ids.map(Number));
-  if (state.view === 'editor') await redrawEditor(changed, sent, { full, money, saved });
-  else if (state.view === 'report') showReport();
-  else if (state.view === 'count') await (full ? reloadCount() : redrawCount());
-  else if (state.view === 'orders' || state.view === 'order') await redrawOrders();
+  const view = currentView();
+  if (view.redraw) await view.redraw({ ids: new Set(ids.map(Number)), full, money, saved, reads: sent.view });
   if (undo !== null) {
     const booked = sent.movements ? await sent.movements : { value: [] };
-    showUndoOffer(undo, booked.value || []);
+    ask('showUndoOffer', undo, booked.value || []);
   } else if (toast !== null) {
     showToast(toast);
   }
-}
-
-async function redrawEditor(changed, sent, { full, money, saved }) {
-  const id = state.currentId;
-  // A new item's form shows nothing of the store.
-  if (id === null) return;
-  if (!full && !changed.has(id)) {
-    if (money) redrawFigures();
-    return;
-  }
-  if (!state.items.some((it) => it.id === id)) {
-    // The open item is no longer in the store.
-    state.currentId = null;
-    state.view = 'none';
-    $('mainArea').innerHTML = emptyStateMarkup('Select an item or add a new one');
-    return;
-  }
-  // What was read behind the write is of this item, unless the user moved on
-  // to another one meanwhile; after another process's write it is read again.
-  const fresh = !full && sent.editorId === id;
-  const got = await (fresh ? sent.item : settled(DB.getItem(id)));
-  if (got.error !== undefined) {
-    showToast('Could not open item');
-    return;
-  }
-  // The user may have moved on meanwhile.
-  if (state.currentId !== id || state.view !== 'editor') return;
-  const it = got.value || {};
-  const shown = state.editor && state.editor.item && state.editor.item.id === id && $('fAdjQty');
-  if (saved || !shown) renderForm(it);
-  else refreshForm(it);
-  loadLog(id, fresh ? sent.log : undefined);
 }

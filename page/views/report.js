@@ -6,12 +6,12 @@ import { STATUS_WORD, esc, money, num, status } from '../rules/format.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
-import { mayLeaveEditor } from './item-editor.js';
+import { mayLeaveView, showView } from '../ui/current-view.js';
 import { summarize } from '../rules/report-summary.js';
 import { reportForPaper } from '../rules/report-print.js';
 
 export function showReport() {
-  state.view = 'report';
+  showView('report', { redraw: showReport });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
@@ -89,4 +89,4 @@ async function printReport() {
   if (got && got.value === 'printed') showToast('Report sent to the printer');
 }
 
-export const actions = { showReport: () => mayLeaveEditor() && showReport(), printReport };
+export const actions = { showReport: () => mayLeaveView() && showReport(), printReport };

@@ -4,7 +4,7 @@
 
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { afterWrite } from '../refresh.js';
-import { offerUndo } from '../undo.js';
+import { ask } from '../../ui/current-view.js';
 import { countTotals } from '../../rules/count-rules.js';
 import { countReport } from '../../rules/count-report.js';
 import { count } from './count-session.js';
@@ -24,7 +24,7 @@ export async function applyCount() {
   if (!got) return;
   // The differences stay as the count's report, named as the items are now.
   count.lastReport = countReport(got.value, count.lookups().byId, new Date(), reference);
-  await offerUndo(`Count applied: ${got.value.changed} items changed`);
+  await ask('offerUndo', `Count applied: ${got.value.changed} items changed`);
   await afterDraftEmptied([...count.counted.keys()]);
 }
 

@@ -7,7 +7,7 @@ import { state } from '../../state.js';
 import { esc, plain } from '../../rules/format.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { loadList } from '../item-list.js';
-import { newItem } from '../item-editor.js';
+import { ask } from '../../ui/current-view.js';
 import { lookUp } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
@@ -124,7 +124,7 @@ export async function giveCodeToItem(id, code) {
 
 // Leaves the count (its lines are kept) for a new item holding the code.
 export function newItemWithSku(code) {
-  newItem();
+  ask('newItem');
   $('fSku').value = code;
 }
 

@@ -8,7 +8,7 @@ import { readNumber } from '../../rules/format.js';
 import { $, closeSidebarMobile } from '../../ui/ui.js';
 import { unmountVirtualList } from '../../ui/virtual-list.js';
 import { filtered, renderList } from '../item-list.js';
-import { mayLeaveEditor } from '../item-editor.js';
+import { mayLeaveView, showView } from '../../ui/current-view.js';
 import { count } from './count-session.js';
 import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
 import {
@@ -22,16 +22,11 @@ import {
 import { applyCount, discardCount } from './count-apply.js';
 import { drawCountReport, actions as reportActions } from './count-report.js';
 
-// Draws the view again from the item list as last loaded, when it is shown.
-export function redrawCount() {
+// Draws the view again from the item list as last loaded, when it is shown
+// (after a whole store's change, the draft has been read again already:
+// readCountDraft).
+function redrawCount() {
   if (countShown() && count.loaded) drawAll();
-}
-
-// Reads the draft again and draws the view, when it is shown: the store's
-// draft may be another one now (after an import or a restore). The top
-// bar's mark follows it either way.
-export async function reloadCount() {
-  if ((await count.read()) && countShown()) drawAll();
 }
 
 // The top bar's mark of an open count: the number of lines counted beside
@@ -53,15 +48,17 @@ function countChanged() {
   if (countShown() && count.isOpen() && $('countReport').firstChild) drawCountReport();
 }
 
-// Shows the mark from the store's draft at the start, and keeps it in step
-// with every line counted, changed, removed, applied or discarded.
-export async function startCountMark() {
+// Reads the store's draft: at the start, and after an import, a restore or
+// another process's write, whichever view is shown, since the store's draft
+// may be another one now. The mark shows it, and keeps in step with every
+// line counted, changed, removed, applied or discarded.
+export async function readCountDraft() {
   count.changed = countChanged;
   await count.read();
 }
 
 export async function showCount() {
-  state.view = 'count';
+  showView('count', { redraw: redrawCount });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
@@ -182,11 +179,11 @@ function addCountLine(id) {
 }
 
 export const actions = {
-  showCount: () => mayLeaveEditor() && showCount(),
+  showCount: () => mayLeaveView() && showCount(),
   pickCountItem: (el) => pickCountItem(Number(el.dataset.id)),
   offerItemsWithoutSku: (el) => offerItemsWithoutSku(el.dataset.code),
   giveCodeToItem: (el) => giveCodeToItem(Number(el.dataset.id), el.dataset.code),
-  newItemWithSku: (el) => mayLeaveEditor() && newItemWithSku(el.dataset.code),
+  newItemWithSku: (el) => mayLeaveView() && newItemWithSku(el.dataset.code),
   setCountLine,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
   addCountLine: (el) => addCountLine(Number(el.dataset.id)),
