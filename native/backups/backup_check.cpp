@@ -80,7 +80,7 @@ Result<void> check_integrity(sql::Connection& db) {
 
 }  // namespace
 
-Result<sql::Connection> open_backup_file(const std::filesystem::path& path) {
+Result<std::string> backup_file_uri(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) return fail(error.message());
@@ -97,7 +97,13 @@ Result<sql::Connection> open_backup_file(const std::filesystem::path& path) {
       uri += c;
     }
   }
-  return sql::Connection::open_read_only(uri + "?immutable=1");
+  return uri + "?immutable=1";
+}
+
+Result<sql::Connection> open_backup_file(const std::filesystem::path& path) {
+  auto uri = backup_file_uri(path);
+  if (!uri) return fail(uri.error());
+  return sql::Connection::open_read_only(*uri);
 }
 
 Result<Counts> count_rows(sql::Connection& db) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
+#include <string>
 
 #include "base/result.hpp"
 #include "store/sql.hpp"
@@ -45,6 +46,10 @@ inline constexpr const char* kMapWholeFile = "PRAGMA mmap_size=1099511627776";
 // files made beside it. The path goes to SQLite as a "file:" URI with
 // immutable=1, which Debian's SQLite (built with URIs on) takes.
 Result<sql::Connection> open_backup_file(const std::filesystem::path& path);
+
+// The "file:" URI open_backup_file opens path by, for an ATTACH of the file
+// to another connection in the same way.
+Result<std::string> backup_file_uri(const std::filesystem::path& path);
 
 // Opens path read-only and checks it: an SQLite file whose integrity_check
 // answers "ok", holding the known tables (store/known_tables.hpp) with every

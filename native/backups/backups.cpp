@@ -296,6 +296,39 @@ Result<Entry> make_backup_locked(Folder& backups, Kind kind, std::int64_t now,
   return entry_of({name, path}, *counts, bytes);
 }
 
+// The name the new store is attached to the store by while its rows are
+// copied in.
+constexpr const char* kRestored = "restored";
+
+// A file attached to a connection for as long as this lives; detached when
+// it ends, which is after any transaction begun meanwhile has ended.
+class Attached {
+ public:
+  static Result<Attached> attach(sql::Connection& db, const fs::path& file, const char* name) {
+    auto uri = backup_file_uri(file);
+    if (!uri) return fail(uri.error());
+    auto attach = db.prepare(std::string("ATTACH ?1 AS ") + name);
+    if (!attach) return fail(attach.error());
+    if (auto done = attach->bind(1, std::string_view(*uri)).run(); !done) {
+      return fail(done.error());
+    }
+    return Attached(db, name);
+  }
+  Attached(Attached&& other) noexcept
+      : m_db(std::exchange(other.m_db, nullptr)), m_name(other.m_name) {}
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+  Attached& operator=(Attached&&) = delete;
+  ~Attached() {
+    if (m_db != nullptr) (void)m_db->exec((std::string("DETACH ") + m_name).c_str());
+  }
+
+ private:
+  Attached(sql::Connection& db, const char* name) : m_db(&db), m_name(name) {}
+  sql::Connection* m_db;
+  const char* m_name;
+};
+
 // The texts of a file refused for what it holds, which a restore answers as
 // they are; any other failure is the restore's own.
 bool is_refusal(const std::string& text) {
@@ -368,7 +401,7 @@ Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& 
       made.get() < 0) {
     return fail("Nothing was restored: " + system_text(errno));
   }
-  auto copied = copy_known_rows(checked->connection, part.path());
+  auto copied = copy_known_rows(checked->connection, file, origin, part.path());
   if (!copied) {
     if (is_refusal(copied.error())) return fail(copied.error());
     return fail("Nothing was restored: " + copied.error());
@@ -380,12 +413,26 @@ Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& 
     return fail("Nothing was restored: the new store does not hold the backup's rows");
   }
 
-  if (auto before = make_backup_locked(backups, Kind::before_restore, now, {}); !before) {
-    return fail("Nothing was restored: " + before.error());
-  }
-  // The store's own journal makes the copy all or nothing.
-  if (auto swapped = sql::copy_database(rebuilt->connection, db); !swapped) {
-    return fail("Nothing was restored: " + swapped.error());
+  // SQLite attaches a file only outside a transaction.
+  auto attached = Attached::attach(db, part.path(), kRestored);
+  if (!attached) return fail("Nothing was restored: " + attached.error());
+  {
+    // The store's write lock, held from before the "before restore" backup
+    // to the end: a write of another process made meanwhile waits for the
+    // restore (or is told the store is busy), rather than going into
+    // neither the backup nor the restored store.
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail("Nothing was restored: " + transaction.error());
+    if (auto before = make_backup_locked(backups, Kind::before_restore, now, {}); !before) {
+      return fail("Nothing was restored: " + before.error());
+    }
+    // The store's own journal makes the change all or nothing.
+    if (auto replaced = replace_rows(db, kRestored); !replaced) {
+      return fail("Nothing was restored: " + replaced.error());
+    }
+    if (auto committed = transaction->commit(); !committed) {
+      return fail("Nothing was restored: " + committed.error());
+    }
   }
   return {};
 }

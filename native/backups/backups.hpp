@@ -101,9 +101,11 @@ Result<std::filesystem::path> find_backup(Folder& folder, std::string_view name)
 
 Result<void> delete_backup(Folder& folder, std::string_view name);
 
-// Checks file, backs up db as "before restore", then replaces the whole
-// content of db with file's in one transaction of db's, so an interruption
-// at any point leaves one or the other. The caller holds the store lock.
+// Checks file and builds a new store of its rows, then takes db's write
+// lock, backs up db as "before restore" and replaces every row of db with
+// the new store's in that one transaction, so an interruption at any point
+// leaves one or the other, and no other process writes in between. The
+// caller holds the store lock.
 Result<void> restore_into(sql::Connection& db, Folder& folder, const std::filesystem::path& file,
                           FileOrigin origin, std::int64_t now);
 

@@ -19,6 +19,9 @@ using schema::ColumnKind;
 using schema::KnownTable;
 using RawStatement = Handle<sqlite3_stmt*, sqlite3_finalize>;
 
+// The name the backup is attached by to the store a restore builds.
+constexpr const char* kBackup = "backup";
+
 // Rows copied between looks at a stop request.
 constexpr std::int64_t kRowsPerStopCheck = 4096;
 
@@ -72,39 +75,51 @@ const char* expected_text(ColumnKind kind) {
   return "text";
 }
 
-// What a value that does not fit its column holds, in words; nothing when
-// it fits.
-std::optional<std::string> misfit(sqlite3_stmt* row, int column, ColumnKind kind) {
-  const int type = sqlite3_column_type(row, column);
-  const char* found = nullptr;
-  switch (type) {
-    case SQLITE_NULL:
-      if (kind != ColumnKind::key) return std::nullopt;
-      found = "no value";
+std::string sql_text(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+// An SQL expression of value (a column of the backup) that is NULL when the
+// value fits a column of the given kind and otherwise says, in words, what
+// it holds instead. The one statement of what each kind takes: the bulk
+// copy keeps the rows where it is NULL for every column, the row by row copy
+// names the first column where it is not.
+std::string misfit_sql(const std::string& value, ColumnKind kind) {
+  const std::string belongs = std::string(" where ") + expected_text(kind) + " belongs";
+  const auto found = [&](const char* what) { return sql_text(what + belongs); };
+  std::string sql = "CASE typeof(" + value + ")";
+  switch (kind) {
+    case ColumnKind::key:
+      sql += " WHEN 'integer' THEN CASE WHEN " + value + " BETWEEN 1 AND " +
+             std::to_string(kLargestId) + " THEN NULL ELSE 'an id out of range' END";
+      sql += " WHEN 'null' THEN " + found("no value");
+      sql += " WHEN 'real' THEN " + found("a number with a fraction");
+      sql += " WHEN 'text' THEN " + found("text");
       break;
-    case SQLITE_INTEGER:
-      if (kind == ColumnKind::key && !is_usable_id(sqlite3_column_int64(row, column))) {
-        return std::string("an id out of range");
-      }
-      if (kind != ColumnKind::text) return std::nullopt;
-      found = "a number";
+    case ColumnKind::integer:
+      sql += " WHEN 'integer' THEN NULL WHEN 'null' THEN NULL";
+      sql += " WHEN 'real' THEN " + found("a number with a fraction");
+      sql += " WHEN 'text' THEN " + found("text");
       break;
-    case SQLITE_FLOAT:
-      if (kind == ColumnKind::number) {
-        if (std::isfinite(sqlite3_column_double(row, column))) return std::nullopt;
-        return std::string("a number out of range");
-      }
-      found = kind == ColumnKind::text ? "a number" : "a number with a fraction";
+    case ColumnKind::number:
+      // SQLite keeps infinities as they are (and NaN as NULL).
+      sql += " WHEN 'integer' THEN NULL WHEN 'null' THEN NULL";
+      sql += " WHEN 'real' THEN CASE WHEN abs(" + value +
+             ") <= 1.7976931348623157e308 THEN NULL ELSE 'a number out of range' END";
+      sql += " WHEN 'text' THEN " + found("text");
       break;
-    case SQLITE_TEXT:
-      if (kind == ColumnKind::text) return std::nullopt;
-      found = "text";
-      break;
-    default:
-      found = "binary data";
+    case ColumnKind::text:
+      sql += " WHEN 'text' THEN NULL WHEN 'null' THEN NULL";
+      sql += " WHEN 'integer' THEN " + found("a number");
+      sql += " WHEN 'real' THEN " + found("a number");
       break;
   }
-  return std::string(found) + " where " + expected_text(kind) + " belongs";
+  return sql + " ELSE " + found("binary data") + " END";
 }
 
 // Which of the table's columns db's table of that name has; none when one
@@ -126,28 +141,64 @@ Result<std::optional<std::vector<bool>>> columns_present(sql::Connection& db,
   return std::optional<std::vector<bool>>(std::move(present));
 }
 
-// Copies the rows of one known table; answers how many.
+// The table's columns as the backup gives them, in the order of the
+// program's own: a column the backup is too old to have comes in as NULL.
+std::string selected_columns(const KnownTable& table, const std::vector<bool>& present) {
+  std::string selected;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (i > 0) selected += ',';
+    selected += present[i] ? quoted(table.columns[i].name) : std::string("NULL");
+  }
+  return selected;
+}
+
+std::string column_list(const KnownTable& table) {
+  std::string columns;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (i > 0) columns += ',';
+    columns += quoted(table.columns[i].name);
+  }
+  return columns;
+}
+
+// The misfit of each column (misfit_sql), comma separated, and whether a
+// row fits (every one of them NULL).
+// A value of the right kind that breaks the rule the commands keep the
+// column to (value_rules.hpp) is refused with the commands' own words.
+std::vector<std::string> misfits(const KnownTable& table, const std::vector<bool>& present) {
+  std::vector<std::string> each;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const schema::KnownColumn& column = table.columns[i];
+    const std::string value = present[i] ? quoted(column.name) : "NULL";
+    std::string misfit = misfit_sql(value, column.kind);
+    if (column.rule != nullptr) {
+      misfit =
+          "coalesce(" + misfit + ", CASE WHEN " + column.rule->sql(value) + " THEN NULL ELSE " +
+          sql_text(std::string("a value the program refuses: ") + column.rule->refusal) + " END)";
+    }
+    each.push_back(std::move(misfit));
+  }
+  return each;
+}
+
+// Copies the rows of one known table from source into target row by row;
+// answers how many. The first value that does not fit, and the first row
+// that breaks a rule of the table, fail it with a text naming the row.
 Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target,
                                 const KnownTable& table, const std::vector<bool>& present,
                                 const std::stop_token& stop) {
-  std::string columns;
-  std::string selected;
+  const int width = static_cast<int>(table.columns.size());
+  std::string selected = selected_columns(table, present);
   std::string parameters;
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (i > 0) {
-      columns += ',';
-      selected += ',';
-      parameters += ',';
-    }
-    columns += quoted(table.columns[i].name);
-    // A column the backup is too old to have comes in as NULL.
-    selected += present[i] ? quoted(table.columns[i].name) : std::string("NULL");
+  for (int i = 0; i < width; ++i) {
+    if (i > 0) parameters += ',';
     parameters += "?" + std::to_string(i + 1);
   }
+  for (const std::string& misfit : misfits(table, present)) selected += "," + misfit;
   auto select = prepare(source, "SELECT " + selected + " FROM main." + quoted(table.name));
   if (!select) return fail(select.error());
-  auto insert = prepare(target, "INSERT INTO main." + quoted(table.name) + " (" + columns +
-                                    ") VALUES (" + parameters + ")");
+  auto insert = prepare(target, "INSERT INTO main." + quoted(table.name) + " (" +
+                                    column_list(table) + ") VALUES (" + parameters + ")");
   if (!insert) return fail(insert.error());
 
   std::int64_t row = 0;
@@ -160,13 +211,15 @@ Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target
     if (rc != SQLITE_ROW) return fail(source.error_text());
     ++row;
     if (row % kRowsPerStopCheck == 0 && stop.stop_requested()) return fail("stopped");
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      const int column = static_cast<int>(i);
-      if (auto wrong = misfit(select->get(), column, table.columns[i].kind)) {
-        return fail(where() + ", column " + table.columns[i].name + " holds " + *wrong);
+    for (int i = 0; i < width; ++i) {
+      if (sqlite3_column_type(select->get(), width + i) != SQLITE_NULL) {
+        const auto* wrong =
+            reinterpret_cast<const char*>(sqlite3_column_text(select->get(), width + i));
+        return fail(where() + ", column " + table.columns[static_cast<std::size_t>(i)].name +
+                    " holds " + wrong);
       }
       // The value as it is: its text is converted to the store's encoding.
-      sqlite3_bind_value(insert->get(), column + 1, sqlite3_column_value(select->get(), column));
+      sqlite3_bind_value(insert->get(), i + 1, sqlite3_column_value(select->get(), i));
     }
     const int written = sqlite3_step(insert->get());
     if (written != SQLITE_DONE) {
@@ -177,6 +230,43 @@ Result<std::int64_t> copy_table(sql::Connection& source, sql::Connection& target
     }
     sqlite3_reset(insert->get());
   }
+}
+
+Result<std::int64_t> single_integer(sql::Connection& db, const std::string& query) {
+  auto statement = prepare(db, query);
+  if (!statement) return fail(statement.error());
+  if (sqlite3_step(statement->get()) != SQLITE_ROW) return fail(db.error_text());
+  return sqlite3_column_int64(statement->get(), 0);
+}
+
+// Copies the rows of one known table from the backup attached to target as
+// kBackup with one INSERT … SELECT of the rows that fit; answers how many,
+// or no value when some row was left out or broke a rule of the table (the
+// table is then left empty, for copy_table to name the row).
+Result<std::optional<std::int64_t>> copy_table_at_once(sql::Connection& target,
+                                                       const KnownTable& table,
+                                                       const std::vector<bool>& present) {
+  std::string fits;
+  for (const std::string& misfit : misfits(table, present)) {
+    fits += (fits.empty() ? "" : " AND ") + ("(" + misfit + ") IS NULL");
+  }
+  const std::string from = std::string(" FROM ") + kBackup + "." + quoted(table.name);
+  const std::string insert = "INSERT INTO main." + quoted(table.name) + " (" + column_list(table) +
+                             ") SELECT " + selected_columns(table, present) + from + " WHERE " +
+                             fits;
+  if (auto inserted = target.exec(insert.c_str()); !inserted) {
+    if ((sqlite3_errcode(target.raw()) & 0xFF) != SQLITE_CONSTRAINT) return fail(inserted.error());
+  } else {
+    const std::int64_t copied = sqlite3_changes64(target.raw());
+    auto rows = single_integer(target, "SELECT count(*)" + from);
+    if (!rows) return fail(rows.error());
+    if (*rows == copied) return std::optional<std::int64_t>(copied);
+  }
+  // Without a journal a failed statement may leave the rows it wrote.
+  if (auto emptied = target.exec(("DELETE FROM main." + quoted(table.name)).c_str()); !emptied) {
+    return fail(emptied.error());
+  }
+  return std::optional<std::int64_t>();
 }
 
 // The next id SQLite hands out for each AUTOINCREMENT table is kept in
@@ -217,25 +307,81 @@ Result<void> copy_sequence(sql::Connection& source, sql::Connection& target,
   return {};
 }
 
+// The indexes of the program's own tables, made once after the rows are in
+// (by create_tables again) rather than kept row by row.
+Result<void> drop_indexes(sql::Connection& db) {
+  std::vector<std::string> names;
+  {
+    auto list =
+        prepare(db, "SELECT name FROM main.sqlite_schema WHERE type='index' AND sql IS NOT NULL");
+    if (!list) return fail(list.error());
+    for (int rc; (rc = sqlite3_step(list->get())) != SQLITE_DONE;) {
+      if (rc != SQLITE_ROW) return fail(db.error_text());
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list->get(), 0)));
+    }
+  }
+  for (const std::string& name : names) {
+    if (auto dropped = db.exec(("DROP INDEX main." + quoted(name.c_str())).c_str()); !dropped) {
+      return fail(dropped.error());
+    }
+  }
+  return {};
+}
+
+Result<bool> is_utf8(sql::Connection& db) {
+  auto encoding = prepare(db, "PRAGMA main.encoding");
+  if (!encoding) return fail(encoding.error());
+  if (sqlite3_step(encoding->get()) != SQLITE_ROW) return fail(db.error_text());
+  return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(encoding->get(), 0))) ==
+         "UTF-8";
+}
+
 }  // namespace
 
-Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::path& target_path,
+Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::path& source_path,
+                               FileOrigin origin, const std::filesystem::path& target_path,
                                const std::stop_token& stop) {
   auto target = sql::Connection::open(target_path.string());
   if (!target) return fail(target.error());
+  // The backup's schema is read as data, never run: no function of it with
+  // side effects, whatever its views or column defaults name.
+  sqlite3_db_config(target->raw(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(target->raw(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // Called on the thread that requests the stop, while the connection is open.
+  const std::stop_callback interrupt(stop, [raw = target->raw()] { sqlite3_interrupt(raw); });
   // The file is not the store until it is checked and copied in, so it
   // needs no journal and no syncs of its own. It is made new: UTF-8, the
   // default page size, the rollback journal in its header.
   if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
     return fail(fast.error());
   }
+  // SQLite attaches only a file of the store's text encoding.
+  auto at_once = is_utf8(source);
+  if (!at_once) return fail(at_once.error());
+  if (*at_once) {
+    auto uri = backup_file_uri(source_path);
+    if (!uri) return fail(uri.error());
+    auto attach = target->prepare(std::string("ATTACH ?1 AS ") + kBackup);
+    if (!attach) return fail(attach.error());
+    if (auto attached = attach->bind(1, std::string_view(*uri)).run(); !attached) {
+      return fail(attached.error());
+    }
+    if (origin == FileOrigin::own) {
+      if (auto mapped =
+              target->exec((std::string("PRAGMA ") + kBackup + ".mmap_size=1099511627776").c_str());
+          !mapped) {
+        return fail(mapped.error());
+      }
+    }
+  }
   auto transaction = sql::Transaction::begin(*target);
   if (!transaction) return fail(transaction.error());
   if (auto tables = create_tables(*target); !tables) return fail(tables.error());
-  // The movements' kept sums are made once from the copied movements.
+  // The movements' kept sums and the indexes are made once from the copied rows.
   if (auto dropped = target->exec(schema::kDropMovementTotals); !dropped) {
     return fail(dropped.error());
   }
+  if (auto dropped = drop_indexes(*target); !dropped) return fail(dropped.error());
 
   Counts counts;
   for (const KnownTable& table : schema::kKnownTables) {
@@ -248,21 +394,59 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
     auto columns = columns_present(source, table);
     if (!columns) return fail(columns.error());
     if (!*columns) return fail(kNotABackup);
-    auto rows = copy_table(source, *target, table, **columns, stop);
-    if (!rows) return fail(rows.error());
+    std::optional<std::int64_t> rows;
+    if (*at_once) {
+      auto copied = copy_table_at_once(*target, table, **columns);
+      if (!copied) return fail(stop.stop_requested() ? "stopped" : copied.error());
+      rows = *copied;
+    }
+    if (!rows) {
+      auto copied = copy_table(source, *target, table, **columns, stop);
+      if (!copied) return fail(copied.error());
+      rows = *copied;
+    }
     if (std::string_view(table.name) == "inventory") counts.items = *rows;
     if (std::string_view(table.name) == "stock_log") counts.movements = *rows;
     if (auto sequence = copy_sequence(source, *target, table); !sequence) {
       return fail(sequence.error());
     }
   }
-  if (auto totals = target->exec(schema::kMakeMovementTotals); !totals) {
-    return fail(totals.error());
+  // An INSERT … SELECT into an AUTOINCREMENT table notes its sequence even
+  // when it copied no row; a table that never had a row has none.
+  if (auto unused = target->exec("DELETE FROM main.sqlite_sequence WHERE seq = 0"); !unused) {
+    return fail(unused.error());
   }
+  // The indexes and the movements' kept sums, made again.
+  if (auto made = create_tables(*target); !made) return fail(made.error());
   // A backup without the business row gets it back, as a store does at start.
   if (auto seeded = target->exec(schema::kSeedBusiness); !seeded) return fail(seeded.error());
   if (auto committed = transaction->commit(); !committed) return fail(committed.error());
   return counts;
+}
+
+Result<void> replace_rows(sql::Connection& db, const char* attached) {
+  // The store's own bookkeeping of movements would take every copied
+  // movement for a new one; it is made again once the rows are in.
+  if (auto dropped = db.exec(schema::kDropCorrectionTriggers); !dropped) {
+    return fail(dropped.error());
+  }
+  if (auto dropped = db.exec(schema::kDropMovementTotals); !dropped) return fail(dropped.error());
+  // Both stores have the same tables, made by the same statements, so each
+  // table is copied as it is (SQLite copies such a table's records and index
+  // entries without taking them apart).
+  for (const KnownTable& table : schema::kKnownTables) {
+    const std::string name = quoted(table.name);
+    const std::string copy = "DELETE FROM main." + name + "; INSERT INTO main." + name +
+                             " SELECT * FROM " + attached + "." + name;
+    if (auto copied = db.exec(copy.c_str()); !copied) return fail(copied.error());
+  }
+  const std::string sequence = std::string(
+                                   "DELETE FROM main.sqlite_sequence; "
+                                   "INSERT INTO main.sqlite_sequence SELECT * FROM ") +
+                               attached + ".sqlite_sequence";
+  if (auto copied = db.exec(sequence.c_str()); !copied) return fail(copied.error());
+  if (auto totals = db.exec(schema::kMakeMovementTotals); !totals) return fail(totals.error());
+  return db.exec(schema::kCorrectionTriggers);
 }
 
 }  // namespace corvantis::backups

@@ -14,13 +14,13 @@
 #include "labels/label_document.hpp"
 #include "print/pdf.hpp"
 #include "store/row_reader.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis::commands {
 
 namespace {
 
 constexpr std::int64_t kMostLabels = 100000;
-constexpr double kMostOffsetMm = 20;
 
 struct ItemLabel {
   std::string sku;
@@ -187,9 +187,8 @@ Result<std::string> delete_label_sheet(Store& store, const std::string& id) {
 }
 
 Result<std::string> calibrate_label_sheet(Store& store, const std::string& id, double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMostOffsetMm ||
-      std::fabs(y) > kMostOffsetMm) {
-    return fail("The calibration offset must be between -20 and 20 mm");
+  if (!schema::kCalibrationOffset.allows(x) || !schema::kCalibrationOffset.allows(y)) {
+    return fail(schema::kCalibrationOffset.refusal);
   }
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     auto sheet = find_label_sheet(db, id);

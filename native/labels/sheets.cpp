@@ -4,6 +4,7 @@
 
 #include "base/json_writer.hpp"
 #include "store/row_reader.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis {
 
@@ -155,21 +156,20 @@ std::string label_sheets_json(const std::vector<LabelSheet>& sheets) {
 }
 
 std::optional<std::string> label_sheet_problem(const LabelSheet& sheet) {
-  const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
-  const auto placed = [](double v) { return std::isfinite(v) && v >= 0; };
+  // The rules of one value each are kept by a restore too.
+  const auto breaks = [](const schema::ValueRule& rule, double a, double b) {
+    return !rule.allows(a) || !rule.allows(b);
+  };
   if (sheet.name.empty()) return "A label sheet needs a name";
-  if (!positive(sheet.page_width) || !positive(sheet.page_height) || sheet.page_width > 1000 ||
-      sheet.page_height > 1000) {
-    return "The page must be between 0 and 1000 mm each way";
+  if (breaks(schema::kLabelPageSide, sheet.page_width, sheet.page_height)) {
+    return schema::kLabelPageSide.refusal;
   }
-  if (!positive(sheet.label_width) || !positive(sheet.label_height)) {
-    return "The label's width and height must be more than 0 mm";
+  if (breaks(schema::kLabelSide, sheet.label_width, sheet.label_height)) {
+    return schema::kLabelSide.refusal;
   }
-  if (sheet.columns < 1 || sheet.rows < 1 || sheet.columns > 100 || sheet.rows > 100) {
-    return "The sheet must have 1 to 100 columns and rows";
-  }
-  if (!placed(sheet.left) || !placed(sheet.top)) {
-    return "The first label's offsets cannot be negative";
+  if (breaks(schema::kLabelGrid, sheet.columns, sheet.rows)) return schema::kLabelGrid.refusal;
+  if (breaks(schema::kLabelFirstOffset, sheet.left, sheet.top)) {
+    return schema::kLabelFirstOffset.refusal;
   }
   if ((sheet.columns > 1 && !(sheet.pitch_x >= sheet.label_width)) ||
       (sheet.rows > 1 && !(sheet.pitch_y >= sheet.label_height))) {

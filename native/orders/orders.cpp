@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "store/receipt.hpp"
 #include "store/row_reader.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis::orders {
 
@@ -34,7 +35,7 @@ std::string status_of(std::string_view state, std::int64_t open_lines,
 }
 
 Result<void> check_amount(double value, const char* what) {
-  if (!std::isfinite(value) || value < 0) {
+  if (!schema::kOrderAmount.allows(value)) {
     return fail(std::string(what) + " must be a number of 0 or more");
   }
   return {};

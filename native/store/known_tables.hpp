@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "store/value_rules.hpp"
+
 // The tables a store holds, with each column and the kind of value it holds:
 // the one list a restore copies by. A restore reads these tables' columns
 // from a backup and nothing else of it; a table added with a later
@@ -24,6 +26,9 @@ struct KnownColumn {
   // A column added to its table later: a backup made before it restores
   // with the column NULL.
   bool added_later = false;
+  // What the commands keep the column's values to beyond their kind
+  // (value_rules.hpp); a restore holds a backup to it too.
+  const ValueRule* rule = nullptr;
 };
 
 struct KnownTable {
@@ -96,35 +101,39 @@ inline constexpr KnownColumn kMovementLinkColumns[] = {
 inline constexpr KnownColumn kLabelSheetColumns[] = {
     {"id", ColumnKind::key},
     {"name", ColumnKind::text},
-    {"page_width", ColumnKind::number},
-    {"page_height", ColumnKind::number},
-    {"label_width", ColumnKind::number},
-    {"label_height", ColumnKind::number},
-    {"columns", ColumnKind::integer},
-    {"rows", ColumnKind::integer},
-    {"left_offset", ColumnKind::number},
-    {"top_offset", ColumnKind::number},
+    {"page_width", ColumnKind::number, false, &kLabelPageSide},
+    {"page_height", ColumnKind::number, false, &kLabelPageSide},
+    {"label_width", ColumnKind::number, false, &kLabelSide},
+    {"label_height", ColumnKind::number, false, &kLabelSide},
+    {"columns", ColumnKind::integer, false, &kLabelGrid},
+    {"rows", ColumnKind::integer, false, &kLabelGrid},
+    {"left_offset", ColumnKind::number, false, &kLabelFirstOffset},
+    {"top_offset", ColumnKind::number, false, &kLabelFirstOffset},
     {"pitch_x", ColumnKind::number},
     {"pitch_y", ColumnKind::number},
 };
 
 inline constexpr KnownColumn kLabelCalibrationColumns[] = {
     {"sheet", ColumnKind::text},
-    {"offset_x", ColumnKind::number},
-    {"offset_y", ColumnKind::number},
+    {"offset_x", ColumnKind::number, false, &kCalibrationOffset},
+    {"offset_y", ColumnKind::number, false, &kCalibrationOffset},
 };
 
 // Purchase orders, their lines and the receipts booked against them.
 inline constexpr KnownColumn kPurchaseOrderColumns[] = {
-    {"id", ColumnKind::key},     {"supplier", ColumnKind::text},   {"note", ColumnKind::text},
-    {"state", ColumnKind::text}, {"created_at", ColumnKind::text}, {"sent_at", ColumnKind::text},
+    {"id", ColumnKind::key},          {"supplier", ColumnKind::text},
+    {"note", ColumnKind::text},       {"state", ColumnKind::text, false, &kOrderState},
+    {"created_at", ColumnKind::text}, {"sent_at", ColumnKind::text},
 };
 
 inline constexpr KnownColumn kPurchaseOrderLineColumns[] = {
-    {"id", ColumnKind::key},           {"order_id", ColumnKind::integer},
-    {"item_id", ColumnKind::integer},  {"name", ColumnKind::text},
-    {"sku", ColumnKind::text},         {"quantity", ColumnKind::number},
-    {"unit_cost", ColumnKind::number},
+    {"id", ColumnKind::key},
+    {"order_id", ColumnKind::integer},
+    {"item_id", ColumnKind::integer},
+    {"name", ColumnKind::text},
+    {"sku", ColumnKind::text},
+    {"quantity", ColumnKind::number, false, &kOrderAmount},
+    {"unit_cost", ColumnKind::number, false, &kOrderAmount},
 };
 
 inline constexpr KnownColumn kPurchaseOrderReceiptColumns[] = {

@@ -198,6 +198,12 @@ BEGIN
 END;
 )sql";
 
+// The connection's own bookkeeping taken away again (a restore copies
+// movements that are not new, and makes it again after them).
+inline constexpr const char* kDropCorrectionTriggers =
+    "DROP TRIGGER IF EXISTS temp.movement_pending_keep;"
+    "DROP TRIGGER IF EXISTS temp.movement_state_keep;";
+
 inline constexpr const char* kCorrectionBegin =
     "DELETE FROM temp.movement_pending; DELETE FROM temp.movement_booked;";
 // Label sheets the user defined (every length in millimetres, as the

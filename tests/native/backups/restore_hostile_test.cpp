@@ -137,6 +137,68 @@ const Hostile kHostile[] = {
                  "INSERT INTO count_draft (id) VALUES (1);"
                  "INSERT INTO count_draft_line (item_id,counted) VALUES (2,4),(2,5);");
      }},
+    // Values of the right kind that the commands themselves refuse.
+    {"a label calibration of 1000 mm",
+     kCannot + "table label_calibration, row 2, column offset_y holds a value the program refuses: "
+               "The calibration offset must be between -20 and 20 mm",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) +
+                     "INSERT INTO label_calibration VALUES ('avery-l7160',1.5,-20),"
+                     "('avery-l7651',20,1000);");
+     }},
+    {"a label sheet of zero size",
+     kCannot + "table label_sheet, row 1, column page_width holds a value the program refuses: "
+               "The page must be between 0 and 1000 mm each way",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) +
+                     "INSERT INTO label_sheet (name,page_width,page_height,label_width,"
+                     "label_height,columns,rows,left_offset,top_offset,pitch_x,pitch_y) "
+                     "VALUES ('Nothing',0,0,0,0,1,1,0,0,0,0);");
+     }},
+    {"a label sheet of 1000 columns",
+     kCannot + "table label_sheet, row 1, column columns holds a value the program refuses: "
+               "The sheet must have 1 to 100 columns and rows",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) +
+                     "INSERT INTO label_sheet (name,page_width,page_height,label_width,"
+                     "label_height,columns,rows,left_offset,top_offset,pitch_x,pitch_y) "
+                     "VALUES ('Many',210,297,0.1,10,1000,1,0,0,0.2,10);");
+     }},
+    {"an order in a state the program does not know",
+     kCannot + "table purchase_order, row 2, column state holds a value the program refuses: "
+               "An order is a draft, sent or cancelled",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kOrderTables) +
+                     "INSERT INTO purchase_order (supplier,state) VALUES "
+                     "('Acme','sent'),('Acme','exploded');");
+     }},
+    {"an order line of a negative quantity",
+     kCannot +
+         "table purchase_order_line, row 1, column quantity holds a value the program refuses: "
+         "A quantity or unit cost must be a number of 0 or more",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kOrderTables) +
+                     "INSERT INTO purchase_order (supplier) VALUES ('Acme');"
+                     "INSERT INTO purchase_order_line (order_id,item_id,quantity,unit_cost) "
+                     "VALUES (1,1,-3,0.5);");
+     }},
+    {"orders and label sheets the program would make", "",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) + schema::kOrderTables +
+                     "INSERT INTO label_sheet (name,page_width,page_height,label_width,"
+                     "label_height,columns,rows,left_offset,top_offset,pitch_x,pitch_y) "
+                     "VALUES ('Mine',210,297,63.5,38.1,3,7,7.2,15.1,66,38.1);"
+                     "INSERT INTO label_calibration VALUES ('avery-l7160',-20,20);"
+                     "INSERT INTO purchase_order (supplier,state) VALUES ('Acme','cancelled');"
+                     "INSERT INTO purchase_order_line (order_id,item_id,quantity,unit_cost) "
+                     "VALUES (1,1,0,0);");
+     }},
     {"a view in the place of the inventory table", backups::kNotABackup,
      [](const fs::path& file) {
        make_file(file, "",

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Rules that a column's values keep beyond their kind, each stated once:
+// the command that writes the column refuses a value that breaks it with the
+// rule's own text, and a restore refuses a backup holding such a value
+// (known_tables.hpp names the rule beside the column; the restore checks it
+// with the SQL made from the same rule).
+namespace corvantis::schema {
+
+struct ValueRule {
+  // What the command answers for a value that breaks the rule.
+  const char* refusal;
+  // A number from low to high (either end left out when its flag says so);
+  // every allowed number is finite.
+  double low = -std::numeric_limits<double>::max();
+  double high = std::numeric_limits<double>::max();
+  bool above_low = false;  // low itself is not allowed
+  // The texts allowed; any text when empty.
+  std::span<const char* const> texts = {};
+
+  bool allows(double value) const;
+  bool allows(std::string_view text) const;
+  // An SQL condition on value (an SQL expression of a number, or of a text
+  // when texts are named) that is true when the rule allows it or it is NULL.
+  std::string sql(const std::string& value) const;
+};
+
+inline constexpr ValueRule kCalibrationOffset{
+    "The calibration offset must be between -20 and 20 mm", -20, 20};
+
+inline constexpr ValueRule kLabelPageSide{"The page must be between 0 and 1000 mm each way", 0,
+                                          1000, true};
+inline constexpr ValueRule kLabelSide{"The label's width and height must be more than 0 mm", 0,
+                                      std::numeric_limits<double>::max(), true};
+inline constexpr ValueRule kLabelGrid{"The sheet must have 1 to 100 columns and rows", 1, 100};
+inline constexpr ValueRule kLabelFirstOffset{"The first label's offsets cannot be negative", 0};
+
+// An order line's quantity and unit cost (the command names which).
+inline constexpr ValueRule kOrderAmount{"A quantity or unit cost must be a number of 0 or more", 0};
+
+// What the user decided about an order; how much has arrived is read from
+// its receipts.
+inline constexpr const char* kOrderStateTexts[] = {"draft", "sent", "cancelled"};
+inline constexpr ValueRule kOrderState{"An order is a draft, sent or cancelled",
+                                       -std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::max(), false, kOrderStateTexts};
+
+}  // namespace corvantis::schema
