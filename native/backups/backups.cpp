@@ -406,10 +406,13 @@ Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& 
     if (is_refusal(copied.error())) return fail(copied.error());
     return fail("Nothing was restored: " + copied.error());
   }
-  auto rebuilt = open_checked(part.path(), FileOrigin::own);
-  if (!rebuilt)
-    return fail("Nothing was restored: the new store failed its check: " + rebuilt.error());
-  if (rebuilt->counts != checked->counts || *copied != checked->counts) {
+  // The new store is SQLite's own work from rows already checked; its rows
+  // are counted again as it is on the disk.
+  auto rebuilt = open_backup_file(part.path());
+  if (!rebuilt) return fail("Nothing was restored: " + rebuilt.error());
+  auto rebuilt_counts = count_rows(*rebuilt);
+  if (!rebuilt_counts) return fail("Nothing was restored: " + rebuilt_counts.error());
+  if (*rebuilt_counts != checked->counts || *copied != checked->counts) {
     return fail("Nothing was restored: the new store does not hold the backup's rows");
   }
 
