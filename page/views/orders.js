@@ -6,7 +6,7 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
 import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
-import { $, attempt, closeSidebarMobile, markFieldError, showToast } from '../ui/ui.js';
+import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { ask, mayLeaveView, showView } from '../ui/current-view.js';
 
@@ -24,7 +24,7 @@ function statusBadge(status) {
 }
 
 function enterView(view) {
-  showView(view, { redraw: redrawOrders, mayLeave: mayLeaveOrder });
+  showView(view, { redraw: redrawOrders, reads: orderReads, mayLeave: mayLeaveOrder });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
@@ -124,8 +124,9 @@ async function openOrder(id) {
   await loadOrder(id);
 }
 
-async function loadOrder(id) {
-  const got = await attempt(() => DB.getOrder(id), (t) => t || 'Could not open the order');
+// sent: the order's get_order sent already (behind a write).
+async function loadOrder(id, sent = null) {
+  const got = await attempt(() => sent || DB.getOrder(id), (t) => t || 'Could not open the order');
   if (!got) return;
   const order = got.value;
   const draft = order.status === 'draft' ? draftFromOrder(order) : null;
@@ -319,11 +320,20 @@ async function paper(run, done) {
 // After a write (a delivery, an undo): the list or the order as the store
 // has it now. A draft is read again too unless it holds unsaved typing: a
 // delivery against it has made it sent.
-async function redrawOrders() {
+async function redrawOrders({ reads }) {
   if (state.view === 'orders') await drawOrders();
   else if (state.view === 'order' && open && open.order && !(open.draft && draftsDiffer(open.draft, open.saved))) {
-    await loadOrder(open.order.id);
+    const id = open.order.id;
+    await loadOrder(id, reads && reads.id === id ? reads.order : null);
   }
+}
+
+// The open order, read right behind a write (a delivery against it), so it
+// is drawn in the same frame as the list.
+function orderReads() {
+  if (state.view !== 'order' || !open || !open.order) return null;
+  const order = DB.getOrder(open.order.id);
+  return { id: open.order.id, order, ready: settled(order) };
 }
 
 export const actions = {
