@@ -40,15 +40,7 @@ test('the labels dialog and an order at 820 x 520 and at 1200 x 800', async (t) 
 
   for (const [width, height] of [[820, 520], [1200, 800]]) {
     await t.test(`${width} x ${height}`, async () => {
-      await app.webdriver.manage().window().setRect({ width, height });
-      await waitFor(
-        async () => {
-          const [w, h] = await app.script(() => [innerWidth, innerHeight]);
-          return w === width && h === height;
-        },
-        { what: `the window at ${width} x ${height}` },
-      );
-      await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      await page.resize(width, height);
 
       await page.press('Labels for this list…');
       await waitFor(() => page.exists('#labelsList .labels-row'), { what: 'the labels dialog' });

@@ -122,6 +122,10 @@ test('embedded page assets', async (t) => {
       sheets: [...document.styleSheets].map((s) => s.href),
     }));
     assert.equal(state.db, 'object');
-    assert.deepEqual(state.sheets, ['corvantis://app/styles.css']);
+    const views = ['report', 'receive', 'count', 'business', 'backups', 'import', 'journal', 'stock-chart', 'labels', 'orders'];
+    assert.deepEqual(
+      state.sheets,
+      ['base', ...views, 'narrow'].map((name) => `corvantis://app/styles/${name}.css`),
+    );
   });
 });
