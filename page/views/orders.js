@@ -9,6 +9,7 @@ import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer,
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { ask, mayLeaveView, showView } from '../ui/current-view.js';
+import { commit } from './refresh.js';
 
 // The order open in the main area: { order (get_order's, null for a new
 // draft), draft (while it is a draft), saved (the draft as last saved) }.
@@ -289,19 +290,24 @@ async function savedOrder() {
 async function markOrderSent() {
   const order = await savedOrder();
   if (!order) return;
-  const done = await attempt(() => DB.markOrderSent(order.id), (t) => t || 'Could not mark the order sent');
-  if (!done) return;
-  showToast(`${order.number} marked sent`);
-  await loadOrder(order.id);
+  // The order is read again right behind the write and drawn with the list.
+  await commit(() => DB.markOrderSent(order.id), {
+    failed: (t) => t || 'Could not mark the order sent',
+    toast: `${order.number} marked sent`,
+  });
 }
 
 async function cancelOrder() {
   const order = open.order;
   if (!confirm(`Cancel ${order.number}? Nothing more can be received on it.`)) return;
-  const done = await attempt(() => DB.cancelOrder(order.id), (t) => t || 'Could not cancel the order');
-  if (!done) return;
-  showToast(`${order.number} cancelled`);
-  await loadOrder(order.id);
+  await commit(() => DB.cancelOrder(order.id), {
+    failed: (t) => t || 'Could not cancel the order',
+    // Typing in a cancelled draft is given up with it.
+    written: () => {
+      if (open && open.order && open.order.id === order.id) open.draft = null;
+    },
+    toast: `${order.number} cancelled`,
+  });
 }
 
 async function receiveOrder() {
