@@ -18,7 +18,7 @@ import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData } from './views/refresh.js';
 import { actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
-import { endOffer, offerUndo, showUndoOffer, undoKeydown, actions as undoActions } from './views/undo.js';
+import { endOffer, showUndoOffer, undoKeydown, actions as undoActions } from './views/undo.js';
 import { actions as journalActions } from './views/journal.js';
 import { openReceivedLabels, actions as labelsActions } from './views/labels.js';
 import { actions as ordersActions } from './views/orders.js';
@@ -97,7 +97,6 @@ provide({
   newItem,
   openReceiveForOrder,
   openReceivedLabels,
-  offerUndo,
   showUndoOffer,
   mayLeaveBusiness: mayLeaveBizModal,
   closeBusiness: closeBizModal,

@@ -1,15 +1,29 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace corvantis {
 
-// The symbol the page shows for a currency code ("$" for USD and for no
-// code); a code without one is shown as it is.
+struct Currency {
+  std::string_view code;
+  std::string_view symbol;
+};
+
+// The currencies a business can keep its money in, with the symbol the
+// program writes before an amount: the one table the core reads (the
+// page's table and the Business dialog's choices are held to the same list
+// by tests/cases/currencies.tsv).
+std::span<const Currency> currencies();
+
+// The symbol for a currency code ("$" for USD and for no code); a code
+// without one is shown as it is.
 std::string currency_symbol(std::string_view code);
 
-// An amount to two places after the symbol, as on paper: "$4.50", "-$1.25".
+// An amount as the page shows it: the symbol, a minus after it, two places
+// rounded half away from zero on the amount's exact value ("$4.50",
+// "$-1.25", 0.125 as "$0.13"); an amount that rounds to zero has no sign.
 std::string money_text(double amount, std::string_view symbol);
 
 // A quantity as written by hand: "3", "2.5", "0.125" (up to 15 digits).

@@ -131,7 +131,21 @@ void append_utf8(std::string& out, char32_t code) {
 std::string sku_key(std::string_view sku) {
   // C.UTF-8's character table, whatever the process's locale is.
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  const std::string_view text = trim_white_space(sku);
+  // A byte-order mark left from a file's start is no part of a code.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view text = trim_white_space(sku);
+  for (bool more = true; more;) {
+    more = false;
+    if (text.starts_with(kByteOrderMark)) {
+      text.remove_prefix(kByteOrderMark.size());
+      more = true;
+    }
+    if (text.ends_with(kByteOrderMark)) {
+      text.remove_suffix(kByteOrderMark.size());
+      more = true;
+    }
+    if (more) text = trim_white_space(text);
+  }
   std::string key;
   key.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

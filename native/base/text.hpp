@@ -20,11 +20,11 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 
 bool is_valid_utf8(std::string_view text);
 
-// The one rule of SKU identity: two SKUs are the same when their trimmed
-// texts are equal with letters compared without case (Unicode's simple
-// lower-case mapping, as the page's toLowerCase has it for all but a few
-// special letters). The key is the trimmed text lowered; SKUs are stored
-// trimmed.
+// The one rule of SKU identity: two SKUs are the same when their texts,
+// trimmed of Unicode white space and byte-order marks, are equal with each
+// letter lowered by Unicode's simple lower-case mapping (the page's skuKey
+// keeps the same rule; tests/cases/sku-keys.json holds both to it). The key
+// is the text so trimmed and lowered; SKUs are stored trimmed.
 std::string sku_key(std::string_view sku);
 
 // The reason of a movement booked against a reference: base alone when the

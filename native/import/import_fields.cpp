@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
+#include "base/money.hpp"
 #include "base/text.hpp"
 
 namespace corvantis::import {
@@ -249,10 +251,17 @@ constexpr Name kLocationPrefixes[] = {
     {"qty", Field::quantity},
 };
 
-// The page's 15 currency symbols, longest first so "R$" is not read as "R".
-constexpr std::string_view kSymbols[] = {"GH\u20B5", "MX$",    "KSh",    "CFA",    "C$",
-                                         "A$",       "R$",     "$",      "\u20AC", "\u00A3",
-                                         "\u20A6",   "\u20B9", "\u00A5", "\u20B1", "R"};
+// The currencies' symbols, longest first so "R$" is not read as "R".
+const std::vector<std::string_view>& currency_symbols() {
+  static const std::vector<std::string_view> symbols = [] {
+    std::vector<std::string_view> all;
+    for (const Currency& currency : currencies()) all.push_back(currency.symbol);
+    std::stable_sort(all.begin(), all.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    return all;
+  }();
+  return symbols;
+}
 
 // Latin-1's letters U+00C0 to U+00FF without their accents; '\0' for the two
 // signs among them, which are kept.
@@ -401,7 +410,7 @@ bool is_capital(char c) {
 
 // Takes a currency symbol or ISO code off the front of text.
 bool take_currency_before(std::string_view& text) {
-  for (std::string_view symbol : kSymbols) {
+  for (std::string_view symbol : currency_symbols()) {
     if (text.starts_with(symbol)) {
       text.remove_prefix(symbol.size());
       return true;
@@ -417,7 +426,7 @@ bool take_currency_before(std::string_view& text) {
 
 // Takes a currency symbol or ISO code off the end of text.
 bool take_currency_after(std::string_view& text) {
-  for (std::string_view symbol : kSymbols) {
+  for (std::string_view symbol : currency_symbols()) {
     if (text.size() > symbol.size() && text.ends_with(symbol)) {
       text.remove_suffix(symbol.size());
       return true;

@@ -36,11 +36,14 @@ export function sym(code) {
 }
 
 // toFixed rounds the exact binary value with ties away from zero and keeps the
-// minus sign after the symbol, which is the form money figures are shown in.
-// code is the currency code (state's cur() on the page).
+// minus sign after the symbol, which is the form money figures are shown in
+// (and on paper: tests/cases/money.tsv holds both sides to it); an amount
+// that rounds to zero has no sign. code is the currency code (state's cur()
+// on the page).
 export function money(v, code) {
   const n = Number(v) || 0;
-  return sym(code) + n.toFixed(2);
+  const fixed = n.toFixed(2);
+  return sym(code) + (fixed === '-0.00' ? '0.00' : fixed);
 }
 
 const NUM_FORMAT = new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 });

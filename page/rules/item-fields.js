@@ -19,10 +19,19 @@ export const ITEM_FIELDS = Object.freeze([
 export const editorLabel = (field) => field.editorLabel || field.label;
 
 // The one rule of SKU identity, as the program's core has it: two SKUs are
-// the same when their trimmed texts are equal with letters compared without
-// case. SKUs are stored trimmed.
+// the same when their texts, trimmed of Unicode white space and byte-order
+// marks, are equal with each letter lowered by its simple lower-case
+// mapping (tests/cases/sku-keys.json holds both sides to it). JavaScript's
+// \s is that white space but U+0085, and a byte-order mark besides; its
+// toLowerCase lowers a whole text but for two letters: İ becomes i and a
+// dot, and a closing Σ becomes ς.
+const EDGES = /^[\s\u0085]+|[\s\u0085]+$/g;
+const SPECIAL = /[\u0130\u03a3]/;
+
 export function skuKey(sku) {
-  return String(sku ?? '')
-    .trim()
-    .toLowerCase();
+  const text = String(sku ?? '').replace(EDGES, '');
+  if (!SPECIAL.test(text)) return text.toLowerCase();
+  let key = '';
+  for (const ch of text) key += ch === '\u0130' ? 'i' : ch.toLowerCase();
+  return key;
 }

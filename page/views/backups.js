@@ -16,7 +16,7 @@ import {
   restoreQuestion,
   sizeText,
 } from '../rules/backup-text.js';
-import { afterWrite } from './refresh.js';
+import { afterWrite, commit } from './refresh.js';
 import { ask } from '../ui/current-view.js';
 
 // The entries as list_backups last answered them, by name.
@@ -103,11 +103,12 @@ export async function createBackup() {
 export async function restoreBackup(name) {
   const entry = listed.get(name);
   if (!entry || !confirm(restoreQuestion(entry.created))) return;
-  const got = await attempt(() => DB.restoreBackup(name), ownText('Restore failed'));
+  await commit(() => DB.restoreBackup(name), {
+    reload: true,
+    failed: ownText('Restore failed'),
+    toast: `Restored the backup from ${backupDate(entry.created)}`,
+  });
   await renderBackups();
-  if (!got) return;
-  showToast(`Restored the backup from ${backupDate(entry.created)}`);
-  await showRestoredData();
 }
 
 export async function deleteBackup(name) {
@@ -134,11 +135,12 @@ export async function restoreBackupFile() {
     await attempt(() => DB.forgetChosenFile(), ownText('Restore failed'));
     return;
   }
-  const got = await attempt(() => DB.restoreChosenFile(), ownText('Restore failed'));
+  await commit(() => DB.restoreChosenFile(), {
+    reload: true,
+    failed: ownText('Restore failed'),
+    toast: (file) => 'Restored: ' + file,
+  });
   await renderBackups();
-  if (!got) return;
-  showToast('Restored: ' + got.value);
-  await showRestoredData();
 }
 
 export const actions = {

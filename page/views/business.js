@@ -2,8 +2,8 @@
 // stored the moment it is chosen or removed.
 
 import { state } from '../state.js';
-import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
-import { afterWrite } from './refresh.js';
+import { $, closeDialog, openDialog, showToast } from '../ui/ui.js';
+import { commit } from './refresh.js';
 
 const MAX_LOGO_BYTES = 2 * 1024 * 1024;
 
@@ -117,12 +117,16 @@ export function closeBizModal() {
 // True when saved.
 export async function saveBiz() {
   const business = typedBusiness();
-  if (!(await attempt(() => DB.saveBusiness(business), 'Save failed'))) return false;
-  Object.assign(state.bizData, business);
-  closeBizModal();
-  showToast('Saved');
-  await afterWrite({ money: true });
-  return true;
+  const done = await commit(() => DB.saveBusiness(business), {
+    money: true,
+    failed: 'Save failed',
+    written: () => {
+      Object.assign(state.bizData, business);
+      closeBizModal();
+    },
+    toast: 'Saved',
+  });
+  return done !== null;
 }
 
 export const actions = {

@@ -5,7 +5,6 @@
 
 import { errorText, esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
-import { ask } from '../ui/current-view.js';
 import {
   actionLabel,
   blockedText,
@@ -27,7 +26,7 @@ import {
   drawnColumns,
   hiddenColumnsText,
 } from '../rules/import-columns.js';
-import { afterWrite } from './refresh.js';
+import { commit } from './refresh.js';
 
 // The chosen file ({ file_name, encoding, text }) while its preview is open,
 // and the fingerprint of the plan its preview showed: the import writes that
@@ -226,17 +225,13 @@ export async function confirmImport() {
   if (!chosen || waiting || $('importConfirm').disabled) return;
   $('importConfirm').disabled = true;
   const { text, file_name: fileName } = chosen;
-  const done = await attempt(
-    () => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint),
-    ownText('Import failed'),
-  );
-  if (!done) {
-    $('importConfirm').disabled = false;
-    return;
-  }
-  closeImport();
-  await ask('offerUndo', importedText(done.value));
-  await afterWrite({ reload: true });
+  const done = await commit(() => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint), {
+    reload: true,
+    failed: ownText('Import failed'),
+    written: closeImport,
+    undo: importedText,
+  });
+  if (!done) $('importConfirm').disabled = false;
 }
 
 // Enter in the preview means Import when Import is possible, wherever the

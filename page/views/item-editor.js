@@ -8,7 +8,7 @@ import { reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
-import { afterWrite, readsAfterWrite } from './refresh.js';
+import { commit } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
 import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
@@ -94,35 +94,36 @@ export async function saveItem() {
     return;
   }
   let refused = '';
-  const write = DB.saveItem(item);
-  // A new item's id comes with the answer; its reads go after it.
-  const reads = item.id ? readsAfterWrite({ ids: [item.id] }) : null;
-  const saved = await attempt(
-    () => write,
-    (text) => (refused = text || 'Save failed'),
-  );
-  if (!saved) {
-    // An item deleted meanwhile leaves the list; the typing stays in the
-    // editor, to be saved as a new item or copied.
-    if (refused === 'No such item' && item.id) {
-      if (await patchList([item.id], reads.rows)) renderList(filtered());
-      else await loadList();
-    }
-    return;
+  const saved = await commit(() => DB.saveItem(item), {
+    // A new item's id comes with the answer; its reads go after it.
+    ids: item.id ? [item.id] : (id) => [id],
+    failed: (text) => (refused = text || 'Save failed'),
+    written: (id) => {
+      state.currentId = id;
+    },
+    saved: true,
+    toast: 'Item saved',
+  });
+  // An item deleted meanwhile leaves the list; the typing stays in the
+  // editor, to be saved as a new item or copied.
+  if (!saved && refused === 'No such item' && item.id) {
+    if (await patchList([item.id])) renderList(filtered());
+    else await loadList();
   }
-  const id = saved.value;
-  state.currentId = id;
-  await afterWrite({ ids: [id], saved: true, reads, toast: 'Item saved' });
 }
 
 export async function deleteItem(id) {
   if (!confirm('Delete this item?')) return;
-  if (!(await attempt(() => DB.deleteItem(id), 'Delete failed'))) return;
-  state.currentId = null;
-  showView('none');
-  $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
-  await afterWrite({ ids: [id] });
-  showToast('Deleted');
+  await commit(() => DB.deleteItem(id), {
+    ids: [id],
+    failed: 'Delete failed',
+    written: () => {
+      state.currentId = null;
+      showView('none');
+      $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
+    },
+    toast: 'Deleted',
+  });
 }
 
 const MINUS = '\u2212';
@@ -141,11 +142,14 @@ export async function quickAdjust(sign) {
     if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
   const reason = $('fAdjReason').value;
-  const write = DB.adjustStock(id, sign * q, reason);
-  const reads = readsAfterWrite({ ids: [id], undo: true });
-  if (!(await attempt(() => write, 'Update failed'))) return;
-  if (state.currentId === id) clearAdjustment();
-  await afterWrite({ ids: [id], reads, undo: 'Stock updated' });
+  await commit(() => DB.adjustStock(id, sign * q, reason), {
+    ids: [id],
+    failed: 'Update failed',
+    written: () => {
+      if (state.currentId === id) clearAdjustment();
+    },
+    undo: 'Stock updated',
+  });
 }
 
 const LOG_ROWS = 15;
@@ -186,9 +190,11 @@ async function reverseLogMovement(id) {
   const row = shownLog.find((r) => r.id === id);
   if (!row) return;
   if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
-  if (!(await attempt(() => DB.reverseMovement(id), (t) => t || 'Reverse failed'))) return;
-  showToast(`Reversed #${id}`);
-  await afterWrite({ ids: [row.item_id] });
+  await commit(() => DB.reverseMovement(id), {
+    ids: [row.item_id],
+    failed: (t) => t || 'Reverse failed',
+    toast: `Reversed #${id}`,
+  });
 }
 
 // The reads of the editor's movements and chart of item id, each as the

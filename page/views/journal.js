@@ -8,7 +8,7 @@ import { PERIODS, periodRange, reversalMarkup, reverseQuestion } from '../rules/
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { filtered, renderList } from './item-list.js';
-import { afterWrite } from './refresh.js';
+import { commit } from './refresh.js';
 import { mayLeaveView, showView } from '../ui/current-view.js';
 
 const PAGE = 200;
@@ -134,10 +134,11 @@ async function reverseMovement(el) {
   const row = [...view.pages.values()].flat().find((r) => r.id === id);
   if (!row) return;
   if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
-  const done = await attempt(() => DB.reverseMovement(id), (t) => t || 'Reverse failed');
-  if (!done) return;
-  showToast(`Reversed #${id}`);
-  await afterWrite({ reload: true });
+  await commit(() => DB.reverseMovement(id), {
+    reload: true,
+    failed: (t) => t || 'Reverse failed',
+    toast: `Reversed #${id}`,
+  });
 }
 
 async function exportMovements() {

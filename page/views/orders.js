@@ -6,9 +6,10 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
 import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
-import { $, attempt, closeSidebarMobile, markFieldError, showToast } from '../ui/ui.js';
+import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { ask, mayLeaveView, showView } from '../ui/current-view.js';
+import { commit } from './refresh.js';
 
 // The order open in the main area: { order (get_order's, null for a new
 // draft), draft (while it is a draft), saved (the draft as last saved) }.
@@ -24,7 +25,7 @@ function statusBadge(status) {
 }
 
 function enterView(view) {
-  showView(view, { redraw: redrawOrders, mayLeave: mayLeaveOrder });
+  showView(view, { redraw: redrawOrders, reads: orderReads, mayLeave: mayLeaveOrder });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
@@ -124,8 +125,9 @@ async function openOrder(id) {
   await loadOrder(id);
 }
 
-async function loadOrder(id) {
-  const got = await attempt(() => DB.getOrder(id), (t) => t || 'Could not open the order');
+// sent: the order's get_order sent already (behind a write).
+async function loadOrder(id, sent = null) {
+  const got = await attempt(() => sent || DB.getOrder(id), (t) => t || 'Could not open the order');
   if (!got) return;
   const order = got.value;
   const draft = order.status === 'draft' ? draftFromOrder(order) : null;
@@ -288,19 +290,24 @@ async function savedOrder() {
 async function markOrderSent() {
   const order = await savedOrder();
   if (!order) return;
-  const done = await attempt(() => DB.markOrderSent(order.id), (t) => t || 'Could not mark the order sent');
-  if (!done) return;
-  showToast(`${order.number} marked sent`);
-  await loadOrder(order.id);
+  // The order is read again right behind the write and drawn with the list.
+  await commit(() => DB.markOrderSent(order.id), {
+    failed: (t) => t || 'Could not mark the order sent',
+    toast: `${order.number} marked sent`,
+  });
 }
 
 async function cancelOrder() {
   const order = open.order;
   if (!confirm(`Cancel ${order.number}? Nothing more can be received on it.`)) return;
-  const done = await attempt(() => DB.cancelOrder(order.id), (t) => t || 'Could not cancel the order');
-  if (!done) return;
-  showToast(`${order.number} cancelled`);
-  await loadOrder(order.id);
+  await commit(() => DB.cancelOrder(order.id), {
+    failed: (t) => t || 'Could not cancel the order',
+    // Typing in a cancelled draft is given up with it.
+    written: () => {
+      if (open && open.order && open.order.id === order.id) open.draft = null;
+    },
+    toast: `${order.number} cancelled`,
+  });
 }
 
 async function receiveOrder() {
@@ -319,11 +326,20 @@ async function paper(run, done) {
 // After a write (a delivery, an undo): the list or the order as the store
 // has it now. A draft is read again too unless it holds unsaved typing: a
 // delivery against it has made it sent.
-async function redrawOrders() {
+async function redrawOrders({ reads }) {
   if (state.view === 'orders') await drawOrders();
   else if (state.view === 'order' && open && open.order && !(open.draft && draftsDiffer(open.draft, open.saved))) {
-    await loadOrder(open.order.id);
+    const id = open.order.id;
+    await loadOrder(id, reads && reads.id === id ? reads.order : null);
   }
+}
+
+// The open order, read right behind a write (a delivery against it), so it
+// is drawn in the same frame as the list.
+function orderReads() {
+  if (state.view !== 'order' || !open || !open.order) return null;
+  const order = DB.getOrder(open.order.id);
+  return { id: open.order.id, order, ready: settled(order) };
 }
 
 export const actions = {

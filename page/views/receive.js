@@ -3,9 +3,9 @@
 
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
-import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { $, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
-import { afterWrite, readsAfterWrite } from './refresh.js';
+import { commit } from './refresh.js';
 import { ask } from '../ui/current-view.js';
 import { openLines } from '../rules/orders.js';
 
@@ -193,17 +193,17 @@ export async function submitReceive() {
   }
   const order = state.recvOrder;
   const reference = $('recvRef').value;
-  const write = order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference);
-  const ids = lines.map((line) => line.id);
-  const reads = readsAfterWrite({ ids, undo: true });
-  const got = await attempt(() => write, order ? (t) => t || 'Receive failed' : 'Receive failed');
-  if (!got) return;
-  const n = Number(got.value);
   const labels = $('recvLabels').checked;
-  closeReceiveModal();
-  const what = order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`;
-  await afterWrite({ ids, reads, undo: `Received ${what}` });
-  if (labels) ask('openReceivedLabels', lines);
+  const got = await commit(() => (order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference)), {
+    ids: lines.map((line) => line.id),
+    failed: order ? (t) => t || 'Receive failed' : 'Receive failed',
+    written: closeReceiveModal,
+    undo: (answer) => {
+      const n = Number(answer);
+      return `Received ${order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`}`;
+    },
+  });
+  if (got && labels) ask('openReceivedLabels', lines);
 }
 
 export const actions = {

@@ -1,5 +1,5 @@
-// The one redraw after every write. Whatever a view wrote, it calls
-// afterWrite with what the write touched; the page's copy of the items is
+// Every write and the one redraw after it. A view writes through commit,
+// naming what the write touches; the page's copy of the items is
 // brought up to date with the store and everything on screen is drawn from
 // it: the list with its counts, and the view in the main area, which redraws
 // itself (ui/current-view.js). This module knows no view.
@@ -9,14 +9,13 @@
 // import or a restore, and whenever the store's version shows that another
 // process wrote to it since the page last read it.
 //
-// The reads go out together, and a view that knows what it will touch sends
-// them right behind its write (readsAfterWrite) without waiting for the
-// write's answer: the program answers calls in the order they came, so they
-// see the write, and the page waits one round trip for all of it instead of
-// one per read. Then everything is drawn in one go, in one frame.
+// The reads go out together, right behind the write without waiting for its
+// answer: the program answers calls in the order they came, so they see the
+// write, and the page waits one round trip for all of it instead of one per
+// read. Then everything is drawn in one go, in one frame.
 
 import { state } from '../state.js';
-import { settled, showToast } from '../ui/ui.js';
+import { attempt, settled, showToast } from '../ui/ui.js';
 import { ask, currentView, wholeStoreRead } from '../ui/current-view.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
 
@@ -49,7 +48,35 @@ export function readsAfterWrite({ ids = [], reload = false, undo = false } = {})
   };
 }
 
-// change:
+// Sends one write (send, a DB call) and right behind it the reads of what it
+// touches, waits for all of it and draws everything once (afterWrite).
+// Answers the write's { value }, or null when it was refused: then failed
+// (a text, or a function of the command's error text, as for attempt) shows
+// in the toast and nothing more happens. options:
+//   ids: the items the write may change, make or delete; or a function of
+//     the write's answer, for a write whose items come with its answer (a
+//     new item's id): then the reads wait for that answer;
+//   written(value): what the view does with the answer before anything is
+//     drawn (a dialog closed, a field emptied);
+//   toast, undo: as afterWrite's, or functions of the write's answer;
+//   reload, money, saved: as afterWrite's.
+export async function commit(
+  send,
+  { ids = [], failed = 'Save failed', written = null, toast = null, undo = null, reload = false, money = false, saved = false } = {},
+) {
+  const write = send();
+  const known = typeof ids !== 'function';
+  const reads = known ? readsAfterWrite({ ids, reload, undo: undo !== null }) : null;
+  const got = await attempt(() => write, failed);
+  if (!got) return null;
+  const of = (option) => (typeof option === 'function' ? option(got.value) : option);
+  if (written) written(got.value);
+  await afterWrite({ ids: known ? ids : ids(got.value), reads, reload, money, saved, toast: of(toast), undo: of(undo) });
+  return got;
+}
+
+// The redraw of commit, for what changed without a write of the page's own
+// (another process's write found by a view). change:
 //   ids: the items the write may have changed, made or deleted;
 //   reload: the whole store changed (an import, a restore): read it all,
 //     the business profile and the count's draft included;

@@ -4,8 +4,8 @@
 // every item back as it was.
 
 import { esc } from '../rules/format.js';
-import { $, attempt, showToast } from '../ui/ui.js';
-import { afterWrite } from './refresh.js';
+import { $, showToast } from '../ui/ui.js';
+import { commit } from './refresh.js';
 
 export const UNDO_MS = 10000;
 
@@ -19,24 +19,10 @@ export function endOffer() {
   if (box) box.classList.remove('show');
 }
 
-// Shows message in the toast, and beside it "Undo" for the movements the
-// latest write booked (nothing more when it booked none). Call it right after
-// the write, before any other write.
-export async function offerUndo(message) {
-  showToast(message);
-  let ids = [];
-  try {
-    ids = (await DB.lastMovements()) || [];
-  } catch (e) {
-    ids = [];
-  }
-  showUndoOffer(message, ids, false);
-}
-
 // Shows message with "Undo" for the movements ids (read by last_movements
-// right behind the write); with toast false the plain toast already shows it.
-export function showUndoOffer(message, ids, toast = true) {
-  if (toast) showToast(message);
+// right behind the write).
+export function showUndoOffer(message, ids) {
+  showToast(message);
   endOffer();
   const box = $('undoToast');
   if (!ids.length || !box) return;
@@ -47,20 +33,13 @@ export function showUndoOffer(message, ids, toast = true) {
   offer = { ids, timer: setTimeout(endOffer, UNDO_MS) };
 }
 
-// After an undo or a reversal: the list, and the open item's figures and
-// movements.
-export async function refreshAfterCorrection() {
-  await afterWrite({ reload: true });
-}
-
+// Books the opposites, then the list, and the open item's figures and
+// movements are drawn again.
 export async function undoLast() {
   if (!offer) return;
   const { ids } = offer;
   endOffer();
-  const done = await attempt(() => DB.undo(ids), (text) => text || 'Undo failed');
-  if (!done) return;
-  showToast('Undone');
-  await refreshAfterCorrection();
+  await commit(() => DB.undo(ids), { reload: true, failed: (text) => text || 'Undo failed', toast: 'Undone' });
 }
 
 // Ctrl+Z while the toast offers Undo.

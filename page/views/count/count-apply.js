@@ -2,9 +2,8 @@
 // movement; discarding drops the count. Both ask first, and the store has
 // every counted line before either is sent.
 
-import { $, attempt, showToast } from '../../ui/ui.js';
-import { afterWrite } from '../refresh.js';
-import { ask } from '../../ui/current-view.js';
+import { $, showToast } from '../../ui/ui.js';
+import { commit } from '../refresh.js';
 import { countTotals } from '../../rules/count-rules.js';
 import { countReport } from '../../rules/count-report.js';
 import { count } from './count-session.js';
@@ -20,12 +19,17 @@ export async function applyCount() {
   if (!confirm(`Book ${differing} differences as stock movements?`)) return;
   const reference = $('countRef').value;
   await count.writesDone();
-  const got = await attempt(() => DB.applyCount(reference), 'Apply failed');
-  if (!got) return;
-  // The differences stay as the count's report, named as the items are now.
-  count.lastReport = countReport(got.value, count.lookups().byId, new Date(), reference);
-  await ask('offerUndo', `Count applied: ${got.value.changed} items changed`);
-  await afterDraftEmptied([...count.counted.keys()]);
+  const done = await commit(() => DB.applyCount(reference), {
+    ids: [...count.counted.keys()],
+    failed: 'Apply failed',
+    written: (applied) => {
+      // The differences stay as the count's report, named as the items are now.
+      count.lastReport = countReport(applied, count.lookups().byId, new Date(), reference);
+      emptyDraft();
+    },
+    undo: (applied) => `Count applied: ${applied.changed} items changed`,
+  });
+  if (done) scanAgain();
 }
 
 export async function discardCount() {
@@ -35,20 +39,21 @@ export async function discardCount() {
   }
   if (!confirm('Discard this count? Every counted line is dropped; no stock changes.')) return;
   await count.writesDone();
-  if (!(await attempt(() => DB.discardCount(), 'Discard failed'))) return;
-  showToast('Count discarded');
-  await afterDraftEmptied([]);
+  const done = await commit(() => DB.discardCount(), { failed: 'Discard failed', written: emptyDraft, toast: 'Count discarded' });
+  if (done) scanAgain();
 }
 
-// The count's own fields are emptied; the list, its chips and the view
-// shown are drawn from the new stock of the items ids.
-async function afterDraftEmptied(ids) {
+// Once the draft is applied or discarded, the count's own fields are
+// emptied before the list, its chips and the view are drawn again.
+function emptyDraft() {
   count.forget();
   if (countShown()) {
     $('countRef').value = '';
     say('');
     clearChoices();
   }
-  await afterWrite({ ids });
+}
+
+function scanAgain() {
   if (countShown()) $('countScan').focus();
 }

@@ -272,6 +272,20 @@ class Page {
     return ids;
   }
 
+  // Sets the window's size, waits until the page has it and lets the style
+  // sheet follow it (at the next rendering).
+  async resize(width, height) {
+    await this.driver.manage().window().setRect({ width, height });
+    await waitFor(
+      async () => {
+        const [w, h] = await this.app.script(() => [innerWidth, innerHeight]);
+        return w === width && h === height;
+      },
+      { what: `the window at ${width} x ${height}` },
+    );
+    await this.app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  }
+
   async reload() {
     await this.driver.navigate().refresh();
     await this.app.waitForPage();

@@ -1,10 +1,14 @@
 'use strict';
-// The labels dialog and the order view are laid out by their own rules at
-// the smallest window and at the size the program opens at: their buttons
-// inside the window, a label's name apart from its SKU, the price check box
-// beside its words, an order's note beside its supplier.
+// The labels dialog, the order view and the import's preview are laid out
+// by their own rules at the smallest window and at the size the program
+// opens at: their buttons inside the window, a label's name apart from its
+// SKU, the price check box beside its words, an order's note beside its
+// supplier.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { launch, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
 
@@ -25,7 +29,7 @@ function buttonsOutside(css) {
 
 const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
-test('the labels dialog and an order at 820 x 520 and at 1200 x 800', async (t) => {
+test('the labels dialog, an order and the import preview at 820 x 520 and at 1200 x 800', async (t) => {
   const app = await launch();
   t.after(() => app.quit());
   const page = new Page(app);
@@ -34,21 +38,17 @@ test('the labels dialog and an order at 820 x 520 and at 1200 x 800', async (t) 
     items.push({ name: `Garden hose connector ${i}`, sku: `GH-${100 + i}`, quantity: i, unit_cost: 2, supplier: 'Acme' });
   }
   const ids = await page.seed(items);
+  const rows = items.map((it, i) => `${it.name},${it.sku},${i + 20},Garden,3.25`);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'dialog-layout-')), 'garden.csv');
+  fs.writeFileSync(file, ['Name,SKU,Quantity,Category,Cost', ...rows, 'Sprinkler head,SP-1,4,Garden,1.10'].join('\n'));
+  t.after(() => fs.rmSync(path.dirname(file), { recursive: true, force: true }));
   await app.ok('save_order', {
     order: { id: 0, supplier: 'Acme Garden Supplies', note: 'Deliver to the back door', lines: [{ id: ids[0], quantity: 5, unit_cost: 2 }] },
   });
 
   for (const [width, height] of [[820, 520], [1200, 800]]) {
     await t.test(`${width} x ${height}`, async () => {
-      await app.webdriver.manage().window().setRect({ width, height });
-      await waitFor(
-        async () => {
-          const [w, h] = await app.script(() => [innerWidth, innerHeight]);
-          return w === width && h === height;
-        },
-        { what: `the window at ${width} x ${height}` },
-      );
-      await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      await page.resize(width, height);
 
       await page.press('Labels for this list…');
       await waitFor(() => page.exists('#labelsList .labels-row'), { what: 'the labels dialog' });
@@ -80,6 +80,11 @@ test('the labels dialog and an order at 820 x 520 and at 1200 x 800', async (t) 
       });
       assert.equal(overlap(fields.supplier, fields.note), false, `the note overlaps the supplier: ${JSON.stringify(fields)}`);
       assert.deepEqual(await app.script(buttonsOutside, '#mainArea .report-head'), [], 'order: buttons outside the window');
+
+      await page.chooseInOpenDialog('Import', null, file);
+      await waitFor(() => page.exists('#importModal.open #importDetails table'), { timeout: 20000, what: 'the preview' });
+      assert.deepEqual(await app.script(buttonsOutside), [], 'import: buttons outside the window');
+      await page.press('Cancel', 'importModal');
     });
   }
 });

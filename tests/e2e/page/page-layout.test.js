@@ -85,16 +85,7 @@ test('every view and dialog at 820 x 520 and at 1920 x 1080', async (t) => {
 
   for (const [width, height] of [[820, 520], [1920, 1080]]) {
     await t.test(`${width} x ${height}`, async () => {
-      await app.webdriver.manage().window().setRect({ width, height });
-      await waitFor(
-        async () => {
-          const [w, h] = await app.script(() => [innerWidth, innerHeight]);
-          return w === width && h === height;
-        },
-        { what: `the window at ${width} x ${height}` },
-      );
-      // The style sheet follows the new size at the next rendering.
-      await app.asyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      await page.resize(width, height);
       // Ten buttons and the open count's mark on one line.
       await waitFor(async () => (await page.text('#countMark')) === '6 lines', { what: 'the count mark' });
       const bar = await app.script(topBarFit);

@@ -79,10 +79,20 @@ test('embedded page assets', async (t) => {
   const MEDIA = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript' };
   const pageFiles = fs
     .readdirSync(PAGE_DIR, { recursive: true })
-    .filter((name) => path.extname(name) in MEDIA && !/(^|\/)(node_modules|eslint)/.test(name));
+    .filter((name) => path.extname(name) in MEDIA && !/(^|\/)(node_modules|eslint)/.test(name))
+    .filter((name) => !name.startsWith('styles/'));
   assert.ok(pageFiles.includes('main.js') && pageFiles.includes('db.js'), pageFiles.join(' '));
+  // The stylesheets of page/styles/ are served as one, /styles.css, joined in
+  // the order host/CMakeLists.txt names them.
+  const cmake = fs.readFileSync(path.join(PAGE_DIR, '..', 'host', 'CMakeLists.txt'), 'utf8');
+  const styleNames = cmake.match(/set\(page_styles ([^)]*)\)/)[1].split(/\s+/).filter(Boolean);
+  assert.ok(styleNames.length > 1 && styleNames[0] === 'base', styleNames.join(' '));
+  const joined = Buffer.concat(styleNames.map((name) => fs.readFileSync(path.join(PAGE_DIR, 'styles', `${name}.css`))));
   const cases = [
     ...pageFiles.map((name) => [`/${name}`, name, MEDIA[path.extname(name)]]),
+    ['/styles.css', joined, 'text/css'],
+    // A stylesheet's own path is no asset: the page document answers it.
+    ['/styles/base.css', 'index.html', 'text/html'],
     // Anything else, the bare origin included, is the page document.
     ['/', 'index.html', 'text/html'],
     ['corvantis://app', 'index.html', 'text/html'],
@@ -93,13 +103,15 @@ test('embedded page assets', async (t) => {
     ['/index.html?x=1#top', 'index.html', 'text/html'],
   ];
   for (const [target, file, type] of cases) {
-    await t.test(`${target} is ${file} byte for byte as ${type}`, async () => {
+    const what = Buffer.isBuffer(file) ? 'the joined stylesheets' : file;
+    await t.test(`${target} is ${what} byte for byte as ${type}`, async () => {
       const got = await fetchAsset(target);
       assert.equal(got.error, undefined);
       assert.equal(got.status, 200);
       assert.equal(got.type, type);
       assert.equal(got.csp, CSP);
-      assert.ok(Buffer.from(got.body, 'base64').equals(fileBytes(file)), `${target} differs`);
+      const expected = Buffer.isBuffer(file) ? file : fileBytes(file);
+      assert.ok(Buffer.from(got.body, 'base64').equals(expected), `${target} differs`);
     });
   }
 
@@ -122,6 +134,7 @@ test('embedded page assets', async (t) => {
       sheets: [...document.styleSheets].map((s) => s.href),
     }));
     assert.equal(state.db, 'object');
+    // The stylesheets of page/styles/, joined by the build.
     assert.deepEqual(state.sheets, ['corvantis://app/styles.css']);
   });
 });
