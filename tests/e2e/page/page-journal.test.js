@@ -39,7 +39,7 @@ test('undo right after', async (t) => {
 
     await page.watchToasts();
     await app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
-    await page.toast('Undone');
+    await page.toast('Undone: \u22125 Bolt, Sale');
     await waitFor(async () => (await page.value('fQty')) === '12', { what: 'the editor back at 12' });
     await waitFor(async () => (await page.movements()).length === 2, { what: 'both movements shown' });
     assert.deepEqual(await page.sidebarRows(), listBefore);
