@@ -10,7 +10,7 @@ import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
 import { receiveKeydown, actions as receiveActions } from './views/receive.js';
-import { actions as businessActions } from './views/business.js';
+import { bizKeydown, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
 import { startCountMark, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
@@ -87,6 +87,7 @@ const keydownHandlers = [
   undoKeydown,
   importKeydown,
   receiveKeydown,
+  bizKeydown,
   ...keyHandlers,
   editorKeydown,
 ];
