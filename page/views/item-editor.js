@@ -4,7 +4,7 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, numberOrZero, plain } from '../rules/format.js';
-import { reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -181,8 +181,8 @@ export async function loadLog(id, reads = editorReads(id)) {
       const cls = change >= 0 ? 'pos' : 'neg';
       const shown = (change >= 0 ? '+' : '') + plain(change);
       return (
-        `<div class="log-row"><span>${esc(entry.reason)}</span>` +
-        `<span class="${cls}">${shown}</span><span>${esc(entry.created_at)}</span>` +
+        `<div class="log-row log-row--movement"><span class="log-row__reason">${esc(entry.reason)}</span>` +
+        `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at))}</span>` +
         `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );
     })
