@@ -72,4 +72,18 @@ test('at 820 x 520', async (t) => {
     ]);
     await page.screenshot('narrow/journal-820x520');
   });
+
+  await t.test("the editor's movements are a table: change and time in their own columns", async () => {
+    await app.ok('adjust_stock', { id: ids[0], change: -1, reason: 'x' });
+    await page.redrawn(() => page.clickRow('Garden hose with wall reel and brass fittings, 15 m'));
+    await waitFor(async () => (await page.movements()).length === 2, { what: 'the movements' });
+    const columns = await app.script(() =>
+      [...document.querySelectorAll('#logBox .log-row')].map((row) =>
+        [...row.children].slice(0, 3).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+      ),
+    );
+    assert.equal(columns.length, 2);
+    assert.deepEqual(columns[0], columns[1], 'reason, change and time start at the same places in every row');
+    await page.screenshot('narrow/editor-820x520');
+  });
 });
