@@ -181,7 +181,7 @@ export async function loadLog(id, reads = editorReads(id)) {
       const cls = change >= 0 ? 'pos' : 'neg';
       const shown = (change >= 0 ? '+' : '') + plain(change);
       return (
-        `<div class="log-row log-row--movement"><span class="log-row__reason">${esc(entry.reason)}</span>` +
+        `<div class="log-row log-row--movement"><span>${esc(entry.reason)}</span>` +
         `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at))}</span>` +
         `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );
