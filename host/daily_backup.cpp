@@ -1,9 +1,14 @@
 #include "daily_backup.hpp"
 
 #include <glib.h>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 
 #include "backups/backups.hpp"
 #include "identity.hpp"
@@ -34,9 +39,19 @@ std::jthread start_daily_backup(Store& store) {
   // being closed abandons the backup rather than waiting for it.
   return std::jthread([&folder](std::stop_token stop) {
     lower_this_threads_priority();
-    auto made = backups::start_of_day(folder, backups::now_seconds(), stop);
-    if (stop.stop_requested()) return;
-    if (!made) g_printerr("%s: the daily backup failed: %s\n", kProductName, made.error().c_str());
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    // Sleeps until the next check, or answers false at once when the
+    // program is closing.
+    const auto wait = [&](std::int64_t seconds) {
+      std::unique_lock lock(mutex);
+      woken.wait_for(lock, stop, std::chrono::seconds(seconds), [] { return false; });
+      return !stop.stop_requested();
+    };
+    const auto failed = [](const std::string& why) {
+      g_printerr("%s: the daily backup failed: %s\n", kProductName, why.c_str());
+    };
+    backups::keep_daily_backups(folder, backups::now_seconds, wait, failed, stop);
   });
 }
 

@@ -6,8 +6,9 @@
 
 namespace corvantis::host {
 
-// Starts the work backups need once per start (leftovers removed, the daily
-// backup when due, old backups pruned) on a thread of its own at the lowest
+// Starts the work backups need at start (leftovers removed, the daily
+// backup when due, old backups pruned) and again at each new local day
+// while the program runs, on a thread of its own at the lowest
 // CPU and disk priority, reading the store through a connection of its own,
 // so the window and the page's calls never wait for it; it works on the
 // store's backups folder under the same lock as the page's backups. When the

@@ -47,16 +47,22 @@ export function searchTarget(items, shown, text) {
   return shown[0] || null;
 }
 
-async function openFromSearch() {
-  const it = searchTarget(state.items, filtered(), $('searchInput').value);
-  if (!it || !mayLeaveView()) return;
-  await loadItem(Number(it.id));
-  // Ready for the everyday next step, a movement of its stock.
+// An item opened by keyboard (from the search field or a list) is ready for
+// the everyday next step, a movement of its stock: the focus in the
+// adjustment's quantity, selected.
+async function openForWork(id) {
+  if (!mayLeaveView()) return;
+  await loadItem(id);
   const qty = $('fAdjQty');
-  if (state.currentId === Number(it.id) && qty) {
+  if (state.currentId === id && state.view === 'editor' && qty) {
     qty.focus();
     qty.select();
   }
+}
+
+function openFromSearch() {
+  const it = searchTarget(state.items, filtered(), $('searchInput').value);
+  if (it) openForWork(Number(it.id));
 }
 
 function searchKeydown(event) {
@@ -98,7 +104,8 @@ function listKeydown(event) {
   }
   if (event.key === 'Enter' || event.key === ' ') {
     const row = setCursor(scroller, at < 0 ? 0 : at);
-    if (row) row.click();
+    if (row && row.dataset.action === 'loadItem') openForWork(Number(row.dataset.id));
+    else if (row) row.click();
     return true;
   }
   return false;

@@ -11,7 +11,7 @@ import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, newItem, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
 import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from './views/receive.js';
-import { closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
+import { bizKeydown, closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
 import { readCountDraft, actions as countActions } from './views/count/count.js';
 import { keyHandlers, listFocused } from './keyboard.js';
@@ -88,6 +88,7 @@ const keydownHandlers = [
   undoKeydown,
   importKeydown,
   receiveKeydown,
+  bizKeydown,
   ...keyHandlers,
   editorKeydown,
 ];

@@ -132,11 +132,37 @@ std::string utc_text(std::int64_t time) {
   return format_time(time, "%Y-%m-%d %H:%M:%S");
 }
 
+std::int64_t local_day(std::int64_t time) {
+  const auto seconds = static_cast<std::time_t>(time);
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return time / kDay;
+  // The local date's fields read as a UTC date give its day number.
+  std::tm date{};
+  date.tm_year = local.tm_year;
+  date.tm_mon = local.tm_mon;
+  date.tm_mday = local.tm_mday;
+  return static_cast<std::int64_t>(::timegm(&date)) / kDay;
+}
+
 bool daily_due(const std::vector<BackupName>& backups, std::int64_t now) {
-  // A daily dated ahead of the clock (the clock was set back) does not count.
-  return std::none_of(backups.begin(), backups.end(), [now](const BackupName& backup) {
-    return backup.kind == Kind::daily && backup.time <= now && now - backup.time <= kDay;
+  const std::int64_t today = local_day(now);
+  return std::none_of(backups.begin(), backups.end(), [&](const BackupName& backup) {
+    return backup.kind == Kind::daily && backup.time <= now && local_day(backup.time) == today;
   });
+}
+
+std::int64_t seconds_to_next_check(std::int64_t now) {
+  constexpr std::int64_t kHour = 60 * 60;
+  const auto seconds = static_cast<std::time_t>(now);
+  std::tm next{};
+  if (::localtime_r(&seconds, &next) == nullptr) return kHour;
+  next.tm_mday += 1;
+  next.tm_hour = 0;
+  next.tm_min = 0;
+  next.tm_sec = 1;
+  next.tm_isdst = -1;
+  const std::int64_t midnight = static_cast<std::int64_t>(::mktime(&next));
+  return std::clamp<std::int64_t>(midnight - now, 1, kHour);
 }
 
 std::vector<BackupName> backups_to_prune(std::vector<BackupName> backups, std::int64_t now) {

@@ -44,8 +44,19 @@ std::optional<BackupName> parse_backup_name(std::string_view file_name);
 // YYYY-MM-DD HH:MM:SS, UTC.
 std::string utc_text(std::int64_t time);
 
-// Whether a daily backup is due at now: none was made in the 24 hours before.
+// The local calendar day of time (the computer's time zone), as a number of
+// days that grows by one from one local day to the next.
+std::int64_t local_day(std::int64_t time);
+
+// Whether a daily backup is due at now: none was made on now's local
+// calendar day (one dated after now, the clock having been set back, does
+// not count).
 bool daily_due(const std::vector<BackupName>& backups, std::int64_t now);
+
+// How long to wait at now before looking again whether a daily backup is
+// due: until just after the next local midnight, at most an hour (so a
+// clock changed or a computer woken from sleep is noticed within the hour).
+std::int64_t seconds_to_next_check(std::int64_t now);
 
 // Which backups the retention rules drop at now: of the daily ones, all but
 // the kDailyKept newest and the newest of each of the kWeeksKept weeks

@@ -463,8 +463,26 @@ void remove_leftovers(Folder& folder) {
 
 Result<std::optional<Entry>> start_of_day(Folder& folder, std::int64_t now,
                                           const std::stop_token& stop) {
-  const fs::path& data_dir = folder.data_dir();
   remove_leftovers(folder);
+  return daily_backup_if_due(folder, now, stop);
+}
+
+void keep_daily_backups(Folder& folder, const std::function<std::int64_t()>& clock,
+                        const std::function<bool(std::int64_t)>& wait,
+                        const std::function<void(const std::string&)>& failed,
+                        const std::stop_token& stop) {
+  auto made = start_of_day(folder, clock(), stop);
+  for (;;) {
+    if (stop.stop_requested()) return;
+    if (!made) failed(made.error());
+    if (!wait(seconds_to_next_check(clock()))) return;
+    made = daily_backup_if_due(folder, clock(), stop);
+  }
+}
+
+Result<std::optional<Entry>> daily_backup_if_due(Folder& folder, std::int64_t now,
+                                                 const std::stop_token& stop) {
+  const fs::path& data_dir = folder.data_dir();
   bool due = false;
   {
     const std::lock_guard guard(folder.state().mutex);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -122,5 +123,19 @@ void remove_leftovers(Folder& folder);
 // program closing) abandons the backup, to be made at the next start.
 Result<std::optional<Entry>> start_of_day(Folder& folder, std::int64_t now,
                                           const std::stop_token& stop = {});
+
+// The same but for the leftovers: the daily backup when due, then pruning.
+Result<std::optional<Entry>> daily_backup_if_due(Folder& folder, std::int64_t now,
+                                                 const std::stop_token& stop = {});
+
+// What the program does for backups while it runs: start_of_day at start,
+// then daily_backup_if_due after each wait (wait(seconds) answers false when
+// the program is closing; clock gives now), so a program left open makes one
+// daily backup per local day. A failure is handed to failed and tried again
+// at the next check.
+void keep_daily_backups(Folder& folder, const std::function<std::int64_t()>& clock,
+                        const std::function<bool(std::int64_t)>& wait,
+                        const std::function<void(const std::string&)>& failed,
+                        const std::stop_token& stop = {});
 
 }  // namespace corvantis::backups

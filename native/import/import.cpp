@@ -29,6 +29,9 @@ constexpr std::size_t kSampleRows = 20;
 struct Index {
   std::unordered_map<std::string, std::vector<std::size_t>> by_sku;
   std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
+  // Every item by its name as the search compares names (trimmed, letters
+  // without case), to tell a new item that would be a second of a name.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_any_name;
 };
 
 Result<std::vector<ItemInput>> load_items(sql::Connection& db) {
@@ -66,6 +69,7 @@ Index index_items(const std::vector<ItemInput>& items) {
     } else {
       index.by_name[trim_white_space(items[i].name)].push_back(i);
     }
+    index.by_any_name[sku_key(items[i].name)].push_back(i);
   }
   return index;
 }
@@ -325,6 +329,19 @@ class Planner {
   }
 
  private:
+  // A new item whose name an item in the store has already (an import
+  // without the SKU column before, say) would be its twin: said, never
+  // refused, naming the stored one's SKU.
+  std::string twin_warning(const PlannedRow& row) const {
+    const auto found = m_index.by_any_name.find(sku_key(row.item.name));
+    if (found == m_index.by_any_name.end()) return {};
+    const ItemInput& stored = m_items[found->second.front()];
+    const std::string_view sku = trim_white_space(stored.sku);
+    return at_line(row.line, "a second item named " + std::string(trim_white_space(row.item.name)) +
+                                 " would be made; the stored one has " +
+                                 (sku.empty() ? std::string("no SKU") : "SKU " + std::string(sku)));
+  }
+
   Result<void> plan_into(PlannedRow& row, const csv::Record& record) {
     if (!record.error.empty()) return fail(record.error);
     auto values = read_row(record, m_columns);
@@ -346,6 +363,7 @@ class Planner {
     if (!stored) return fail(stored.error());
     auto planned = *stored ? update_item(row, **stored, *values) : create_item(row, *values);
     if (!planned) return planned;
+    if (row.action == Action::create && row.warning.empty()) row.warning = twin_warning(row);
     if (row.action == Action::unchanged) return {};
     if (auto range = check_numbers(row.item); !range) {
       return fail(at_line(row.line, range.error()));

@@ -1,6 +1,7 @@
 #include "journal/journal.hpp"
 
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 #include "base/json_writer.hpp"
@@ -12,12 +13,24 @@ namespace corvantis::journal {
 
 namespace {
 
-bool is_date(const std::string& text) {
+bool is_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (std::size_t i : {0UL, 1UL, 2UL, 3UL, 5UL, 6UL, 8UL, 9UL}) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   }
   return true;
+}
+
+bool is_two_digits(std::string_view text) {
+  return text.size() == 2 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+         std::isdigit(static_cast<unsigned char>(text[1]));
+}
+
+// YYYY-MM-DD HH:MM:SS, the form the store's times are kept in.
+bool is_time(std::string_view text) {
+  if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return false;
+  return is_date(text.substr(0, 10)) && is_two_digits(text.substr(11, 2)) &&
+         is_two_digits(text.substr(14, 2)) && is_two_digits(text.substr(17, 2));
 }
 
 // A LIKE pattern that finds text anywhere, its wildcards taken literally.
@@ -60,7 +73,12 @@ Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time) {
     where.texts.push_back(filter.from);
   }
   if (!filter.to.empty()) {
-    parts.push_back(std::string(time) + " < date(" + next() + ", '+1 day')");
+    // A day includes all of it; a time, up to and including that second.
+    if (is_time(filter.to)) {
+      parts.push_back(std::string(time) + " <= " + next());
+    } else {
+      parts.push_back(std::string(time) + " < date(" + next() + ", '+1 day')");
+    }
     where.texts.push_back(filter.to);
   }
   if (!filter.text.empty()) {
@@ -140,17 +158,29 @@ Result<Totals> read_totals(sql::Statement& statement) {
   return totals;
 }
 
+// The totals net out corrections: a reversal or undo counts against the
+// direction of the movement it reverses, not as a movement of its own, so a
+// sale and its reversal add nothing to "out" and nothing to "in". Per item,
+// with c the corrections' units (their changes taken positive), that is the
+// gross ins and outs each less c. Filtered on one direction, the other
+// stays 0.
+std::string net_totals(const std::string& direction) {
+  const std::string in = direction == "out" ? "0" : "(g.units_in - g.corrected)";
+  const std::string out = direction == "in" ? "0" : "(g.units_out - g.corrected)";
+  return "SELECT total(g.n), total(" + in + "), total(" + out + "), total(" + in +
+         " * coalesce(c.unit_cost, 0)), total(" + out + " * coalesce(c.unit_cost, 0)) FROM (";
+}
+
 // Summed per item first, then valued at each item's unit cost: one look-up
 // per item rather than per movement.
-Result<Totals> totals_of(sql::Connection& db, const Where& where) {
-  const std::string text = std::string(
-                               "SELECT total(g.n), total(g.units_in), total(g.units_out), "
-                               "total(g.units_in * coalesce(c.unit_cost, 0)), "
-                               "total(g.units_out * coalesce(c.unit_cost, 0)) FROM ("
-                               "SELECT s.item_id AS item_id, count(*) AS n, "
-                               "total(CASE WHEN s.change > 0 THEN s.change END) AS units_in, "
-                               "total(CASE WHEN s.change < 0 THEN -s.change END) AS units_out "
-                               "FROM stock_log s") +
+Result<Totals> totals_of(sql::Connection& db, const Where& where, const std::string& direction) {
+  const std::string text = net_totals(direction) +
+                           "SELECT s.item_id AS item_id, count(*) AS n, "
+                           "total(CASE WHEN s.change > 0 THEN s.change END) AS units_in, "
+                           "total(CASE WHEN s.change < 0 THEN -s.change END) AS units_out, "
+                           "total(CASE WHEN l.movement_id IS NOT NULL THEN abs(s.change) END) "
+                           "AS corrected "
+                           "FROM stock_log s LEFT JOIN movement_link l ON l.movement_id = s.id" +
                            where.clause +
                            // With the text looked for, every row is read anyway: in the table's
                            // order, not one look-up per index entry in item order.
@@ -168,26 +198,35 @@ Result<Totals> totals_of(sql::Connection& db, const Where& where) {
 Result<Totals> kept_totals(sql::Connection& db, const MovementFilter& filter) {
   const bool in = filter.direction == "in";
   const bool out = filter.direction == "out";
-  std::string text = std::string(
-                         "SELECT total(g.n), total(g.units_in), total(g.units_out), "
-                         "total(g.units_in * coalesce(c.unit_cost, 0)), "
-                         "total(g.units_out * coalesce(c.unit_cost, 0)) FROM (SELECT item_id, ") +
+  // The corrections are few: summed per item from their own table.
+  std::string corrections =
+      "SELECT s.item_id, 0, 0, 0, total(abs(s.change)) FROM movement_link l "
+      "JOIN stock_log s ON s.id = l.movement_id";
+  if (in) corrections += " WHERE s.change > 0";
+  if (out) corrections += " WHERE s.change < 0";
+  if (filter.item) corrections += std::string(in || out ? " AND" : " WHERE") + " s.item_id = ?1";
+  corrections += " GROUP BY s.item_id";
+  std::string text = net_totals(filter.direction) +
+                     "SELECT item_id, total(n) AS n, total(units_in) AS units_in, "
+                     "total(units_out) AS units_out, total(corrected) AS corrected FROM ("
+                     "SELECT item_id, " +
                      (in    ? "n_in"
                       : out ? "n_out"
                             : "n") +
                      " AS n, " + (out ? "0" : "units_in") + " AS units_in, " +
-                     (in ? "0" : "units_out") + " AS units_out FROM movement_total";
+                     (in ? "0" : "units_out") + " AS units_out, 0 AS corrected FROM movement_total";
   if (filter.item) {
     text += " WHERE item_id = ?1";
   } else {
     text +=
         " UNION ALL SELECT NULL, count(*), total(CASE WHEN s.change > 0 THEN s.change END), "
-        "total(CASE WHEN s.change < 0 THEN -s.change END) FROM stock_log s "
+        "total(CASE WHEN s.change < 0 THEN -s.change END), 0 FROM stock_log s "
         "WHERE s.item_id IS NULL";
     if (in) text += " AND s.change > 0";
     if (out) text += " AND s.change < 0";
   }
-  text += ") g LEFT JOIN inventory c ON c.id = g.item_id";
+  text += " UNION ALL " + corrections +
+          ") GROUP BY item_id) g LEFT JOIN inventory c ON c.id = g.item_id";
   auto statement = db.prepare(text);
   if (!statement) return fail(statement.error());
   if (filter.item) statement->bind(1, *filter.item);
@@ -198,7 +237,9 @@ Result<Totals> kept_totals(sql::Connection& db, const MovementFilter& filter) {
 
 Result<void> check_filter(const MovementFilter& filter) {
   for (const std::string* date : {&filter.from, &filter.to}) {
-    if (!date->empty() && !is_date(*date)) return fail("A date is written YYYY-MM-DD");
+    if (!date->empty() && !is_date(*date) && !is_time(*date)) {
+      return fail("A date is written YYYY-MM-DD");
+    }
   }
   if (!filter.direction.empty() && filter.direction != "in" && filter.direction != "out" &&
       filter.direction != "all") {
@@ -218,7 +259,8 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
   auto totals =
       all_time
           ? kept_totals(db, filter)
-          : totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked));
+          : totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked),
+                      filter.direction);
   if (!totals) return fail(totals.error());
 
   // The page's movements are picked by their ids alone, which the time index

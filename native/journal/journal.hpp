@@ -9,8 +9,10 @@
 
 namespace corvantis::journal {
 
-// Which movements the journal shows: every field is optional. Dates are
-// YYYY-MM-DD in the store's UTC text, both ends included; text is looked for
+// Which movements the journal shows: every field is optional. from and to
+// are days, YYYY-MM-DD in the store's UTC text, both ends included, or
+// times, YYYY-MM-DD HH:MM:SS in UTC, to the second (so the page asks for
+// its user's local days by their UTC bounds); text is looked for
 // in the item's name, its SKU and the reason; direction is "in", "out" or
 // "all".
 struct MovementFilter {
@@ -21,7 +23,7 @@ struct MovementFilter {
   std::string direction;
 };
 
-// Refuses a date that is not YYYY-MM-DD and a direction other than the three.
+// Refuses a date that is neither a day nor a time and a direction other than the three.
 Result<void> check_filter(const MovementFilter& filter);
 
 // The page of movements (newest first) with the filtered count and totals,

@@ -46,10 +46,24 @@ export function restoreFileQuestion(file) {
   );
 }
 
-export function restoreQuestion(created) {
+// What a restore of a backup made at created drops: loss.movements booked
+// since (counted by the store), loss.countStarted the UTC start of a count
+// that is open now (null when none is).
+export function lossText(created, { movements = 0, countStarted = null } = {}) {
+  const lost = [];
+  if (movements > 0) lost.push(`${countText(movements, 'movement', 'movements')} booked since then`);
+  // A count begun before the backup comes back as it was then.
+  const countAfter = countStarted && backupTime(countStarted) >= backupTime(created);
+  if (countAfter) lost.push(lost.length ? 'the open count' : 'open count');
+  let text = lost.length ? ` The ${lost.join(' and ')} will be lost.` : '';
+  if (countStarted && !countAfter) text += ' The open count goes back to what it held then.';
+  return text;
+}
+
+export function restoreQuestion(created, loss = {}) {
   return (
-    `Replace your current inventory with the backup from ${backupDate(created)}? ` +
-    'A backup of the current inventory is made first.'
+    `Replace your current inventory with the backup from ${backupDate(created)}?` +
+    `${lossText(created, loss)} A backup of the current inventory is made first.`
   );
 }
 

@@ -32,6 +32,18 @@ export function countsLine(preview) {
   );
 }
 
+// The Import button says what it will import: "Import 12 new, 30 updated".
+export function importButtonText(preview) {
+  if (!preview || preview.refused) return 'Import';
+  const create = Number(preview.create || 0);
+  const update = Number(preview.update || 0);
+  if (!create && !update) return 'Import (nothing changes)';
+  const parts = [];
+  if (create) parts.push(`${create} new`);
+  if (update) parts.push(`${update} updated`);
+  return `Import ${parts.join(', ')}`;
+}
+
 // "Imported: 12 new, 30 updated"
 export function importedText(result) {
   return `Imported: ${result.created} new, ${result.updated} updated`;

@@ -1,8 +1,39 @@
-// The journal's date ranges: pure, no DOM. Dates are the store's UTC days,
-// YYYY-MM-DD, both ends included; weeks start on Monday.
+// The journal's periods and the times it shows: pure, no DOM. The store
+// keeps UTC texts, "YYYY-MM-DD HH:MM:SS"; the person sees and chooses the
+// local clock's days. A period of local days is asked of the store as the
+// UTC times of its bounds, both included; weeks start on Monday.
 
-const iso = (d) => d.toISOString().slice(0, 10);
-const utcDay = (y, m, d) => new Date(Date.UTC(y, m, d));
+const pad = (n) => String(n).padStart(2, '0');
+
+// A Date as the store writes times: UTC, "YYYY-MM-DD HH:MM:SS".
+export function utcText(date) {
+  return (
+    `${date.getUTCFullYear()}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())} ` +
+    `${pad(date.getUTCHours())}:${pad(date.getUTCMinutes())}:${pad(date.getUTCSeconds())}`
+  );
+}
+
+// The store's UTC text as a Date (null for anything else).
+export function fromStoreTime(text) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2}):(\d{2})/.exec(String(text));
+  if (!m) return null;
+  const [y, mo, d, h, mi, s] = m.slice(1).map(Number);
+  return new Date(Date.UTC(y, mo - 1, d, h, mi, s));
+}
+
+// A stored time on the local clock, "YYYY-MM-DD HH:MM"; anything that is
+// no stored time as it stands.
+export function localTime(text) {
+  const at = fromStoreTime(text);
+  if (!at) return String(text ?? '');
+  return (
+    `${at.getFullYear()}-${pad(at.getMonth() + 1)}-${pad(at.getDate())} ` +
+    `${pad(at.getHours())}:${pad(at.getMinutes())}`
+  );
+}
+
+// A local day of a Date, "YYYY-MM-DD".
+export const localDay = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 
 export const PERIODS = [
   ['all', 'All time'],
@@ -14,28 +45,52 @@ export const PERIODS = [
   ['range', 'From–to'],
 ];
 
-// { from, to } for a period on the day of now (a Date); '' where open.
-export function periodRange(period, now) {
-  const y = now.getUTCFullYear();
-  const m = now.getUTCMonth();
-  const d = now.getUTCDate();
-  const today = iso(utcDay(y, m, d));
+// The store's bounds of the local days from and to ("YYYY-MM-DD", either
+// may be ''): from the first one's midnight to the last second of the other.
+export function dayRange(from, to) {
+  const start = (day) => {
+    const [y, m, d] = day.split('-').map(Number);
+    return new Date(y, m - 1, d);
+  };
+  const range = { from: '', to: '' };
+  if (from) range.from = utcText(start(from));
+  if (to) {
+    const end = start(to);
+    end.setDate(end.getDate() + 1);
+    range.to = utcText(new Date(end.getTime() - 1000));
+  }
+  return range;
+}
+
+// The local days a period covers on the day of now (a Date): { from, to }
+// as "YYYY-MM-DD", '' where open.
+export function periodDays(period, now) {
+  const y = now.getFullYear();
+  const m = now.getMonth();
+  const d = now.getDate();
+  const day = (yy, mm, dd) => localDay(new Date(yy, mm, dd));
+  const today = day(y, m, d);
   switch (period) {
     case 'today':
       return { from: today, to: today };
-    case 'week': {
-      const back = (now.getUTCDay() + 6) % 7;
-      return { from: iso(utcDay(y, m, d - back)), to: today };
-    }
+    case 'week':
+      return { from: day(y, m, d - ((now.getDay() + 6) % 7)), to: today };
     case 'month':
-      return { from: iso(utcDay(y, m, 1)), to: today };
+      return { from: day(y, m, 1), to: today };
     case 'lastMonth':
-      return { from: iso(utcDay(y, m - 1, 1)), to: iso(utcDay(y, m, 0)) };
+      return { from: day(y, m - 1, 1), to: day(y, m, 0) };
     case 'year':
-      return { from: iso(utcDay(y, 0, 1)), to: today };
+      return { from: day(y, 0, 1), to: today };
     default:
       return { from: '', to: '' };
   }
+}
+
+// What the store is asked for a period on the day of now: the UTC bounds of
+// its local days.
+export function periodRange(period, now) {
+  const days = periodDays(period, now);
+  return dayRange(days.from, days.to);
 }
 
 // What a movement row shows of its reversal: the movement it reverses, the

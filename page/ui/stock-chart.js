@@ -3,12 +3,14 @@
 // chart has the focus, shows the date and quantity of a step.
 
 import { esc, plain } from '../rules/format.js';
+import { localDay } from '../rules/journal-period.js';
 import { stepAt, stepGeometry, stockSteps } from '../rules/stock-chart.js';
 
 const W = 320;
 const H = 90;
 
-const dateText = (t) => new Date(t).toISOString().slice(0, 10);
+// The local day of a moment, as the person reads dates.
+const dateText = (t) => localDay(new Date(t));
 
 // Draws into box the chart of quantity (today) and movements [{change, created_at}].
 export function drawStockChart(box, quantity, lowStock, movements, now = Date.now()) {

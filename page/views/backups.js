@@ -5,7 +5,7 @@
 // restored data.
 
 import { esc } from '../rules/format.js';
-import { $, attempt, closeDialog, openDialog, showToast } from '../ui/ui.js';
+import { $, attempt, closeDialog, openDialog, settled, showToast } from '../ui/ui.js';
 import {
   backupDate,
   countText,
@@ -26,6 +26,7 @@ function rowMarkup(entry) {
   const name = esc(entry.name);
   const meta =
     `${esc(kindLabel(entry.kind))} · ${countText(Number(entry.items), 'item', 'items')} · ` +
+    `${countText(Number(entry.movements), 'movement', 'movements')} · ` +
     esc(sizeText(Number(entry.bytes)));
   return (
     '<div class="backup-row">' +
@@ -100,9 +101,22 @@ export async function createBackup() {
   await renderBackups();
 }
 
+// What the store holds that a backup made at created does not: the
+// movements booked since, and an open count.
+async function restoreLoss(created) {
+  const [since, draft] = await Promise.all([
+    settled(DB.listMovements({ from: created, limit: 1 })),
+    settled(DB.getCount()),
+  ]);
+  return {
+    movements: since.error === undefined ? Number(since.value.count) || 0 : 0,
+    countStarted: draft.error === undefined && draft.value ? draft.value.started : null,
+  };
+}
+
 export async function restoreBackup(name) {
   const entry = listed.get(name);
-  if (!entry || !confirm(restoreQuestion(entry.created))) return;
+  if (!entry || !confirm(restoreQuestion(entry.created, await restoreLoss(entry.created)))) return;
   await commit(() => DB.restoreBackup(name), {
     reload: true,
     failed: ownText('Restore failed'),

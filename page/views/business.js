@@ -1,5 +1,6 @@
-// The business dialog: name, e-mail and currency stored on Save; the logo
-// stored the moment it is chosen or removed.
+// The business dialog: name, e-mail, phone, address and currency stored on
+// Save (or Enter; Ctrl+Enter in the address); the logo stored the moment it
+// is chosen or removed.
 
 import { state } from '../state.js';
 import { $, closeDialog, openDialog, showToast } from '../ui/ui.js';
@@ -11,6 +12,8 @@ export function prefillBiz() {
   const b = state.bizData;
   $('bizName').value = b.name || '';
   $('bizEmail').value = b.email || '';
+  $('bizPhone').value = b.phone || '';
+  $('bizAddress').value = b.address || '';
   $('bizCurrency').value = b.currency || 'USD';
   renderLogo();
 }
@@ -78,15 +81,32 @@ export async function removeLogo() {
 
 // The dialog always opens on what the store holds: text typed and not
 // saved is gone once the dialog closed without Save.
+// The name opens selected, so what is typed replaces it (the first start's
+// "My Business" included).
 export function openBizModal() {
   prefillBiz();
   openDialog('bizModal');
+  if (document.activeElement === $('bizName')) $('bizName').select();
+}
+
+// Enter in one of the dialog's fields saves, as Save does; in the address,
+// Enter starts a new line and Ctrl+Enter saves. True when handled.
+export function bizKeydown(event) {
+  const el = event.target;
+  if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
+  if (!$('bizModal').classList.contains('open') || !$('bizModal').contains(el)) return false;
+  if (!['INPUT', 'SELECT', 'TEXTAREA'].includes(el.tagName) || el.type === 'file') return false;
+  if (el.tagName === 'TEXTAREA' ? !event.ctrlKey : event.ctrlKey) return false;
+  saveBiz();
+  return true;
 }
 
 function typedBusiness() {
   return {
     name: $('bizName').value,
     email: $('bizEmail').value,
+    phone: $('bizPhone').value,
+    address: $('bizAddress').value,
     currency: $('bizCurrency').value,
   };
 }
@@ -98,6 +118,8 @@ export function businessTyped() {
   return (
     typed.name !== (b.name || '') ||
     typed.email !== (b.email || '') ||
+    typed.phone !== (b.phone || '') ||
+    typed.address !== (b.address || '') ||
     typed.currency !== (b.currency || 'USD')
   );
 }

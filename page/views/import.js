@@ -12,6 +12,7 @@ import {
   countsLine,
   errorCount,
   fieldLabel,
+  importButtonText,
   importedText,
   moreErrorsText,
   moreWarningsText,
@@ -44,6 +45,12 @@ let touched = false;
 let shownColumns = [];
 let asked = 0;
 let waiting = false;
+// The field each column lost to another column ("was SKU"), by column.
+let lost = new Map();
+// A choice applies once settled: the list closed, or this long without
+// another change (arrows and letters move through the options one by one).
+export const SETTLE_MS = 700;
+let settling = null;
 
 const ownText = (fallback) => (text) => text || fallback;
 
@@ -84,7 +91,8 @@ function showChoice() {
     select.value = field ?? '';
     row.classList.toggle('import-column--ignored', field === null);
     const column = { ...(shownColumns[i] || {}), also: fileColumns[i].also };
-    row.querySelector('.import-column__note').textContent = columnNote(column, field);
+    const was = field === null && lost.has(i) ? `was ${fieldLabel(lost.get(i))}` : '';
+    row.querySelector('.import-column__note').textContent = [was, columnNote(column, field)].filter(Boolean).join(' · ');
   }
 }
 
@@ -153,6 +161,7 @@ function showPreview(preview) {
   const blocked = blockedText(preview);
   $('importBlocked').textContent = blocked;
   $('importConfirm').disabled = blocked !== '';
+  $('importConfirm').textContent = importButtonText(preview);
 }
 
 // A choice of fields the core could not preview: nothing to import until
@@ -166,6 +175,7 @@ function showRefused(message) {
   $('importDetails').innerHTML = '';
   $('importBlocked').textContent = message;
   $('importConfirm').disabled = true;
+  $('importConfirm').textContent = importButtonText(null);
 }
 
 export async function openImport() {
@@ -184,6 +194,8 @@ export async function openImport() {
   choice = choiceOf(preview.value.columns);
   touched = false;
   waiting = false;
+  lost = new Map();
+  clearTimeout(settling);
   $('importTitle').textContent = `Import ${chosen.file_name}`;
   $('importEncoding').textContent = `Read as ${chosen.encoding}`;
   $('importColumns').innerHTML = columnsMarkup();
@@ -192,11 +204,31 @@ export async function openImport() {
   openDialog('importModal');
 }
 
-// A column's field changed: the field leaves any other column that had it,
-// and the file is previewed again with the new choice at once.
+// A column's list changed: Import waits, and the choice applies once it has
+// settled, so moving through the options by key takes nothing from other
+// columns on the way.
+function listChanged(select) {
+  if (!chosen) return;
+  waiting = true;
+  $('importConfirm').disabled = true;
+  clearTimeout(settling);
+  settling = setTimeout(() => chooseImportField(select), SETTLE_MS);
+}
+
+// A column's field chosen: the field leaves any other column that had it
+// (which then says what it was), and the file is previewed again.
 export async function chooseImportField(select) {
   if (!chosen) return;
-  choice = chooseField(choice, Number(select.dataset.column), select.value);
+  clearTimeout(settling);
+  settling = null;
+  const index = Number(select.dataset.column);
+  const wanted = select.value || null;
+  const before = choice;
+  choice = chooseField(choice, index, select.value);
+  lost.delete(index);
+  before.forEach((field, i) => {
+    if (i !== index && field !== null && field === wanted) lost.set(i, field);
+  });
   touched = true;
   showChoice();
   const ask = ++asked;
@@ -215,6 +247,7 @@ export async function chooseImportField(select) {
 }
 
 export function closeImport() {
+  clearTimeout(settling);
   chosen = null;
   fingerprint = null;
   asked += 1;
@@ -235,14 +268,19 @@ export async function confirmImport() {
 }
 
 // Enter in the preview means Import when Import is possible, wherever the
-// focus is but on Cancel (which Enter presses as usual).
+// focus is but on Cancel (which Enter presses as usual) and on a column's
+// list (where Enter settles the choice, never imports).
 export function importKeydown(event) {
   if (event.key !== 'Enter' || event.shiftKey || event.ctrlKey || event.altKey) return false;
   if (!$('importModal').classList.contains('open')) return false;
   if (event.target instanceof Element && event.target.closest('[data-cancel]')) return false;
+  if (event.target instanceof Element && event.target.tagName === 'SELECT') {
+    if (settling !== null && event.target.dataset.column !== undefined) chooseImportField(event.target);
+    return true;
+  }
   if (!chosen || waiting || $('importConfirm').disabled) return false;
   confirmImport();
   return true;
 }
 
-export const actions = { openImport, closeImport, confirmImport, chooseImportField };
+export const actions = { openImport, closeImport, confirmImport, chooseImportField: listChanged };

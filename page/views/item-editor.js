@@ -4,7 +4,7 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, numberOrZero, plain } from '../rules/format.js';
-import { reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -12,6 +12,7 @@ import { commit } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
 import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
+  ADJUST_FIELDS,
   NUMBER_LABELS,
   clearAdjustment,
   editorItemName,
@@ -128,6 +129,12 @@ export async function deleteItem(id) {
 
 const MINUS = '\u2212';
 
+// A repeated Enter right after a booking must not book again: for this long
+// after one, Enter on "+ In" or "− Out" books only once something was typed
+// into the adjustment's quantity or reason.
+export const REPEAT_GUARD_MS = 2000;
+let lastBooking = null; // { id, at, typed } after a quick adjustment
+
 export async function quickAdjust(sign) {
   if (badNumbers(['fAdjQty'])) return;
   const q = Math.abs(numberOrZero($('fAdjQty').value));
@@ -142,14 +149,34 @@ export async function quickAdjust(sign) {
     if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
   const reason = $('fAdjReason').value;
-  await commit(() => DB.adjustStock(id, sign * q, reason), {
+  let open = false;
+  const got = await commit(() => DB.adjustStock(id, sign * q, reason), {
     ids: [id],
     failed: 'Update failed',
     written: () => {
-      if (state.currentId === id) clearAdjustment();
+      lastBooking = { id, at: Date.now(), typed: false };
+      open = state.currentId === id;
+      if (open) clearAdjustment();
     },
     undo: 'Stock updated',
   });
+  if (!got) return;
+  // The next booking starts in the quantity, selected; unless the user has
+  // gone elsewhere meanwhile.
+  const qty = $('fAdjQty');
+  const at = document.activeElement;
+  const stayed = !at || at === document.body || (at.closest && at.closest('.adjust'));
+  if (open && state.currentId === id && qty && stayed) {
+    qty.focus();
+    qty.select();
+  }
+}
+
+// True when an Enter on the adjustment's buttons would repeat the booking
+// just made: within REPEAT_GUARD_MS of it, for the same item, nothing typed.
+function repeatedBooking() {
+  if (!lastBooking || lastBooking.typed || lastBooking.id !== state.currentId) return false;
+  return Date.now() - lastBooking.at < REPEAT_GUARD_MS;
 }
 
 const LOG_ROWS = 15;
@@ -177,8 +204,8 @@ export async function loadLog(id, reads = editorReads(id)) {
       const cls = change >= 0 ? 'pos' : 'neg';
       const shown = (change >= 0 ? '+' : '') + plain(change);
       return (
-        `<div class="log-row"><span>${esc(entry.reason)}</span>` +
-        `<span class="${cls}">${shown}</span><span>${esc(entry.created_at)}</span>` +
+        `<div class="log-row log-row--movement"><span>${esc(entry.reason)}</span>` +
+        `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at))}</span>` +
         `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );
     })
@@ -218,13 +245,28 @@ async function loadChart(id, read) {
   drawStockChart(box, item.quantity, item.low_stock, got.value.rows);
 }
 
+const ADJUST_FIELD_IDS = new Set(ADJUST_FIELDS);
+
+// A key that changes a field's text (a character, Backspace, Delete, the
+// number field's arrows).
+const typesInto = (event) =>
+  !event.ctrlKey &&
+  !event.metaKey &&
+  (event.key.length === 1 || ['Backspace', 'Delete', 'ArrowUp', 'ArrowDown'].includes(event.key));
+
 // Keys inside the editor: Enter in a one-line field saves, Ctrl+Enter in
 // Notes saves; Enter in the adjustment's quantity or reason goes on to
 // "− Out", the everyday direction in a shop, so Enter, Enter books a sale;
-// Shift+Tab from there reaches "+ In". True when handled.
+// Shift+Tab from there reaches "+ In". Right after a booking, Enter on those
+// buttons books again only once something was typed. True when handled.
 export function editorKeydown(event) {
   const el = event.target;
+  if (lastBooking && ADJUST_FIELD_IDS.has(el.id) && typesInto(event)) lastBooking.typed = true;
   if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
+  if (el.dataset && el.dataset.action === 'quickAdjust' && !event.ctrlKey && repeatedBooking()) {
+    showToast('Booked already: type a quantity to book again');
+    return true;
+  }
   if (!$('mainArea').contains(el) || !el.id) return false;
   if (el.id === 'fAdjQty' || el.id === 'fAdjReason') {
     if (event.ctrlKey) return false;

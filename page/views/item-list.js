@@ -81,6 +81,22 @@ export function renderList(list) {
   mountVirtualList(box, box, list.length, (i) => itemRowMarkup(list[i]));
 }
 
+// A long name keeps its end in view: variants that share a long beginning
+// ("Garden hose 1/2 in. with reel, 15 m" and "…, 30 m") differ at the end,
+// so the beginning gives way (cut with "…") and the last words stay.
+const TAIL = 14;
+export function nameMarkup(name) {
+  const text = String(name ?? '');
+  if (text.length <= TAIL + 8) return esc(text);
+  let cut = text.length - TAIL;
+  const space = text.lastIndexOf(' ', cut + 4);
+  if (space > cut - 6) cut = space;
+  return (
+    `<span class="item-name__head">${esc(text.slice(0, cut))}</span>` +
+    `<span class="item-name__tail">${esc(text.slice(cut))}</span>`
+  );
+}
+
 function itemRowMarkup(it) {
   const st = status(it);
   const badge = st === 'ok' ? 'qty-badge' : 'qty-badge ' + st;
@@ -89,7 +105,7 @@ function itemRowMarkup(it) {
   const active = it.id === state.currentId ? ' active' : '';
   return (
     `<div class="item${active}" role="option" aria-selected="${active ? 'true' : 'false'}" data-action="loadItem" data-id="${Number(it.id)}">` +
-    `<div class="item-name"><span>${esc(it.name)}</span><span class="${badge}">${plain(it.quantity)}</span></div>` +
+    `<div class="item-name"><span class="item-name__text" title="${esc(it.name)}">${nameMarkup(it.name)}</span><span class="${badge}">${plain(it.quantity)}</span></div>` +
     `<div class="item-sub"><span>${sub}</span><span>${value}</span></div>` +
     '</div>'
   );

@@ -4,7 +4,7 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, num, plain } from '../rules/format.js';
-import { PERIODS, periodRange, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { PERIODS, dayRange, localTime, periodRange, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { filtered, renderList } from './item-list.js';
@@ -20,7 +20,7 @@ function readFilter() {
   const custom = period === 'range';
   $('jFrom').hidden = !custom;
   $('jTo').hidden = !custom;
-  const range = custom ? { from: $('jFrom').value, to: $('jTo').value } : periodRange(period, new Date());
+  const range = custom ? dayRange($('jFrom').value, $('jTo').value) : periodRange(period, new Date());
   const filter = { direction: $('jDirection').value };
   if (range.from) filter.from = range.from;
   if (range.to) filter.to = range.to;
@@ -36,7 +36,7 @@ function rowMarkup(row) {
   const link = reversalMarkup(row, 'reverseMovement');
   return (
     `<div class="journal-row" data-id="${row.id}"><span class="muted">#${row.id}</span>` +
-    `<span>${esc(row.created_at)}</span><span class="journal-row__item">${esc(row.name)} ` +
+    `<span>${esc(localTime(row.created_at))}</span><span class="journal-row__item">${esc(row.name)} ` +
     `<span class="muted">${esc(row.sku)}</span></span>` +
     `<span class="${change >= 0 ? 'pos' : 'neg'}">${shown}</span>` +
     `<span class="journal-row__reason">${esc(row.reason)}</span>${link}</div>`

@@ -6,6 +6,7 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
 import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
+import { localTime } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { ask, mayLeaveView, showView } from '../ui/current-view.js';
@@ -66,7 +67,7 @@ async function drawOrders() {
       html +=
         `<tr><td><button type="button" class="link-button" data-action="openOrder" data-id="${o.id}">${esc(o.number)}</button></td>` +
         `<td>${esc(supplierLabel(o.supplier))}</td><td>${statusBadge(o.status)}</td>` +
-        `<td class="muted nowrap">${esc(String(o.created_at).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
+        `<td class="muted nowrap">${esc(localTime(o.created_at).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
         `<td class="r nowrap">${m(o.total)}</td></tr>`;
     }
     html += '</tbody></table>';
@@ -195,7 +196,7 @@ function drawOrder() {
     const supplier = supplierLabel(order.supplier);
     html +=
       `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
-      `<span class="muted">Made ${esc(order.created_at)}${order.sent_at ? ` · sent ${esc(order.sent_at)}` : ''}</span></div>` +
+      `<span class="muted">Made ${esc(localTime(order.created_at))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at))}` : ''}</span></div>` +
       (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
       '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Ordered</th>' +
       '<th class="r">Received</th><th class="r">Unit cost</th><th class="r">Line total</th></tr></thead><tbody>' +

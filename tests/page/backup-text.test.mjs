@@ -58,3 +58,21 @@ test('the restore question names the date and the safety backup', () => {
       'A backup of the current inventory is made first.',
   );
 });
+
+test('the restore question says what the restore drops: movements since, an open count', () => {
+  const at = backupDate('2026-12-15 10:30:00');
+  const cases = [
+    [{ movements: 1 }, ' The 1 movement booked since then will be lost.'],
+    [{ movements: 12, countStarted: '2026-12-15 11:00:00' }, ' The 12 movements booked since then and the open count will be lost.'],
+    [{ countStarted: '2026-12-15 10:30:00' }, ' The open count will be lost.'],
+    [{ movements: 3, countStarted: '2026-12-14 09:00:00' }, ' The 3 movements booked since then will be lost. The open count goes back to what it held then.'],
+    [{ movements: 0, countStarted: null }, ''],
+  ];
+  for (const [loss, said] of cases) {
+    assert.equal(
+      restoreQuestion('2026-12-15 10:30:00', loss),
+      `Replace your current inventory with the backup from ${at}?${said} A backup of the current inventory is made first.`,
+      JSON.stringify(loss),
+    );
+  }
+});

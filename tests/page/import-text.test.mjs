@@ -7,6 +7,7 @@ import {
   countsLine,
   errorCount,
   fieldLabel,
+  importButtonText,
   importedText,
   moreErrorsText,
   sampleFields,
@@ -53,4 +54,16 @@ test('a file no column of which gives the name imports nothing until one is chos
   const refused = preview({ refused: 'The file has no Name column' });
   assert.equal(countsLine(refused), 'Nothing to import');
   assert.equal(blockedText(refused), 'The file has no Name column: choose Name for the column that names the items.');
+});
+
+test('the Import button says what it will import', () => {
+  const cases = [
+    [{ create: 12, update: 30, unchanged: 958 }, 'Import 12 new, 30 updated'],
+    [{ create: 0, update: 2, unchanged: 1 }, 'Import 2 updated'],
+    [{ create: 1, update: 0, unchanged: 0 }, 'Import 1 new'],
+    [{ create: 0, update: 0, unchanged: 5 }, 'Import (nothing changes)'],
+    [{ refused: 'The file has no Name column' }, 'Import'],
+    [null, 'Import'],
+  ];
+  for (const [preview, text] of cases) assert.equal(importButtonText(preview), text, JSON.stringify(preview));
 });

@@ -1,16 +1,22 @@
-// The journal's periods and the reversal question, run in node.
+// The journal's periods and the reversal question, run in node, on Berlin's
+// clock: local days and times, the store's UTC texts.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { periodRange, reverseQuestion } from '../../page/rules/journal-period.js';
 
-test('periods: whole UTC days, weeks from Monday, across a year end', () => {
+process.env.TZ = 'Europe/Berlin';
+const { dayRange, localTime, periodDays, periodRange, reverseQuestion } = await import('../../page/rules/journal-period.js');
+
+test('periods: whole local days, weeks from Monday, across a year end', () => {
   const cases = [
-    // Wednesday 2026-12-16, late in the UTC day.
-    ['2026-12-16T23:30:00Z', 'today', '2026-12-16', '2026-12-16'],
-    ['2026-12-16T23:30:00Z', 'week', '2026-12-14', '2026-12-16'],
-    ['2026-12-16T23:30:00Z', 'month', '2026-12-01', '2026-12-16'],
-    ['2026-12-16T23:30:00Z', 'lastMonth', '2026-11-01', '2026-11-30'],
-    ['2026-12-16T23:30:00Z', 'year', '2026-01-01', '2026-12-16'],
+    // Wednesday 2026-12-16, late in Berlin's day.
+    ['2026-12-16T22:30:00Z', 'today', '2026-12-16', '2026-12-16'],
+    ['2026-12-16T22:30:00Z', 'week', '2026-12-14', '2026-12-16'],
+    ['2026-12-16T22:30:00Z', 'month', '2026-12-01', '2026-12-16'],
+    ['2026-12-16T22:30:00Z', 'lastMonth', '2026-11-01', '2026-11-30'],
+    ['2026-12-16T22:30:00Z', 'year', '2026-01-01', '2026-12-16'],
+    // Half an hour later it is Thursday there, though Wednesday in UTC.
+    ['2026-12-16T23:30:00Z', 'today', '2026-12-17', '2026-12-17'],
+    ['2026-12-31T23:30:00Z', 'year', '2027-01-01', '2027-01-01'],
     // A Sunday is the week's last day; January's last month is December before.
     ['2027-01-03T08:00:00Z', 'week', '2026-12-28', '2027-01-03'],
     ['2027-01-03T08:00:00Z', 'lastMonth', '2026-12-01', '2026-12-31'],
@@ -19,8 +25,28 @@ test('periods: whole UTC days, weeks from Monday, across a year end', () => {
     ['2026-12-16T10:00:00Z', 'range', '', ''],
   ];
   for (const [now, period, from, to] of cases) {
-    assert.deepEqual(periodRange(period, new Date(now)), { from, to }, `${period} on ${now}`);
+    assert.deepEqual(periodDays(period, new Date(now)), { from, to }, `${period} on ${now}`);
   }
+});
+
+test('a local day is asked for by its UTC bounds, summer time included', () => {
+  // 00:30 on Thursday 17 December in Berlin is 23:30 UTC on Wednesday: it is Thursday's.
+  const justAfterMidnight = new Date('2026-12-16T23:30:00Z');
+  assert.deepEqual(periodRange('today', justAfterMidnight), {
+    from: '2026-12-16 23:00:00',
+    to: '2026-12-17 22:59:59',
+  });
+  assert.equal(localTime('2026-12-16 23:30:00'), '2026-12-17 00:30');
+  assert.deepEqual(periodRange('week', justAfterMidnight), {
+    from: '2026-12-13 23:00:00',
+    to: '2026-12-17 22:59:59',
+  });
+  // A summer day is two hours ahead; the day the clocks go forward has 23 hours.
+  assert.deepEqual(dayRange('2026-07-01', '2026-07-01'), { from: '2026-06-30 22:00:00', to: '2026-07-01 21:59:59' });
+  assert.deepEqual(dayRange('2026-03-29', '2026-03-29'), { from: '2026-03-28 23:00:00', to: '2026-03-29 21:59:59' });
+  assert.deepEqual(dayRange('', '2026-01-05'), { from: '', to: '2026-01-05 22:59:59' });
+  assert.equal(localTime('2026-07-01 10:05:09'), '2026-07-01 12:05');
+  assert.equal(localTime('not a time'), 'not a time');
 });
 
 test('reversal question: a delivery names the unit cost that stays', () => {

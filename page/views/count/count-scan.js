@@ -85,14 +85,32 @@ function drawChoices(items, action = 'pickCountItem', code = '') {
 }
 
 // An unknown code can become the SKU of an item that has none, or of a new
-// item.
+// item. Each stays listed, whatever is scanned next, until it is given to an
+// item or dismissed; the list on screen is all there is of it.
+function unknownRow(code) {
+  return [...$('countUnknown').children].find((row) => row.dataset.code === code) || null;
+}
+
 function offerCode(code) {
+  if (unknownRow(code)) return;
   const c = esc(code);
-  $('countChoices').innerHTML =
-    `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
-    'Give it to an item without a SKU…</button> ' +
-    `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
-    'New item with this SKU</button>';
+  $('countUnknown').insertAdjacentHTML(
+    'afterbegin',
+    `<div class="count-unknown__row" data-code="${c}">` +
+      `<span class="count-unknown__code">No item with code ${c}</span> ` +
+      `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
+      'Give it to an item without a SKU…</button> ' +
+      `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
+      'New item with this SKU</button> ' +
+      `<button class="btn btn-secondary btn-sm" data-action="dismissUnknownCode" data-code="${c}" ` +
+      `aria-label="Dismiss ${c}" title="Dismiss">\u2715</button></div>`,
+  );
+}
+
+export function dismissUnknownCode(code) {
+  const row = unknownRow(code);
+  if (row) row.remove();
+  $('countScan').focus();
 }
 
 // The items without a SKU, to pick the one the code belongs to.
@@ -117,6 +135,8 @@ export async function giveCodeToItem(id, code) {
   showToast(`${got.value.name} has the SKU ${code}`);
   await loadList();
   if (!countShown()) return;
+  const row = unknownRow(code);
+  if (row) row.remove();
   say('');
   countOneMore(id);
   $('countScan').focus();

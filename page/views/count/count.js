@@ -12,6 +12,7 @@ import { mayLeaveView, showView } from '../../ui/current-view.js';
 import { count } from './count-session.js';
 import { countShown, drawAll, drawLineFigures, drawRest, drawTotals } from './count-lines.js';
 import {
+  dismissUnknownCode,
   giveCodeToItem,
   newItemWithSku,
   offerItemsWithoutSku,
@@ -85,7 +86,8 @@ function drawFrame() {
     'placeholder="Scan a barcode or type a SKU, then Enter" aria-label="Scan or type a code">' +
     '<input id="countRef" type="text" placeholder="Reference (optional)" aria-label="Count reference (optional)">' +
     '</div><div id="countMessage" class="count-message" role="status"></div>' +
-    '<div id="countChoices" class="count-choices"></div></div>' +
+    '<div id="countChoices" class="count-choices"></div>' +
+    '<div id="countUnknown" class="count-unknown"></div></div>' +
     '<div id="countTotals" class="stat-row stat-row--three"></div>' +
     '<div class="form-card"><h2 id="countLinesTitle">Counted</h2>' +
     '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
@@ -184,6 +186,7 @@ export const actions = {
   offerItemsWithoutSku: (el) => offerItemsWithoutSku(el.dataset.code),
   giveCodeToItem: (el) => giveCodeToItem(Number(el.dataset.id), el.dataset.code),
   newItemWithSku: (el) => mayLeaveView() && newItemWithSku(el.dataset.code),
+  dismissUnknownCode: (el) => dismissUnknownCode(el.dataset.code),
   setCountLine,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
   addCountLine: (el) => addCountLine(Number(el.dataset.id)),

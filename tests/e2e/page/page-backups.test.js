@@ -84,7 +84,7 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     const last = await page.text('#backupLast');
     assert.ok(/^Last backup: .+ \(manual\)$/.test(last), last);
     assert.equal(rows[0].name, manual.name);
-    assert.match(rows[0].meta, /^Manual · 2 items · \d+ KB$/);
+    assert.match(rows[0].meta, /^Manual · 2 items · 0 movements · \d+ KB$/);
     const localDate = await app.inPage('rules/backup-text.js', (m, c) => m.backupDate(c), manual.created);
     assert.equal(rows[0].date, localDate);
     await page.screenshot('backups-dialog');
@@ -98,15 +98,25 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
     await page.press('Business');
     await page.press('Backups…', 'bizModal');
     await waitFor(async () => (await backupRows(app)).length === 1, { what: 'the list' });
-    const question = await app.inPage('rules/backup-text.js', (m, c) => m.restoreQuestion(c), manual.created);
-    assert.match(question, /^Replace your current inventory with the backup from .+\? A backup of the current inventory is made first\.$/);
+    // It says what the restore would drop: the sale booked and the count
+    // begun since.
+    await app.ok('set_count', { id: boltId, counted: 9 });
+    const date = await app.inPage('rules/backup-text.js', (m, c) => m.backupDate(c), manual.created);
+    const question =
+      `Replace your current inventory with the backup from ${date}? ` +
+      'The 1 movement booked since then and the open count will be lost. ' +
+      'A backup of the current inventory is made first.';
     await pressAndAnswer('Restore', 'backupsModal', question, false);
     assert.equal((await app.ok('list_items')).length, 3);
     assert.equal((await app.ok('list_backups')).length, 1);
   });
 
   await t.test('Yes restores, and the list, counts and open item show the backup', async () => {
-    const question = await app.inPage('rules/backup-text.js', (m, c) => m.restoreQuestion(c), manual.created);
+    const question = await app.inPage(
+      'rules/backup-text.js',
+      (m, c) => m.restoreQuestion(c, { movements: 1, countStarted: c }),
+      manual.created,
+    );
     await pressAndAnswer('Restore', 'backupsModal', question, true);
     const date = await app.inPage('rules/backup-text.js', (m, c) => m.backupDate(c), manual.created);
     await page.toast(`Restored the backup from ${date}`);
@@ -119,7 +129,7 @@ test('the Backups dialog: back up, restore, delete, a copy and a refused file', 
       const r = await backupRows(app);
       return r.length === 2 && r;
     }, { what: 'the before-restore row' });
-    assert.match(rows[0].meta, /^Before restore · 3 items · /);
+    assert.match(rows[0].meta, /^Before restore · 3 items · 1 movement · /);
     assert.equal(rows[1].name, manual.name);
   });
 

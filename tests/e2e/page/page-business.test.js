@@ -213,3 +213,49 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     assert.equal((await app.ok('get_item', { id: itemId })).name, 'Widget');
   });
 });
+
+// The first start by keyboard: the name is typed over, phone and address
+// are there to fill, Enter saves.
+test('the business dialog by keyboard', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const { Key } = require('selenium-webdriver');
+  const keys = (...sequence) => app.webdriver.actions().sendKeys(...sequence).perform();
+
+  await page.press('Business');
+  assert.equal(await app.script(() => document.activeElement.id), 'bizName');
+  await page.watchToasts();
+  // Name, currency (left as it is), e-mail, phone, address.
+  await keys('Eisenwaren Huber', Key.TAB, Key.TAB, 'info@huber.example', Key.TAB, '+49 30 1234567', Key.TAB);
+  await keys('Hauptstr. 5', Key.ENTER, '10115 Berlin');
+  assert.equal(await isOpen(app), true, 'Enter in the address starts a line');
+  // Back to the phone, where Enter saves.
+  await app.webdriver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+  assert.equal(await app.script(() => document.activeElement.id), 'bizPhone');
+  await keys(Key.ENTER);
+  await page.toast('Saved');
+  assert.equal(await isOpen(app), false);
+  const stored = await app.ok('get_business');
+  assert.deepEqual(
+    [stored.name, stored.email, stored.phone, stored.address],
+    ['Eisenwaren Huber', 'info@huber.example', '+49 30 1234567', 'Hauptstr. 5\n10115 Berlin'],
+  );
+  // Open again: what is stored, the name selected.
+  await page.press('Business');
+  assert.deepEqual(
+    await app.script(() => {
+      const name = document.getElementById('bizName');
+      return [name.selectionStart, name.selectionEnd, document.getElementById('bizAddress').value];
+    }),
+    [0, 'Eisenwaren Huber'.length, 'Hauptstr. 5\n10115 Berlin'],
+  );
+  await app.webdriver.manage().window().setRect({ width: 820, height: 520 });
+  await waitFor(async () => (await app.script(() => innerWidth)) === 820, { what: 'the window at 820 px' });
+  await page.screenshot('narrow/business-820x520');
+  const save = await app.script(() => {
+    const r = [...document.querySelectorAll('#bizModal button')].find((b) => b.textContent === 'Save').getBoundingClientRect();
+    return r.bottom <= innerHeight && r.right <= innerWidth;
+  });
+  assert.equal(save, true, 'Save is inside the window at 820 x 520');
+});

@@ -275,9 +275,11 @@ test('a stock count with a barcode scanner', async (t) => {
     assert.equal(await app.script(() => window.__tones), 1);
     // The code can go to an item without a SKU or to a new item.
     assert.deepEqual(
-      await app.script(() => [...document.querySelectorAll('#countChoices button')].map((b) => b.textContent)),
-      ['Give it to an item without a SKU…', 'New item with this SKU'],
+      await app.script(() => [...document.querySelectorAll('#countUnknown button')].map((b) => b.textContent)),
+      ['Give it to an item without a SKU…', 'New item with this SKU', '\u2715'],
     );
+    const unknownCodes = () =>
+      app.script(() => [...document.querySelectorAll('#countUnknown .count-unknown__code')].map((c) => c.textContent));
     assert.deepEqual(
       await app.script(() => {
         const f = document.getElementById('countScan');
@@ -294,6 +296,15 @@ test('a stock count with a barcode scanner', async (t) => {
     );
     assert.equal(await page.text('#countMessage'), '');
     assert.equal(await page.value('countScan'), '');
+    // The unknown code stays listed through the next scans, until dismissed.
+    await scanBursts(app, ['QQ-7']);
+    await waitFor(async () => (await unknownCodes()).length === 2, { what: 'the second unknown code' });
+    assert.deepEqual(await unknownCodes(), ['No item with code QQ-7', 'No item with code ZZ-404']);
+    await (await page.find('#countUnknown [data-action="dismissUnknownCode"][data-code="ZZ-404"]')).click();
+    assert.deepEqual(await unknownCodes(), ['No item with code QQ-7']);
+    await (await page.find('#countUnknown [data-action="dismissUnknownCode"]')).click();
+    assert.deepEqual(await unknownCodes(), []);
+    assert.equal(await focusedId(app), 'countScan');
   });
 
   await t.test('a text that is no SKU but part of names offers those items', async () => {

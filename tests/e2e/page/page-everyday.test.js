@@ -219,14 +219,21 @@ test('everyday use by keyboard', async (t) => {
     await search.click();
     await keys(app, Key.DOWN);
     assert.equal(await focusedId(app), 'itemList');
+    // An item opened from the list is ready for a movement: the focus in
+    // the quantity. The list keeps its cursor for when it has the focus again.
+    const backToList = () => app.script(() => document.getElementById('itemList').focus());
     await page.redrawn(() => keys(app, Key.DOWN, Key.DOWN, Key.ENTER));
     assert.equal(await page.value('fName'), 'Drill', 'third row');
+    await waitFor(async () => (await focusedId(app)) === 'fAdjQty', { what: 'the quantity focused' });
+    await backToList();
     await keys(app, Key.END);
     await page.redrawn(() => keys(app, Key.ENTER));
     assert.equal(await page.value('fName'), 'Zinc');
+    await backToList();
     await keys(app, Key.HOME, Key.UP);
     await page.redrawn(() => keys(app, Key.ENTER));
     assert.equal(await page.value('fName'), 'Cable');
+    await backToList();
     await keys(app, Key.TAB);
     assert.notEqual(await focusedId(app), 'itemList', 'one Tab leaves the list');
 

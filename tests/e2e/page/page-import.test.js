@@ -87,7 +87,7 @@ test('Import: a file with errors is shown and cannot be imported; a good one is 
       };
       const root = document.scrollingElement;
       return {
-        buttons: [...document.querySelectorAll('#importModal .modal-actions .btn')].map((b) => [b.textContent, inside(b)]),
+        buttons: [...document.querySelectorAll('#importModal .modal-actions .btn')].map((b) => [b.textContent.split(' ')[0], inside(b)]),
         pageScrollsSideways: root.scrollWidth > root.clientWidth,
       };
     });
@@ -141,7 +141,7 @@ test('Import: a file with errors is shown and cannot be imported; a good one is 
       await app.script(() => [...document.querySelectorAll('#importDetails .import-change')].map((td) => [td.textContent, td.classList.contains('import-change--quantity')])),
       [['10 → 15', true]],
     );
-    await page.press('Import', 'importModal');
+    await page.press('Import 1 new, 1 updated', 'importModal');
     await page.toast('Imported: 1 new, 1 updated', 20000);
     assert.equal(await isOpen(app, 'importModal'), false);
     await waitFor(async () => (await page.sidebarNames()).join() === 'Bolt,Café filter,Nut', {
@@ -216,9 +216,12 @@ test('Import: the user chooses what each column fills, the preview follows and t
     assert.equal(after.importDisabled, false);
     assert.equal(await focused(), 'importField3', 'the focus stays on the choice');
 
-    // Enter on the choice imports, with the chosen columns.
-    await page.watchToasts();
+    // Enter on the choice imports nothing; the button says what it will import.
     await app.webdriver.actions().sendKeys(Key.ENTER).perform();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await isOpen(app, 'importModal'), true, 'Enter on a list never imports');
+    assert.deepEqual((await app.ok('list_items')).length, 2);
+    await page.press('Import 2 new, 1 updated', 'importModal');
     await page.toast('Imported: 2 new, 1 updated', 20000);
     assert.equal(await isOpen(app, 'importModal'), false);
     assert.deepEqual(
@@ -241,6 +244,7 @@ test('Import: the user chooses what each column fills, the preview follows and t
     await countsShown(app, '0 new · 2 updated · 0 unchanged');
     const after = await app.script(previewShown);
     assert.deepEqual(after.columns, [['SKU', 'SKU'], ['Name', 'Name'], ['Stock', 'Not imported'], ['Counted', 'Quantity']]);
+    assert.ok(after.notes[2].startsWith('was Quantity'), `the column that lost Quantity says so: "${after.notes[2]}"`);
     assert.deepEqual(after.rows, [['2', 'Update', 'B-1', 'Bolt', '12 → 11'], ['3', 'Update', 'N-1', 'Nut', '4 → 6']]);
 
     // Name chosen for no column: nothing can be previewed or imported.
@@ -253,7 +257,7 @@ test('Import: the user chooses what each column fills, the preview follows and t
     await (await page.find('#importField1')).findElement({ css: 'option[value="name"]' }).click();
     await countsShown(app, '0 new · 2 updated · 0 unchanged');
 
-    await page.press('Import', 'importModal');
+    await page.press('Import 2 updated', 'importModal');
     await page.toast('Imported: 0 new, 2 updated', 20000);
     assert.deepEqual(
       (await app.ok('list_items')).map((i) => [i.name, i.quantity]),
@@ -295,7 +299,7 @@ test('Import: the user chooses what each column fills, the preview follows and t
         const dialog = document.querySelector('#importModal .modal').getBoundingClientRect();
         const box = list.getBoundingClientRect();
         return {
-          buttons: [...document.querySelectorAll('#importModal .modal-actions .btn')].map((b) => [b.textContent, inside(b)]),
+          buttons: [...document.querySelectorAll('#importModal .modal-actions .btn')].map((b) => [b.textContent.split(' ')[0], inside(b)]),
           listScrolls: list.scrollHeight > list.clientHeight + 50,
           listInsideDialog: box.top >= dialog.top && box.bottom <= dialog.bottom,
           columns: list.children.length,

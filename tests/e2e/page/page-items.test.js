@@ -124,7 +124,8 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
       ['sold 3', ''],
       ['-3', 'neg'],
     ]);
-    assert.match(rows[0][2][0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+    // The time on the computer's own clock, to the minute.
+    assert.match(rows[0][2][0], /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
     assert.equal((await page.stats())[0][0], '11.5');
     assert.equal((await page.sidebarRows())[0].qty, '11.5');
 

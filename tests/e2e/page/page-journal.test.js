@@ -39,7 +39,7 @@ test('undo right after', async (t) => {
 
     await page.watchToasts();
     await app.webdriver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
-    await page.toast('Undone');
+    await page.toast('Undone: \u22125 Bolt, Sale');
     await waitFor(async () => (await page.value('fQty')) === '12', { what: 'the editor back at 12' });
     await waitFor(async () => (await page.movements()).length === 2, { what: 'both movements shown' });
     assert.deepEqual(await page.sidebarRows(), listBefore);
@@ -117,5 +117,67 @@ test('reversing from the item editor', async (t) => {
       await queryStore(app.home.dbPath, `SELECT quantity, unit_cost FROM inventory WHERE id = ${bolt}`),
       [{ quantity: 20, unit_cost: 3 }],
     );
+  });
+});
+
+// The store keeps UTC; a shop in Berlin sees and chooses its own days.
+test('times and periods on the local clock', async (t) => {
+  const app = await launch({ extraEnv: { TZ: 'Europe/Berlin' } });
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [seeds] = await page.seed([{ name: 'Seeds', sku: 'S-1', quantity: 50 }]);
+  assert.equal(await app.script(() => Intl.DateTimeFormat().resolvedOptions().timeZone), 'Europe/Berlin');
+  // A minute after and a minute before today's local midnight, in the store's UTC form.
+  const [after, before] = await app.script(() => {
+    const now = new Date();
+    const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+    const utc = (ms) => new Date(ms).toISOString().slice(0, 19).replace('T', ' ');
+    return [utc(midnight + 60000), utc(midnight - 60000)];
+  });
+  await queryStore(
+    app.home.dbPath,
+    `INSERT INTO stock_log (item_id, change, reason, created_at) VALUES
+       (${seeds}, -2, 'just after midnight', '${after}'),
+       (${seeds}, -3, 'just before midnight', '${before}'),
+       (${seeds}, -1, 'late sale', '2025-01-14 23:30:00')`,
+  );
+  const rows = () =>
+    app.script(() =>
+      [...document.querySelectorAll('#journalList .journal-row')].map((row) => [
+        row.children[1].textContent,
+        row.querySelector('.journal-row__reason').textContent,
+      ]),
+    );
+  const choose = async (period) => {
+    await app.script((p) => {
+      const select = document.getElementById('jPeriod');
+      select.value = p;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    }, period);
+  };
+
+  await page.press('Movements');
+  await waitFor(async () => (await rows()).length === 3, { what: 'the three movements' });
+  const late = (await rows()).find(([, reason]) => reason === 'late sale');
+  assert.deepEqual(late, ['2025-01-15 00:30', 'late sale'], 'half past midnight in Berlin, not 23:30 the day before');
+
+  await choose('today');
+  await waitFor(async () => (await rows()).length === 1, { what: "today's movements" });
+  assert.equal((await rows())[0][1], 'just after midnight');
+  assert.equal(await page.text('#journalCount'), '1 movement');
+  assert.equal((await page.stats())[1][0], '2', 'units out today');
+
+  await app.script(() => {
+    const select = document.getElementById('jPeriod');
+    select.value = 'range';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+    for (const id of ['jFrom', 'jTo']) {
+      const field = document.getElementById(id);
+      field.value = '2025-01-15';
+      field.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  });
+  await waitFor(async () => (await rows()).length === 1 && (await rows())[0][1] === 'late sale', {
+    what: 'the 15th of January, local',
   });
 });

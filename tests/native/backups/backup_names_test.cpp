@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,19 +77,65 @@ struct Due {
   bool due;
 };
 
-TEST(BackupNames, DailyIsDueAfter24HoursOrWhenThereIsNone) {
+// The process's time zone for as long as it lives.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* was = std::getenv("TZ")) before_ = was;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZone() {
+    if (before_) {
+      ::setenv("TZ", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+TEST(BackupNames, DailyIsDueOncePerLocalCalendarDay) {
+  const TimeZone berlin("Europe/Berlin");
+  // Friday 2026-12-18 09:05 in Berlin (08:05 UTC).
+  constexpr std::int64_t kFriday = 1797581100;
+  constexpr std::int64_t kHour = 3600;
   const std::vector<Due> cases = {
       {"none at all", {}, true},
-      {"only manual ones", {{kNow - 60, Kind::manual, 1}}, true},
-      {"a daily an hour old", {{kNow - 3600, Kind::daily, 1}}, false},
-      {"a daily exactly 24 hours old", {{kNow - kDay, Kind::daily, 1}}, false},
-      {"a daily 24 hours and a second old", {{kNow - kDay - 1, Kind::daily, 1}}, true},
-      {"an old daily and a recent before-restore",
-       {{kNow - 3 * kDay, Kind::daily, 1}, {kNow - 60, Kind::before_restore, 1}},
+      {"only manual ones", {{kFriday - 60, Kind::manual, 1}}, true},
+      {"a daily an hour old, the same day", {{kFriday - kHour, Kind::daily, 1}}, false},
+      {"a daily at 00:30 the same day (23:30 UTC the day before)",
+       {{kFriday - 8 * kHour - 35 * 60, Kind::daily, 1}},
+       false},
+      {"Thursday's at 09:10, under 24 hours ago",
+       {{kFriday - kDay + 5 * 60, Kind::daily, 1}},
        true},
-      {"only a daily dated ahead of the clock", {{kNow + 3 * kDay, Kind::daily, 1}}, true},
+      {"Thursday's at 23:59", {{kFriday - 9 * kHour - 6 * 60, Kind::daily, 1}}, true},
+      {"an old daily and a recent before-restore",
+       {{kFriday - 3 * kDay, Kind::daily, 1}, {kFriday - 60, Kind::before_restore, 1}},
+       true},
+      {"only a daily dated ahead of the clock", {{kFriday + 3 * kDay, Kind::daily, 1}}, true},
+      {"a daily later today than now (the clock set back)",
+       {{kFriday + kHour, Kind::daily, 1}},
+       true},
   };
-  for (const Due& c : cases) EXPECT_EQ(daily_due(c.backups, kNow), c.due) << c.what;
+  for (const Due& c : cases) EXPECT_EQ(daily_due(c.backups, kFriday), c.due) << c.what;
+}
+
+TEST(BackupNames, TheNextCheckIsJustAfterLocalMidnightAndWithinTheHour) {
+  const TimeZone berlin("Europe/Berlin");
+  // 23:30 in Berlin on 2026-12-17 (22:30 UTC): midnight and a second after.
+  EXPECT_EQ(seconds_to_next_check(1797546600), 30 * 60 + 1);
+  // Midday: an hour at most.
+  EXPECT_EQ(seconds_to_next_check(1797581100), 3600);
+  // The night the clocks go forward (2026-03-29, 23 hours long): 23:59:00 on the 28th.
+  EXPECT_EQ(seconds_to_next_check(1774738740), 61);
+  EXPECT_EQ(local_day(1797546600) + 1, local_day(1797546600 + 30 * 60 + 1));
 }
 
 std::set<std::string> names(const std::vector<BackupName>& backups) {

@@ -614,7 +614,13 @@ TEST_F(BackupTest, LeftoverPartFilesAreRemovedAtStartAndNeverListed) {
 }
 
 TEST_F(BackupTest, DailyAtStartOnlyWhenDueAndTheStoreHoldsSomething) {
-  const std::int64_t now = backups::now_seconds();
+  // An hour after a local midnight: 22 hours on is the same day, 25 the next.
+  std::int64_t now = backups::now_seconds();
+  now += backups::seconds_to_next_check(now);
+  while (backups::local_day(now - 3600) == backups::local_day(now)) {
+    now += backups::seconds_to_next_check(now);
+  }
+  now += 3600;
   auto made = backups::start_of_day(backups::folder_of(*store), now);
   ASSERT_TRUE(made) << made.error();
   EXPECT_FALSE(*made) << "an empty store is not backed up";
@@ -625,7 +631,7 @@ TEST_F(BackupTest, DailyAtStartOnlyWhenDueAndTheStoreHoldsSomething) {
   EXPECT_EQ((*made)->kind, backups::Kind::daily);
   EXPECT_EQ((*made)->counts, (backups::Counts{3, 2}));
 
-  made = backups::start_of_day(backups::folder_of(*store), now + 23 * 3600);
+  made = backups::start_of_day(backups::folder_of(*store), now + 22 * 3600);
   ASSERT_TRUE(made);
   EXPECT_FALSE(*made) << "one daily a day";
 
@@ -633,6 +639,46 @@ TEST_F(BackupTest, DailyAtStartOnlyWhenDueAndTheStoreHoldsSomething) {
   ASSERT_TRUE(made && *made);
   EXPECT_EQ(list().size(), 2u);
   EXPECT_EQ(list()[0]["kind"], "daily");
+}
+
+// A program left open for days: one daily backup per local day, checked
+// just after each midnight, and none more; a closing program ends the loop.
+TEST_F(BackupTest, AProgramLeftOpenMakesOneDailyPerLocalDay) {
+  fill(*db, 3, 2);
+  std::int64_t now = backups::now_seconds();
+  int checks = 0;
+  const auto clock = [&] { return now; };
+  const auto wait = [&](std::int64_t seconds) {
+    EXPECT_GE(seconds, 1);
+    EXPECT_LE(seconds, 3600);
+    now += seconds;
+    return ++checks < 24 * 3 + 4;  // three days and more of checks
+  };
+  std::vector<std::string> failures;
+  const std::int64_t first_day = backups::local_day(now);
+  backups::keep_daily_backups(backups::folder_of(*store), clock, wait,
+                              [&](const std::string& why) { failures.push_back(why); });
+  EXPECT_THAT(failures, ::testing::IsEmpty());
+  const auto days = backups::local_day(now) - first_day + 1;
+  ASSERT_GE(days, 4);
+  std::set<std::int64_t> daily_days;
+  for (const auto& entry : list()) {
+    ASSERT_EQ(entry["kind"], "daily");
+    const auto name = backups::parse_backup_name(entry["name"].get<std::string>());
+    ASSERT_TRUE(name);
+    daily_days.insert(backups::local_day(name->time));
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(daily_days.size()), days);
+  EXPECT_EQ(list().size(), daily_days.size());
+
+  // Asked to stop, it ends at once, however long the wait would be.
+  std::stop_source closing;
+  closing.request_stop();
+  int waits = 0;
+  backups::keep_daily_backups(
+      backups::folder_of(*store), clock, [&](std::int64_t) { return ++waits < 100; },
+      [](const std::string&) {}, closing.get_token());
+  EXPECT_EQ(waits, 0);
 }
 
 TEST_F(BackupTest, DailyStoppedBecauseTheProgramClosesLeavesNothingAndIsMadeNextTime) {

@@ -389,6 +389,25 @@ TEST_F(ImportTest, ASkuASpreadsheetRoundedIsImportedWithAWarning) {
   EXPECT_EQ(db->text("SELECT sku FROM inventory WHERE name='A'"), "6.93217E+12");
 }
 
+// The same file without and then with its SKU column would make a second
+// Hammer: the preview says so (the search's case rule for names), and a row
+// that finds its item makes no warning.
+TEST_F(ImportTest, ANewItemNamedLikeAStoredOneIsWarnedAbout) {
+  imported("Name,Quantity\nHammer,3\nsaw,1\n");
+  const std::string text = "SKU,Name,Quantity\nH-1,Hammer,3\nS-2, Saw ,1\nN-3,Nail,9\n";
+  const json got = preview(text);
+  std::vector<std::string> warnings;
+  for (const json& w : got["warnings"]) warnings.push_back(w["message"]);
+  EXPECT_THAT(
+      warnings,
+      ElementsAre("line 2: a second item named Hammer would be made; the stored one has no SKU",
+                  "line 3: a second item named Saw would be made; the stored one has no SKU"));
+  EXPECT_EQ(got["create"], 3);
+  EXPECT_EQ(imported(text)["created"], 3) << "warnings never block";
+  // Now each has a SKU of its own; the same file again finds them.
+  EXPECT_THAT(preview(text)["warnings"], IsEmpty());
+}
+
 // The user's choice of fields, one key or null per column.
 TEST_F(ImportTest, TheColumnsArgumentChoosesEachColumnsField) {
   const std::string text = "Item,Stock A,Stock B,Note\nBolt,5,7,x\n";

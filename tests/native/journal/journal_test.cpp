@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         Filter{R"({"from":"2025-02-10","to":"2025-11-20"})",
                "s.created_at>='2025-02-10' AND s.created_at<'2025-11-21'"},
         Filter{R"({"to":"2025-01-02"})", "s.created_at<'2025-01-03'"},
+        // A local day by its UTC bounds (10 March in Berlin), to the second.
+        Filter{R"({"from":"2025-03-09 23:00:00","to":"2025-03-10 22:59:59"})",
+               "s.created_at>='2025-03-09 23:00:00' AND s.created_at<='2025-03-10 22:59:59'"},
+        Filter{R"({"from":"2025-01-01 02:00:00","to":"2025-01-02 04:00:00"})",
+               "s.created_at>='2025-01-01 02:00:00' AND s.created_at<='2025-01-02 04:00:00'"},
         // Name, SKU or reason, without regard to case; % and _ are plain characters.
         Filter{R"({"text":"nut"})",
                "(i.name LIKE '%nut%' OR i.sku LIKE '%nut%' OR s.reason LIKE '%nut%')"},
@@ -163,8 +168,65 @@ TEST_F(JournalTest, AllTimeTotalsFollowEveryWriteAndAnOlderStore) {
   check("kept after a restore");
 }
 
+// A reversal or an undo counts against the movement it corrects: a sale and
+// its reversal add nothing to either total, on every path the totals take.
+TEST_F(JournalTest, CorrectionsNetOutOfTheTotals) {
+  const auto adjust = [&](int item, double change, const char* reason) {
+    ok("adjust_stock", json{{"id", item}, {"change", change}, {"reason", reason}}.dump());
+    return std::stoll(db->text("SELECT max(id) FROM stock_log"));
+  };
+  const auto sale = adjust(2, -5, "zzsale");
+  adjust(2, -3, "zzsale");
+  adjust(2, 6, "zzsale return");
+  ok("reverse_movement", json{{"id", sale}}.dump());
+  const auto delivery = adjust(1, 4, "zzsale delivery");
+  ok("undo", json{{"movements", {delivery}}}.dump());
+
+  const json sales = json::parse(ok("list_movements", R"({"text":"zzsale"})"));
+  EXPECT_EQ(sales["count"], 6);
+  EXPECT_DOUBLE_EQ(sales["units_out"].get<double>(), 3);  // 5 + 3 sold, 5 of them reversed
+  EXPECT_DOUBLE_EQ(sales["units_in"].get<double>(), 6);   // the return; the delivery undone
+  EXPECT_NEAR(sales["value_out"].get<double>(), 0.3, 1e-9);
+  EXPECT_NEAR(sales["value_in"].get<double>(), 0.6, 1e-9);
+  const json outs = json::parse(ok("list_movements", R"({"text":"zzsale","direction":"out"})"));
+  // The two sales: the undo of the delivery (an out) counts against the
+  // ins, and the sale's reversal (an in) is not among the outs.
+  EXPECT_DOUBLE_EQ(outs["units_out"].get<double>(), 8);
+  EXPECT_DOUBLE_EQ(outs["units_in"].get<double>(), 0);
+
+  // Over all time (kept totals) and over a period (read from the movements)
+  // alike: the gross figures less the corrections'.
+  for (const char* args : {"{}", R"({"item":2})", R"({"direction":"in"})", R"({"direction":"out"})",
+                           R"({"from":"2000-01-01"})"}) {
+    json filter = json::parse(args);
+    std::string where = "1";
+    if (filter.contains("item")) where = "s.item_id=2";
+    if (filter.value("direction", "") == "in") where = "s.change>0";
+    if (filter.value("direction", "") == "out") where = "s.change<0";
+    const json gross = straight(where);
+    const double corrected = db->real(
+        "SELECT total(abs(s.change)) FROM stock_log s JOIN movement_link l ON l.movement_id=s.id "
+        "WHERE " +
+        where);
+    ASSERT_GT(corrected, 0) << args;
+    const json page = json::parse(ok("list_movements", args));
+    EXPECT_EQ(page["count"], gross["count"]) << args;
+    const std::string direction = filter.value("direction", "");
+    EXPECT_NEAR(page["units_in"].get<double>(),
+                direction == "out" ? 0 : gross["units_in"].get<double>() - corrected, 1e-9)
+        << args;
+    EXPECT_NEAR(page["units_out"].get<double>(),
+                direction == "in" ? 0 : gross["units_out"].get<double>() - corrected, 1e-9)
+        << args;
+  }
+}
+
 TEST_F(JournalTest, RefusesBadFilters) {
-  EXPECT_EQ(error("list_movements", R"({"from":"1.2.2025"})"), "A date is written YYYY-MM-DD");
+  for (const char* bad :
+       {"1.2.2025", "2025-03-10 25:00", "2025-03-10T10:00:00", "2025-03-10 1:00:00"}) {
+    EXPECT_EQ(error("list_movements", json{{"from", bad}}.dump()), "A date is written YYYY-MM-DD")
+        << bad;
+  }
   EXPECT_EQ(error("list_movements", R"({"direction":"sideways"})"),
             "The direction is in, out or all");
 }
