@@ -21,7 +21,7 @@ struct MovementFilter {
   std::string direction;
 };
 
-// Refuses a date that is not YYYY-MM-DD and a direction other than the three.
+// Refuses a date that is not a day written YYYY-MM-DD and a direction other than the three.
 Result<void> check_filter(const MovementFilter& filter);
 
 // The page of movements (newest first) with the filtered count and totals,
