@@ -23,14 +23,20 @@ class FileReplacement {
  public:
   // Checks the target and creates an empty temporary file beside it.
   //
-  // A symbolic link is followed: the file it leads to is replaced. Refused,
+  // A symbolic link is followed, also to a file not there yet: the file it
+  // leads to is replaced or made, and the link stays. Refused,
   // with a text ending in "cannot be used for <purpose>":
   // - any of `protected_files` (the store's file and its companions), matched
   //   by device and inode, and for a file not there yet by folder (device and
   //   inode) and name, so no other spelling of the path gets past;
   // - a target that is there but is not a regular file (a FIFO, a device, a
   //   socket). It is never opened, so it cannot make the call wait.
-  // Other failures answer the system's own text, e.g. for a missing folder.
+  // Other failures, here and on writing, say which file, what happened in
+  // plain words and that nothing was saved: "Could not save PO-0007.pdf in
+  // /media/usb: the disk is full. Nothing was saved."
+  //
+  // Temporary files of ours that a writer killed before its rename left in
+  // the folder are removed first; a writer still at work keeps its own.
   static Result<FileReplacement> begin(const std::filesystem::path& target,
                                        std::span<const std::filesystem::path> protected_files,
                                        std::string_view purpose);
@@ -58,10 +64,15 @@ class FileReplacement {
   const std::filesystem::path& target() const { return m_target; }
 
  private:
-  FileReplacement(std::filesystem::path target, std::filesystem::path temp, UniqueFd fd)
-      : m_target(std::move(target)), m_temp(std::move(temp)), m_fd(std::move(fd)) {}
+  FileReplacement(std::filesystem::path chosen, std::filesystem::path target,
+                  std::filesystem::path temp, UniqueFd fd)
+      : m_chosen(std::move(chosen)),
+        m_target(std::move(target)),
+        m_temp(std::move(temp)),
+        m_fd(std::move(fd)) {}
   void discard() noexcept;
 
+  std::filesystem::path m_chosen;  // as the user named it, for messages
   std::filesystem::path m_target;
   std::filesystem::path m_temp;  // empty once committed or discarded
   UniqueFd m_fd;

@@ -62,6 +62,23 @@ std::string money_text(double amount, std::string_view symbol) {
   return std::string(symbol) + (negative ? "-" : "") + std::string(shown);
 }
 
+std::string unit_cost_text(double amount, std::string_view symbol) {
+  const double scaled = std::round(std::fabs(amount) * 10000);
+  // Costs too large for four places to matter are amounts like any other.
+  if (!std::isfinite(scaled) || scaled >= 1e15 || std::fmod(scaled, 100) == 0) {
+    return money_text(amount, symbol);
+  }
+  const int places = std::fmod(scaled, 10) != 0 ? 4 : 3;
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%.*f", places, scaled / 10000);
+  // The sign and the symbol placed as for any amount: the figure of two
+  // places in money_text's text gives way to the longer one.
+  std::string text = money_text(amount < 0 ? -1.0 : 1.0, symbol);
+  const std::size_t at = text.find("1.00");
+  if (at == std::string::npos) return money_text(amount, symbol);
+  return text.replace(at, 4, digits);
+}
+
 std::string quantity_text(double quantity) {
   char digits[64];
   std::snprintf(digits, sizeof digits, "%.15g", quantity == 0 ? 0.0 : quantity);

@@ -18,7 +18,8 @@ struct Movement {
   std::int64_t item_id = 0;
   double change = 0;
   std::string reason;
-  bool is_correction = false;  // itself a reversal or an undo
+  // "reversal" or "undo" when the movement itself corrects another.
+  std::optional<std::string> correction;
   bool reversed = false;
   // The item just before and just after, when recorded.
   std::optional<double> quantity_before, cost_before, quantity_after, cost_after;
@@ -27,7 +28,7 @@ struct Movement {
 Result<std::optional<Movement>> read_movement(sql::Connection& db, std::int64_t id) {
   auto statement = db.prepare(
       "SELECT s.item_id, s.change, s.reason, "
-      "EXISTS (SELECT 1 FROM movement_link WHERE movement_id = s.id), "
+      "(SELECT kind FROM movement_link WHERE movement_id = s.id), "
       "EXISTS (SELECT 1 FROM movement_link WHERE reverses = s.id), "
       "m.quantity_before, m.cost_before, m.quantity_after, m.cost_after "
       "FROM stock_log s LEFT JOIN movement_state m ON m.movement_id = s.id WHERE s.id = ?1");
@@ -42,7 +43,7 @@ Result<std::optional<Movement>> read_movement(sql::Connection& db, std::int64_t 
   movement.item_id = row.integer(0);
   movement.change = row.number(1);
   movement.reason = std::string(row.text(2));
-  movement.is_correction = row.integer(3) != 0;
+  if (auto kind = row.optional_text(3)) movement.correction = std::string(*kind);
   movement.reversed = row.integer(4) != 0;
   if (!row.ok()) return fail(row.error());
   const auto number = [&](int column) -> std::optional<double> {
@@ -125,7 +126,7 @@ Result<std::int64_t> reverse(sql::Connection& db, std::int64_t id) {
   auto movement = read_movement(db, id);
   if (!movement) return fail(movement.error());
   if (!*movement) return fail("No such movement");
-  if ((*movement)->is_correction) return fail("A reversal cannot be reversed");
+  if ((*movement)->correction) return fail("A reversal cannot be reversed");
   if ((*movement)->reversed) return fail("This movement was already reversed");
   auto item = read_item(db, (*movement)->item_id);
   if (!item) return fail(item.error());
@@ -158,6 +159,11 @@ Result<std::int64_t> undo(sql::Connection& db, const std::vector<std::int64_t>& 
     auto movement = read_movement(db, id);
     if (!movement) return fail(movement.error());
     if (!*movement) return fail("No such movement");
+    // A correction stands as booked: undoing it would put the stock back
+    // while the movement it corrected stayed marked as corrected, and an
+    // order would count its delivery as not received.
+    if ((*movement)->correction == "reversal") return fail("A reversal cannot be undone");
+    if ((*movement)->correction) return fail("An undo cannot be undone");
     if ((*movement)->reversed) return fail("This movement was already reversed");
     by_item[(*movement)->item_id].push_back(std::move(**movement));
   }

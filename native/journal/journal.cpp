@@ -13,12 +13,25 @@ namespace corvantis::journal {
 
 namespace {
 
-bool is_date(std::string_view text) {
+// A day of the calendar written YYYY-MM-DD: "2026-02-30" has the shape but
+// is no day, and compared as text it would match nothing or the wrong days.
+bool is_day(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (std::size_t i : {0UL, 1UL, 2UL, 3UL, 5UL, 6UL, 8UL, 9UL}) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   }
-  return true;
+  const auto number = [&](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int year = number(0, 4);
+  const int month = number(5, 2);
+  const int day = number(8, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 bool is_two_digits(std::string_view text) {
@@ -29,7 +42,7 @@ bool is_two_digits(std::string_view text) {
 // YYYY-MM-DD HH:MM:SS, the form the store's times are kept in.
 bool is_time(std::string_view text) {
   if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return false;
-  return is_date(text.substr(0, 10)) && is_two_digits(text.substr(11, 2)) &&
+  return is_day(text.substr(0, 10)) && is_two_digits(text.substr(11, 2)) &&
          is_two_digits(text.substr(14, 2)) && is_two_digits(text.substr(17, 2));
 }
 
@@ -237,8 +250,8 @@ Result<Totals> kept_totals(sql::Connection& db, const MovementFilter& filter) {
 
 Result<void> check_filter(const MovementFilter& filter) {
   for (const std::string* date : {&filter.from, &filter.to}) {
-    if (!date->empty() && !is_date(*date) && !is_time(*date)) {
-      return fail("A date is written YYYY-MM-DD");
+    if (!date->empty() && !is_day(*date) && !is_time(*date)) {
+      return fail(*date + " is not a day: a date is written YYYY-MM-DD");
     }
   }
   if (!filter.direction.empty() && filter.direction != "in" && filter.direction != "out" &&

@@ -23,7 +23,8 @@ struct MovementFilter {
   std::string direction;
 };
 
-// Refuses a date that is neither a day nor a time and a direction other than the three.
+// Refuses a date that is neither a day of the calendar (YYYY-MM-DD) nor a time
+// (YYYY-MM-DD HH:MM:SS), and a direction other than the three.
 Result<void> check_filter(const MovementFilter& filter);
 
 // The page of movements (newest first) with the filtered count and totals,

@@ -81,9 +81,11 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
   std::map<std::int64_t, int> content_of;
   std::vector<int> order;
   std::int64_t total = 0;
+  bool any_sku = false;
   for (const LabelLine& line : request.labels) {
     const ItemLabel& item = prepared->items.at(line.id);
     const std::string sku(trim_white_space(item.sku));
+    any_sku = any_sku || !sku.empty();
     if (sku.empty() || line.copies == 0) continue;
     total += line.copies;
     if (total > kMostLabels) {
@@ -102,7 +104,10 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
     }
     order.insert(order.end(), static_cast<std::size_t>(line.copies), known->second);
   }
-  if (order.empty()) return fail("None of these items has a SKU to print");
+  if (order.empty()) {
+    return fail(any_sku ? "No labels to print: every number of copies is 0"
+                        : "None of these items has a SKU to print");
+  }
   return std::make_unique<LabelDocument>(sheet, std::move(contents), std::move(order),
                                          static_cast<int>(request.skip));
 }

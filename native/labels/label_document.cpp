@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "print/paper_text.hpp"
+
 namespace corvantis {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr double kMaxQrModuleMm = 1.0;
 constexpr double kMinBarHeightMm = 5;
 constexpr double kMaxBarHeightMm = 25;
 constexpr double kGapMm = 0.5;
-constexpr const char* kFont = "DejaVu Sans";
 
 // The label's margin, its text size and the room left for the code.
 struct LabelBox {
@@ -41,37 +42,6 @@ LabelBox label_box(const LabelSheet& sheet) {
 
 double snap(double mm, double dpi) {
   return std::round(mm * dpi / kMmPerInch) * kMmPerInch / dpi;
-}
-
-// Drops whole characters from the end of text, adding "…", until it fits width.
-std::string fitted_text(cairo_t* cr, const std::string& text, double width) {
-  const auto advance = [&](const std::string& s) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, s.c_str(), &extents);
-    return extents.x_advance;
-  };
-  if (advance(text) <= width) return text;
-  std::string shortened = text;
-  while (!shortened.empty()) {
-    // Back over one UTF-8 character: continuation bytes are 10xxxxxx.
-    std::size_t cut = shortened.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(shortened[cut]) & 0xC0) == 0x80) --cut;
-    shortened.resize(cut);
-    while (!shortened.empty() && shortened.back() == ' ') shortened.pop_back();
-    if (advance(shortened + "\u2026") <= width) return shortened + "\u2026";
-  }
-  return advance("\u2026") <= width ? "\u2026" : "";
-}
-
-void show_text(cairo_t* cr, const std::string& text, double x, double baseline) {
-  cairo_move_to(cr, x, baseline);
-  cairo_show_text(cr, text.c_str());
-}
-
-double text_width(cairo_t* cr, const std::string& text) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  return extents.x_advance;
 }
 
 }  // namespace
@@ -124,7 +94,6 @@ void LabelDocument::draw_page(cairo_t* cr, int index, double dpi) const {
   const int per_page = m_sheet.labels_per_page();
   const int first = std::max(0, index * per_page - m_skip);
   const int last = std::min(static_cast<int>(m_order.size()), (index + 1) * per_page - m_skip);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   for (int n = first; n < last; ++n) {
     const LabelCell cell = label_cell(m_sheet, m_skip + n);
     const double x = m_sheet.left + cell.column * m_sheet.pitch_x + m_sheet.offset_x;
@@ -151,18 +120,18 @@ void LabelDocument::draw_label(cairo_t* cr, const LabelContent& label, double x,
   const double top = y + box.pad;
 
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_font_size(cr, box.font);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
+  const PaperFont font{box.font};
+  const double ascent = paper_ascent(cr, font);
 
-  // The name, with the price at the right when there is one.
+  // The name, with the price whole at the right when there is one.
   double name_room = box.inner_width;
   if (!label.price.empty()) {
-    const double price_width = text_width(cr, label.price);
-    show_text(cr, label.price, left + box.inner_width - price_width, top + font.ascent);
+    const double price_width = paper_text_width(cr, label.price, font);
+    draw_paper_text(cr, label.price, left, top + ascent, box.inner_width, font, Align::right,
+                    Overflow::whole);
     name_room -= price_width + box.font;
   }
-  show_text(cr, fitted_text(cr, label.name, name_room), left, top + font.ascent);
+  draw_paper_text(cr, label.name, left, top + ascent, std::max(0.0, name_room), font, Align::left);
 
   // The code, centred in the room between the lines of text, on whole dots.
   const double module = size->module_mm;
@@ -190,16 +159,12 @@ void LabelDocument::draw_label(cairo_t* cr, const LabelContent& label, double x,
   cairo_fill(cr);
 
   // The SKU under the code, smaller if it must be, shortened only as a last resort.
-  double sku_font = box.font;
-  cairo_set_font_size(cr, sku_font);
-  while (text_width(cr, label.sku) > box.inner_width && sku_font > 1.6) {
-    sku_font -= 0.2;
-    cairo_set_font_size(cr, sku_font);
+  PaperFont sku_font = font;
+  while (paper_text_width(cr, label.sku, sku_font) > box.inner_width && sku_font.size > 1.6) {
+    sku_font.size -= 0.2;
   }
-  const std::string sku = fitted_text(cr, label.sku, box.inner_width);
-  const double sku_width = text_width(cr, sku);
   const double sku_top = code_top + box.code_height + kGapMm;
-  show_text(cr, sku, left + (box.inner_width - sku_width) / 2, sku_top + font.ascent);
+  draw_paper_text(cr, label.sku, left, sku_top + ascent, box.inner_width, sku_font, Align::centre);
 }
 
 }  // namespace corvantis

@@ -31,6 +31,7 @@ Result<Paper> read_paper(Store& store, std::int64_t id) {
   return store.locked([id](sql::Connection& db) -> Result<Paper> {
     auto order = existing_order(db, id);
     if (!order) return fail(order.error());
+    if (auto totalled = orders::check_totals(*order); !totalled) return fail(totalled.error());
     auto letterhead = read_letterhead(db);
     if (!letterhead) return fail(letterhead.error());
     return Paper{std::move(*order), std::move(*letterhead)};
@@ -56,19 +57,23 @@ ReportDocument order_document(const Paper& paper) {
   for (const orders::OrderLine& line : order.lines) {
     if (line.ordered <= 0) continue;
     lines.rows.push_back({line.sku, line.name, quantity_text(line.ordered),
-                          money_text(line.unit_cost, symbol),
+                          unit_cost_text(line.unit_cost, symbol),
                           money_text(line.ordered * line.unit_cost, symbol)});
   }
   lines.rows.push_back({"", "Total", "", "", money_text(order.total(), symbol)});
   input.blocks.push_back(std::move(lines));
-  if (!order.note.empty()) {
-    input.blocks.push_back(ReportBlock{"Note", {{"", false, 1}}, {{order.note}}});
+  if (!order.note.empty()) input.blocks.push_back(ReportBlock{"Note", {}, {}, order.note});
+  // Until it is sent, the paper says it is no order yet.
+  if (order.status == "draft") input.watermark = "DRAFT";
+  const Letterhead& letterhead = paper.letterhead;
+  std::string contact;
+  for (const std::string* line : {&letterhead.email, &letterhead.phone, &letterhead.address}) {
+    if (!line->empty()) contact += *line + "\n";
   }
-  return ReportDocument(std::move(input), paper.letterhead.name, paper.letterhead.logo_png,
-                        paper.letterhead.email);
+  return ReportDocument(std::move(input), letterhead.name, letterhead.logo_png, contact);
 }
 
-std::string order_csv(const orders::Order& order) {
+Result<std::string> order_csv(const orders::Order& order) {
   std::string text = "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total\r\n";
   const std::string number = orders::order_number(order.id);
   for (const orders::OrderLine& line : order.lines) {
@@ -84,7 +89,7 @@ std::string order_csv(const orders::Order& order) {
     for (double figure :
          {line.ordered, line.unit_cost, stock_value(line.ordered, line.unit_cost)}) {
       row += ',';
-      (void)csv::append_number(row, figure);
+      if (!csv::append_number(row, figure)) return fail("A figure of the order is out of range");
     }
     text += row + "\r\n";
   }
@@ -133,6 +138,7 @@ Result<std::string> get_order(Store& store, std::int64_t id) {
     out.key("ordered").value(line.ordered);
     out.key("received").value(line.received);
     out.key("unit_cost").value(line.unit_cost);
+    out.key("gone").boolean(line.gone);
     out.end_object();
   }
   out.end_array();
@@ -180,12 +186,13 @@ Result<std::string> export_order_csv(Store& store, Desktop& desktop, std::int64_
   // choosing a file.
   auto order = store.locked([id](sql::Connection& db) { return existing_order(db, id); });
   if (!order) return fail(order.error());
-  const std::string text = order_csv(*order);
+  auto text = order_csv(*order);
+  if (!text) return fail(text.error());
   const std::optional<std::string> path =
       desktop.choose_save_path(kCsvFileType, orders::order_number(id) + ".csv");
   if (!path) return done();
   const auto own_files = store.own_files();
-  if (auto written = replace_file(*path, text, own_files, "the export"); !written) {
+  if (auto written = replace_file(*path, *text, own_files, "the export"); !written) {
     return fail(written.error());
   }
   return json_string(*path);

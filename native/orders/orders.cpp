@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/json_writer.hpp"
+#include "base/number_range.hpp"
 #include "base/text.hpp"
 #include "store/receipt.hpp"
 #include "store/row_reader.hpp"
@@ -62,6 +63,40 @@ Result<void> set_sent(sql::Connection& db, std::int64_t id) {
       "state='draft'");
   if (!update) return fail(update.error());
   return update->bind(1, id).run();
+}
+
+// The item as the order knows it: "Bolt (B-1)", or "item #12" when the
+// order never had it.
+Result<std::string> line_item_name(sql::Connection& db, std::int64_t order_id,
+                                   std::int64_t item_id) {
+  auto statement =
+      db.prepare("SELECT name, sku FROM purchase_order_line WHERE order_id=?1 AND item_id=?2");
+  if (!statement) return fail(statement.error());
+  statement->bind(1, order_id).bind(2, item_id);
+  auto found = statement->step();
+  if (!found) return fail(found.error());
+  if (!*found) return "item #" + std::to_string(item_id);
+  RowReader row(*statement);
+  std::string name(row.text(0));
+  const std::string_view sku = row.text(1);
+  if (!row.ok()) return fail(row.error());
+  if (!sku.empty()) name += " (" + std::string(sku) + ")";
+  return name;
+}
+
+// The first of the item ids no longer in the store, if any.
+Result<std::optional<std::int64_t>> first_gone(sql::Connection& db,
+                                               const std::vector<std::int64_t>& ids) {
+  auto statement = db.prepare("SELECT 1 FROM inventory WHERE id=?1");
+  if (!statement) return fail(statement.error());
+  for (std::int64_t id : ids) {
+    statement->reset();
+    statement->bind(1, id);
+    auto found = statement->step();
+    if (!found) return fail(found.error());
+    if (!*found) return std::optional<std::int64_t>{id};
+  }
+  return std::optional<std::int64_t>{};
 }
 
 }  // namespace
@@ -126,13 +161,32 @@ Result<std::string> suggest(sql::Connection& db) {
   return out.take();
 }
 
+Result<void> check_totals(const Order& order) {
+  double sum = 0;
+  for (const OrderLine& line : order.lines) {
+    if (auto ok = add_line_total(sum, line.ordered, line.unit_cost); !ok) return ok;
+  }
+  return {};
+}
+
+Result<void> add_line_total(double& sum, double quantity, double unit_cost) {
+  if (auto ok = check_in_range(stock_value(quantity, unit_cost), "line total"); !ok) return ok;
+  sum += quantity * unit_cost;
+  return check_in_range(std::round(sum * 100) / 100, "order total");
+}
+
 Result<std::int64_t> save(sql::Connection& db, const OrderInput& order) {
   std::set<std::int64_t> seen;
+  double sum = 0;
   for (const OrderLineInput& line : order.lines) {
     if (auto ok = check_amount(line.quantity, "A quantity"); !ok) return fail(ok.error());
     if (auto ok = check_amount(line.unit_cost, "A unit cost"); !ok) return fail(ok.error());
     if (line.quantity > 0 && !seen.insert(line.id).second) {
       return fail("An item can be on an order only once");
+    }
+    // What cannot be totalled could be neither printed nor received.
+    if (auto ok = add_line_total(sum, line.quantity, line.unit_cost); !ok) {
+      return fail(ok.error());
     }
   }
   auto transaction = sql::Transaction::begin(db);
@@ -226,7 +280,7 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
   // The ordered lines, then items received that were never ordered.
   auto lines = db.prepare(std::string("WITH received AS (") + kReceived + R"sql()
     SELECT l.item_id, coalesce(i.name, l.name), coalesce(i.sku, l.sku), l.quantity,
-           coalesce(r.quantity, 0), l.unit_cost
+           coalesce(r.quantity, 0), l.unit_cost, i.id IS NULL
     FROM purchase_order_line l
       LEFT JOIN inventory i ON i.id = l.item_id
       LEFT JOIN received r ON r.order_id = l.order_id AND r.item_id = l.item_id
@@ -247,7 +301,8 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
                    std::string(row.text(2)),
                    row.number(3),
                    row.number(4),
-                   row.number(5)};
+                   row.number(5),
+                   row.integer(6) != 0};
     if (!row.ok()) return fail(row.error());
     if (line.received < line.ordered) ++open_lines;
     if (line.received > 0) ++received_lines;
@@ -265,6 +320,27 @@ Result<void> mark_sent(sql::Connection& db, std::int64_t id) {
   if (!*state) return fail(kNoSuchOrder);
   if (**state == "cancelled") return fail(kOrderCancelled);
   if (**state != "draft") return fail("This order has been sent already");
+  // A supplier cannot be sent a line for an item that is no longer kept.
+  auto lines =
+      db.prepare("SELECT item_id FROM purchase_order_line WHERE order_id=?1 AND quantity > 0");
+  if (!lines) return fail(lines.error());
+  lines->bind(1, id);
+  std::vector<std::int64_t> items;
+  for (;;) {
+    auto has_row = lines->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    auto item = lines->integer(0);
+    if (!item) return fail(item.error());
+    items.push_back(*item);
+  }
+  auto gone = first_gone(db, items);
+  if (!gone) return fail(gone.error());
+  if (*gone) {
+    auto name = line_item_name(db, id, **gone);
+    if (!name) return fail(name.error());
+    return fail(*name + " is no longer in the store: remove its line to send the order");
+  }
   if (auto sent = set_sent(db, id); !sent) return fail(sent.error());
   return transaction->commit();
 }
@@ -302,6 +378,18 @@ Result<std::int64_t> receive(sql::Connection& db, std::int64_t id,
   if (!*state) return fail(kNoSuchOrder);
   if (**state == "cancelled") return fail(kOrderCancelled);
   if (!any) return fail("nothing to receive");
+
+  std::vector<std::int64_t> items;
+  for (const ReceiveLine& line : lines) {
+    if (line.qty > 0) items.push_back(line.id);
+  }
+  auto gone = first_gone(db, items);
+  if (!gone) return fail(gone.error());
+  if (*gone) {
+    auto name = line_item_name(db, id, **gone);
+    if (!name) return fail(name.error());
+    return fail(*name + " is no longer in the store; nothing was received");
+  }
 
   const std::string reason =
       reason_with_reference("Received \u00B7 " + order_number(id), reference);

@@ -29,6 +29,7 @@ struct OrderLine {
   double ordered = 0;
   double received = 0;
   double unit_cost = 0;
+  bool gone = false;  // the item is no longer in the store
 };
 
 struct Order {
@@ -52,8 +53,17 @@ struct Order {
 // level, at least 1.
 Result<std::string> suggest(sql::Connection& db);
 
+// Adds quantity × unit cost to sum, failing with "line total is out of
+// range" or "order total is out of range" when either is not a finite
+// amount to the cent.
+Result<void> add_line_total(double& sum, double quantity, double unit_cost);
+
+// Every line and the order's total can be written as an amount.
+Result<void> check_totals(const Order& order);
+
 // Makes a new draft (id 0) or replaces a draft's supplier, note and lines: the
-// order's id. Lines of quantity 0 are left out.
+// order's id. Lines of quantity 0 are left out; an order that cannot be
+// totalled is refused.
 Result<std::int64_t> save(sql::Connection& db, const OrderInput& order);
 
 // Every order, newest first, as JSON: [{id, number, supplier, status,

@@ -6,14 +6,19 @@
 namespace corvantis {
 
 Result<Letterhead> read_letterhead(sql::Connection& db) {
-  auto statement = db.prepare("SELECT name, logo, email, currency FROM business WHERE id=1");
+  auto statement =
+      db.prepare("SELECT name, logo, email, currency, phone, address FROM business WHERE id=1");
   if (!statement) return fail(statement.error());
   auto found = statement->step();
   if (!found) return fail(found.error());
   if (!*found) return Letterhead{};
   RowReader row(*statement);
-  Letterhead read{std::string(row.text(0)), png_of_data_url(row.text(1)), std::string(row.text(2)),
-                  std::string(row.optional_text(3).value_or("USD"))};
+  Letterhead read{std::string(row.text(0)),
+                  png_of_data_url(row.text(1)),
+                  std::string(row.text(2)),
+                  std::string(row.optional_text(3).value_or("USD")),
+                  std::string(row.optional_text(4).value_or("")),
+                  std::string(row.optional_text(5).value_or(""))};
   if (!row.ok()) return fail(row.error());
   return read;
 }

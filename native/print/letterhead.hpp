@@ -13,6 +13,8 @@ struct Letterhead {
   std::string logo_png;  // the logo's PNG bytes, or empty
   std::string email;
   std::string currency = "USD";
+  std::string phone;
+  std::string address;  // as typed, line breaks kept
 };
 
 Result<Letterhead> read_letterhead(sql::Connection& db);

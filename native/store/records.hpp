@@ -94,12 +94,16 @@ struct ReportBlock {
   std::string heading;
   std::vector<ReportColumn> columns;
   std::vector<std::vector<std::string>> rows;
+  // A block of no columns is this text, printed whole as paragraphs.
+  std::string text;
 };
 
 struct ReportInput {
   std::string title;
   std::string date;
   std::vector<ReportBlock> blocks;
+  // Printed large and pale across every page ("DRAFT"), or empty.
+  std::string watermark;
 };
 
 }  // namespace corvantis

@@ -31,13 +31,20 @@ const char* text_data(std::string_view value) {
 
 }  // namespace
 
+std::string error_of(sqlite3* db) {
+  // SQLite's "database is locked" says nothing a user can act on: another
+  // program (a second window, a backup tool) holds the file.
+  if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) return kStoreBusy;
+  return sqlite3_errmsg(db);
+}
+
 Result<Connection> Connection::open(const std::string& path) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   Connection connection(db);
   if (rc != SQLITE_OK) {
-    return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return fail(db ? error_of(db) : sqlite3_errstr(rc));
   }
   sqlite3_extended_result_codes(db, 1);
   return connection;
@@ -49,7 +56,7 @@ Result<Connection> Connection::open_read_only(const std::string& path) {
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   Connection connection(db);
   if (rc != SQLITE_OK) {
-    return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return fail(db ? error_of(db) : sqlite3_errstr(rc));
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -106,11 +113,11 @@ std::int64_t Connection::last_insert_rowid() const {
 }
 
 std::string Connection::error_text() const {
-  return sqlite3_errmsg(m_db.get());
+  return error_of(m_db.get());
 }
 
 Statement& Statement::check(int rc) {
-  if (rc != SQLITE_OK && !m_error) m_error = sqlite3_errmsg(m_db);
+  if (rc != SQLITE_OK && !m_error) m_error = error_of(m_db);
   return *this;
 }
 
@@ -139,7 +146,7 @@ Result<bool> Statement::step() {
   const int rc = sqlite3_step(m_stmt.get());
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return fail(sqlite3_errmsg(m_db));
+  return fail(error_of(m_db));
 }
 
 Result<void> Statement::run() {

@@ -18,6 +18,14 @@
 // of converting it.
 namespace corvantis::sql {
 
+// What a statement answers when another program held the file for longer
+// than the busy timeout.
+inline constexpr const char* kStoreBusy =
+    "The store is busy with another program's work; try again in a moment";
+
+// SQLite's error text of the connection's last call, kStoreBusy for a lock.
+std::string error_of(sqlite3* db);
+
 class Statement;
 
 class Connection {
@@ -34,7 +42,7 @@ class Connection {
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
   // A statement that meets a file another process has locked retries for up
-  // to this long, then fails with "database is locked".
+  // to this long, then fails with kStoreBusy.
   Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
   std::int64_t last_insert_rowid() const;
   // A batch that every Transaction::begin runs right after BEGIN IMMEDIATE

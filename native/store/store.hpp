@@ -100,8 +100,10 @@ Result<void> prepare_tables(sql::Connection& db);
 Result<void> create_tables(sql::Connection& db);
 
 // How long a statement waits for a file another process has locked before
-// it fails with "database is locked".
-inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
+// it fails with sql::kStoreBusy. Another program's writer holds the file
+// for seconds at most (a long undo, a large delivery); a desktop user waits
+// that long for a click to be answered rather than be refused.
+inline constexpr std::chrono::milliseconds kBusyTimeout{20000};
 
 // Creates data_dir and its parents, opens data_dir/inventory.db, creates the
 // tables if missing and seeds the business row. The error is the failing

@@ -288,7 +288,20 @@ async function savedOrder() {
   return open.order;
 }
 
+// A line whose item was deleted cannot go to the supplier: the user is
+// offered to drop such lines and send the rest.
+function dropGoneLines() {
+  const gone = open.order ? open.order.lines.filter((l) => l.gone && l.ordered > 0) : [];
+  if (!gone.length) return true;
+  const names = gone.map((l) => l.name).join(', ');
+  const one = gone.length === 1;
+  if (!confirm(`${names} ${one ? 'is' : 'are'} no longer in the store. Drop ${one ? 'its line' : 'their lines'} and send the rest?`)) return false;
+  open.draft = { ...open.draft, lines: open.draft.lines.filter((l) => !gone.some((g) => g.id === l.id)) };
+  return true;
+}
+
 async function markOrderSent() {
+  if (!dropGoneLines()) return;
   const order = await savedOrder();
   if (!order) return;
   // The order is read again right behind the write and drawn with the list.

@@ -182,8 +182,8 @@ class Page {
   }
 
   // Waits for a confirmation or alert, checks its text and answers it.
-  async dialog(text, accept = true) {
-    const prompt = await this.driver.wait(until.alertIsPresent(), 10000);
+  async dialog(text, accept = true, timeout = 10000) {
+    const prompt = await this.driver.wait(until.alertIsPresent(), timeout);
     const shown = await prompt.getText();
     if (accept) await prompt.accept();
     else await prompt.dismiss();

@@ -130,7 +130,7 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     const lock = await lockStore(app.home.dbPath);
     try {
       await page.press('Save', 'bizModal');
-      await page.toast('Save failed', 15000);
+      await page.toast('Save failed', 40000);
     } finally {
       await lock.release();
     }
@@ -174,7 +174,7 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     const lock = await lockStore(app.home.dbPath);
     try {
       const sending = page.chooseLogoFile(small);
-      await page.dialog('Upload failed');
+      await page.dialog('Upload failed', true, 40000);
       await sending;
     } finally {
       await lock.release();
@@ -190,7 +190,7 @@ test('the business profile: name, e-mail, currency and logo', async (t) => {
     try {
       await page.press('Remove', 'bizModal');
       await page.dialog('Remove logo?', true);
-      await page.toast('Could not remove logo', 15000);
+      await page.toast('Could not remove logo', 40000);
     } finally {
       await lock.release();
     }

@@ -53,7 +53,7 @@ test('export from the page and the footer link', async (t) => {
     const lock = await lockStore(home.dbPath);
     try {
       await page.press('Export');
-      await page.toast('Export failed', 15000);
+      await page.toast('Export failed', 40000);
     } finally {
       await lock.release();
     }

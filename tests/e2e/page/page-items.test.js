@@ -236,7 +236,7 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     const lock = await lockStore(app.home.dbPath);
     try {
       await page.press('Save Item');
-      await page.toast('database is locked', 15000);
+      await page.toast("The store is busy with another program's work; try again in a moment", 40000);
     } finally {
       await lock.release();
     }
@@ -270,16 +270,16 @@ test('keeping the stock list: items, adjustments, search and tabs', async (t) =>
     const lock = await lockStore(app.home.dbPath);
     try {
       await page.clickRow('Drill');
-      await page.toast('Could not open item', 15000);
+      await page.toast('Could not open item', 40000);
       assert.equal(await page.value('fName'), 'Cable', 'the editor stays');
       assert.equal((await page.sidebarRows()).find((r) => r.active).name, 'Cable');
 
       await page.press('+ In');
-      await page.toast('Update failed', 15000);
+      await page.toast('Update failed', 40000);
 
       await page.press('Delete', 'mainArea');
       await page.dialog('Delete this item?', true);
-      await page.toast('Delete failed', 15000);
+      await page.toast('Delete failed', 40000);
       assert.equal(await page.value('fName'), 'Cable');
     } finally {
       await lock.release();

@@ -146,4 +146,25 @@ test('an order from the reorder list to the shelf', async (t) => {
     assert.equal(await page.text('#mainArea .orders-table .order-status'), 'received');
     assert.ok(fs.existsSync(db));
   });
+
+  await t.test('a draft with a line whose item was deleted is sent without it when the user agrees', async () => {
+    const tape = (await app.ok('list_items')).find((i) => i.name === 'Tape').id;
+    const id = await app.ok('save_order', {
+      order: { supplier: 'Acme', lines: [{ id: hinge, quantity: 3, unit_cost: 3 }, { id: tape, quantity: 2, unit_cost: 4 }] },
+    });
+    await app.ok('delete_item', { id: tape });
+    await page.press('Orders');
+    await waitFor(() => page.exists(`[data-action="openOrder"][data-id="${id}"]`), { what: 'the new draft in the list' });
+    await page.press('PO-0002', 'mainArea');
+    await waitFor(async () => (await status()) === 'draft', { what: 'the draft' });
+
+    await page.press('Mark sent', 'mainArea');
+    await page.dialog('Tape is no longer in the store. Drop its line and send the rest?', false);
+    assert.equal(await status(), 'draft');
+    await page.press('Mark sent', 'mainArea');
+    await page.dialog('Tape is no longer in the store. Drop its line and send the rest?', true);
+    await page.toast('PO-0002 marked sent');
+    await waitFor(async () => (await status()) === 'sent', { what: 'the order sent' });
+    assert.deepEqual(await queryStore(db, `SELECT item_id FROM purchase_order_line WHERE order_id = ${id}`), [{ item_id: hinge }]);
+  });
 });

@@ -218,7 +218,7 @@ test('the report and deliveries received against several items', async (t) => {
     const lock = await lockStore(app.home.dbPath);
     try {
       await page.press('Receive stock', 'receiveModal');
-      await page.toast('Receive failed', 15000);
+      await page.toast('Receive failed', 40000);
     } finally {
       await lock.release();
     }

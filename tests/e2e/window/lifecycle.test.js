@@ -81,7 +81,7 @@ test('a store that cannot be opened ends the program at start-up', async (t) => 
         this.lock = await holdExclusiveLock(home.dbPath);
         return home.dbPath;
       },
-      message: /database is locked/,
+      message: /The store is busy with another program's work/,
       async after() {
         await this.lock.release();
       },
@@ -93,7 +93,7 @@ test('a store that cannot be opened ends the program at start-up', async (t) => 
       const home = makeHome('fatal');
       const blocker = await fatal.prepare(home);
       const content = fs.readFileSync(blocker);
-      const run = await runProgram({ home });
+      const run = await runProgram({ home, timeout: 40000 });
       assert.equal(run.signal, null, 'the program ended on its own');
       assert.notEqual(run.code, 0);
       const line = run.stderr.split('\n').find((l) => l.startsWith('Corvantis Inventory: cannot open the store: '));

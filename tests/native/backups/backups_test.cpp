@@ -489,8 +489,10 @@ TEST_F(BackupTest, SaveACopyRefusesTheStoreItselfAndPlacesThatCannotHoldIt) {
            Case{db_file(), "The inventory's own data file cannot be used for a backup copy"},
            Case{data_dir() / "inventory.db-journal",
                 "The inventory's own data file cannot be used for a backup copy"},
-           Case{dir / "no-such-folder" / "copy.db", "No such file or directory"},
-           Case{dir.path(), "Is a directory"},
+           Case{dir / "no-such-folder" / "copy.db",
+                "Could not save copy.db in " + (dir / "no-such-folder").string() +
+                    ": that folder does not exist. Nothing was saved."},
+           Case{dir.path(), ": a folder of that name is there. Nothing was saved."},
        }) {
     desktop.save_path = c.target.string();
     EXPECT_THAT(error("save_backup_copy"), HasSubstr(c.text)) << c.target;

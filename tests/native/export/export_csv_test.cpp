@@ -203,15 +203,20 @@ TEST_F(ExportTest, SavingOverAFileReplacesAllOfIt) {
   EXPECT_EQ(export_file("stock.csv"), std::string(kHeader) + "Bolt,,,0,0,0,0,0,,\r\n");
 }
 
-TEST_F(ExportTest, WriteFailureAnswersTheSystemsText) {
+TEST_F(ExportTest, WriteFailureSaysWhichFileWhatHappenedAndThatNothingWasSaved) {
   struct Case {
     std::filesystem::path path;
-    const char* text;
+    std::string text;
   };
-  for (const Case& c : {Case{dir / "no-such-folder" / "stock.csv", "No such file or directory"},
-                        Case{dir.path(), "Is a directory"}}) {
+  for (const Case& c :
+       {Case{dir / "no-such-folder" / "stock.csv",
+             "Could not save stock.csv in " + (dir / "no-such-folder").string() +
+                 ": that folder does not exist. Nothing was saved."},
+        Case{dir.path(), "Could not save " + dir.path().filename().string() + " in " +
+                             dir.path().parent_path().string() +
+                             ": a folder of that name is there. Nothing was saved."}}) {
     desktop.save_path = c.path.string();
-    EXPECT_THAT(error("export_csv"), HasSubstr(c.text)) << c.path;
+    EXPECT_EQ(error("export_csv"), c.text) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
@@ -225,7 +230,8 @@ TEST_F(ExportTest, DiskFullLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   write_file(target, old_export);
   desktop.save_path = target.string();
 
-  EXPECT_EQ(error("export_csv"), disk.full_text());
+  EXPECT_EQ(error("export_csv"), "Could not save stock.csv in " + (dir / "small").string() + ": " +
+                                     disk.full_text() + ". Nothing was saved.");
   EXPECT_EQ(read_file(target), old_export);
   EXPECT_THAT(names_in(dir / "small"), ElementsAre("stock.csv"));
 }

@@ -170,6 +170,106 @@ TEST_F(CorrectionsTest, ReverseBooksTheOppositeAndKeepsTheUnitCost) {
       "No such item");
 }
 
+// A correction stands as booked: neither undone nor reversed.
+TEST_F(CorrectionsTest, UndoRefusesACorrection) {
+  ok("adjust_stock", R"({"id":1,"change":-3,"reason":"Sale"})");
+  const std::string sale = db->text("SELECT max(id) FROM stock_log");
+  const std::string reversal = ok("reverse_movement", R"({"id":)" + sale + "}");
+  ok("adjust_stock", R"({"id":2,"change":1,"reason":"Found"})");
+  const std::string found = db->text("SELECT max(id) FROM stock_log");
+  ok("undo", R"({"movements":[)" + found + "]}");
+  const std::string undone = db->text("SELECT max(id) FROM stock_log");
+
+  const std::string state = items() + movements();
+  EXPECT_EQ(error("undo", R"({"movements":[)" + reversal + "]}"), "A reversal cannot be undone");
+  EXPECT_EQ(error("undo", R"({"movements":[)" + undone + "]}"), "An undo cannot be undone");
+  EXPECT_EQ(items() + movements(), state);
+}
+
+// Deliveries on an order and their corrections in every order: after each
+// step the order's received figure is what came onto the shelf, and every
+// correction either goes through or changes nothing.
+struct Step {
+  const char* action;   // "receive", "reverse" or "undo"
+  int target;           // for a correction: the index among booked movements
+  const char* refusal;  // the expected error, or nullptr
+};
+
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+  double received;  // at the end
+};
+
+class CorrectionSequenceTest : public CorrectionsTest,
+                               public ::testing::WithParamInterface<Sequence> {};
+
+TEST_P(CorrectionSequenceTest, StockMovementsAndOrderAgree) {
+  const std::string order =
+      ok("save_order",
+         R"({"order":{"supplier":"Acme","lines":[{"id":3,"quantity":8,"unit_cost":2}]}})");
+  ok("mark_order_sent", R"({"id":)" + order + "}");
+  std::vector<std::string> booked;
+  for (const Step& step : GetParam().steps) {
+    SCOPED_TRACE(std::string(step.action) + " " + std::to_string(step.target));
+    const std::string before = items() + movements();
+    std::string args;
+    std::string command = "receive_order";
+    if (std::string(step.action) == "receive") {
+      args = R"({"id":)" + order + R"(,"reference":"","lines":[{"id":3,"qty":4,"cost":2}]})";
+    } else {
+      command = std::string(step.action) == "reverse" ? "reverse_movement" : "undo";
+      const std::string id = booked.at(static_cast<std::size_t>(step.target));
+      args = command == "undo" ? R"({"movements":[)" + id + "]}" : R"({"id":)" + id + "}";
+    }
+    if (step.refusal) {
+      EXPECT_EQ(error(command, args), step.refusal);
+      EXPECT_EQ(items() + movements(), before);
+    } else {
+      ok(command, args);
+      booked.push_back(db->text("SELECT max(id) FROM stock_log"));
+    }
+    // Washer started at 0 and moves only through this order.
+    const json got = json::parse(ok("get_order", R"({"id":)" + order + "}"));
+    const double on_hand = db->real("SELECT quantity FROM inventory WHERE id=3");
+    EXPECT_EQ(got["lines"][0]["received"].get<double>(), on_hand);
+    EXPECT_EQ(db->real("SELECT total(change) FROM stock_log WHERE item_id=3"), on_hand);
+    EXPECT_EQ(got["status"], on_hand == 0 ? "sent" : on_hand >= 8 ? "received" : "partly received");
+  }
+  EXPECT_EQ(db->real("SELECT quantity FROM inventory WHERE id=3"), GetParam().received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CorrectionSequenceTest,
+    ::testing::Values(Sequence{"reverse_then_undo_the_reversal",
+                               {{"receive", 0, nullptr},
+                                {"reverse", 0, nullptr},
+                                {"undo", 1, "A reversal cannot be undone"},
+                                {"reverse", 1, "A reversal cannot be reversed"},
+                                {"undo", 0, "This movement was already reversed"},
+                                {"receive", 0, nullptr},
+                                {"receive", 0, nullptr}},
+                               8},
+                      Sequence{"undo_then_undo_the_undo",
+                               {{"receive", 0, nullptr},
+                                {"undo", 0, nullptr},
+                                {"undo", 1, "An undo cannot be undone"},
+                                {"reverse", 1, "A reversal cannot be reversed"},
+                                {"reverse", 0, "This movement was already reversed"},
+                                {"receive", 0, nullptr}},
+                               4},
+                      Sequence{"two_receipts_corrected_each_their_way",
+                               {{"receive", 0, nullptr},
+                                {"receive", 0, nullptr},
+                                {"undo", 0, "Washer has changed since; nothing was undone"},
+                                {"undo", 1, nullptr},
+                                {"reverse", 0, nullptr},
+                                {"undo", 3, "A reversal cannot be undone"},
+                                {"undo", 2, "An undo cannot be undone"},
+                                {"receive", 0, nullptr}},
+                               4}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
 // The write commands answer as before; the ids come from last_movements,
 // which a write that books nothing empties.
 TEST_F(CorrectionsTest, LastMovementsAreTheLatestWritesOnly) {

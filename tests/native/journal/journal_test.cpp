@@ -224,8 +224,22 @@ TEST_F(JournalTest, CorrectionsNetOutOfTheTotals) {
 TEST_F(JournalTest, RefusesBadFilters) {
   for (const char* bad :
        {"1.2.2025", "2025-03-10 25:00", "2025-03-10T10:00:00", "2025-03-10 1:00:00"}) {
-    EXPECT_EQ(error("list_movements", json{{"from", bad}}.dump()), "A date is written YYYY-MM-DD")
+    EXPECT_EQ(error("list_movements", json{{"from", bad}}.dump()),
+              std::string(bad) + " is not a day: a date is written YYYY-MM-DD")
         << bad;
+  }
+  for (const char* date : {"1.2.2025", "2026-13-45", "2026-02-29", "2025-04-31", "2025-00-10",
+                           "2025-01-00", "0000-01-01", "2025-1-01", "2025-01-01 "}) {
+    const std::string expected = std::string(date) + " is not a day: a date is written YYYY-MM-DD";
+    EXPECT_EQ(error("list_movements", json{{"from", date}}.dump()), expected);
+    EXPECT_EQ(error("list_movements", json{{"to", date}}.dump()), expected);
+    desktop.save_path = (dir / "out.csv").string();
+    EXPECT_EQ(error("export_movements_csv", json{{"from", date}}.dump()), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+  }
+  // Days that are: accepted.
+  for (const char* date : {"2024-02-29", "2000-02-29", "2025-12-31", "2025-04-30"}) {
+    ok("list_movements", json{{"from", date}, {"to", date}}.dump());
   }
   EXPECT_EQ(error("list_movements", R"({"direction":"sideways"})"),
             "The direction is in, out or all");

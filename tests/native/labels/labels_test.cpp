@@ -188,6 +188,42 @@ TEST_F(LabelsTest, EachCellHoldsItsItemsCode) {
   EXPECT_THAT(text.out, ::testing::Not(HasSubstr("Loose")));
 }
 
+// Names in any script are shaped and drawn from a font that has them; the
+// price is never cut.
+TEST_F(LabelsTest, NamesInAnyScriptComeBackFromTheLabels) {
+  ok("save_business", R"({"business":{"name":"Shop","currency":"XOF"}})");
+  const std::vector<std::string> names = {"\u0392\u03AF\u03B4\u03B1", "\u30CD\u30B8", "\U0001F529",
+                                          "\u05D1\u05D5\u05E8\u05D2",
+                                          "\u0645\u0633\u0645\u0627\u0631"};
+  json labels = json::array();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto id = add_item(
+        {{"name", names[i]}, {"sku", "S-" + std::to_string(i)}, {"unit_price", 1234567.5}});
+    labels.push_back({{"id", id}, {"copies", 1}});
+  }
+  const auto pdf = save({{"labels", labels}, {"sheet", "a4-63.5x38.1"}, {"price", true}});
+  const Ran text = run("pdftotext " + quoted(pdf) + " -");
+  // Right-to-left letters come apart in pdftotext, within marks of their
+  // direction: read without spaces and marks, in reading order.
+  std::string letters;
+  for (std::size_t i = 0; i < text.out.size(); ++i) {
+    if (text.out[i] == ' ' || text.out[i] == '\n') continue;
+    if (text.out.compare(i, 3, "\u202B") == 0 || text.out.compare(i, 3, "\u202C") == 0) {
+      i += 2;
+      continue;
+    }
+    letters.push_back(text.out[i]);
+  }
+  // The emoji is a picture in its colour font, which pdftotext cannot read.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != "\U0001F529") {
+      EXPECT_THAT(letters, HasSubstr(names[i])) << text.out;
+    }
+  }
+  EXPECT_THAT(text.out, HasSubstr("CFA1234567.50"));
+  EXPECT_THAT(text.out, ::testing::Not(HasSubstr("\u2026")));
+}
+
 // Labels run on over pages of the sheet's own size; QR on request.
 TEST_F(LabelsTest, QrLabelsOnARollRunOverPages) {
   const auto item = add_item({{"name", "Widget"}, {"sku", "W-42 blue"}});
@@ -242,6 +278,11 @@ TEST_F(LabelsTest, ErrorsAndCancelling) {
             "No such label sheet");
   EXPECT_EQ(error("save_labels", call({{{"id", blank}, {"copies", 3}}}, "a4-63.5x38.1")),
             "None of these items has a SKU to print");
+  EXPECT_EQ(
+      error("save_labels",
+            call({{{"id", item}, {"copies", 0}}, {{"id", blank}, {"copies", 2}}}, "a4-63.5x38.1")),
+      "No labels to print: every number of copies is 0");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.pdf"));
   EXPECT_EQ(
       error("save_labels",
             json{{"labels", {{{"id", item}}}}, {"sheet", "a4-63.5x38.1"}, {"skip", 21}}.dump()),

@@ -15,6 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using json = nlohmann::json;
 
 class OrdersTest : public StoreTest {
@@ -86,7 +87,7 @@ TEST_F(OrdersTest, ADraftIsReplacedWholeAndAQuantityOfZeroRemovesItsLine) {
   EXPECT_EQ(
       got_order["lines"],
       json::parse(
-          R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25}])"));
+          R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25,"gone":false}])"));
   // Stock is not touched by ordering.
   EXPECT_EQ(item_state(bolt), "0.0@2.0");
 }
@@ -211,7 +212,8 @@ TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
   EXPECT_EQ(done["lines"][1]["received"], 4);
   EXPECT_EQ(
       done["lines"][2],
-      json::parse(R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5})"));
+      json::parse(
+          R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5,"gone":false})"));
   EXPECT_EQ(db->text("SELECT reason FROM stock_log ORDER BY id DESC LIMIT 1"),
             "Received \u00B7 PO-0001");
   EXPECT_EQ(error("cancel_order", json{{"id", id}}.dump()), "A received order cannot be cancelled");
@@ -253,7 +255,14 @@ TEST_F(OrdersTest, AFailedDeliveryBooksNothing) {
   ok("delete_item", json{{"id", nut}}.dump());
   const std::string log_before = db->text("SELECT count(*) FROM stock_log");
 
-  EXPECT_EQ(receive_error(id, json::array({got(bolt, 5, 1), got(nut, 5, 1)})), "No such item");
+  EXPECT_EQ(receive_error(id, json::array({got(bolt, 5, 1), got(nut, 5, 1)})),
+            "Nut is no longer in the store; nothing was received");
+  // Of a delivery of many lines, the one at fault is named.
+  json many = json::array();
+  for (int i = 0; i < 2000; ++i) many.push_back(got(bolt, 1, 1));
+  many.push_back(got(nut + 50, 1, 1));
+  EXPECT_EQ(receive_error(id, many), "item #" + std::to_string(nut + 50) +
+                                         " is no longer in the store; nothing was received");
   EXPECT_EQ(receive_error(99, json::array({got(bolt, 5, 1)})), "No such order");
   EXPECT_EQ(receive_error(id, json::array({got(bolt, -1, 1)})),
             "A received quantity must be a number above 0");
@@ -264,6 +273,25 @@ TEST_F(OrdersTest, AFailedDeliveryBooksNothing) {
   EXPECT_EQ(item_state(bolt), "1.0@0.0");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), log_before);
   EXPECT_EQ(db->text("SELECT count(*) FROM purchase_order_receipt"), "0");
+  EXPECT_EQ(status(id), "sent");
+}
+
+TEST_F(OrdersTest, ADraftWithALineWhoseItemIsGoneIsNotSent) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"sku", "B-1"}});
+  const auto nut = add_item({{"name", "Nut"}, {"sku", "N-1"}});
+  const auto id = draft("Acme", json::array({line(bolt, 5, 1), line(nut, 5, 1)}));
+  ok("delete_item", json{{"id", nut}}.dump());
+  EXPECT_EQ(error("mark_order_sent", json{{"id", id}}.dump()),
+            "Nut (N-1) is no longer in the store: remove its line to send the order");
+  EXPECT_EQ(status(id), "draft");
+  // The order says which lines are gone, for the page to offer to drop them.
+  EXPECT_EQ(order(id)["lines"][0]["gone"], false);
+  EXPECT_EQ(order(id)["lines"][1]["gone"], true);
+  // Without it, the rest goes.
+  ok("save_order",
+     json{{"order", {{"id", id}, {"supplier", "Acme"}, {"lines", json::array({line(bolt, 5, 1)})}}}}
+         .dump());
+  ok("mark_order_sent", json{{"id", id}}.dump());
   EXPECT_EQ(status(id), "sent");
 }
 
@@ -318,6 +346,25 @@ std::string pdf_text(const std::filesystem::path& pdf) {
   return pclose(pipe) == 0 ? text : "pdftotext failed";
 }
 
+// text without spaces, line breaks and the marks of direction (U+200E,
+// U+200F, U+202A to U+202E) that pdftotext puts around right-to-left text.
+std::string without_spaces_and_marks(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || c == '\n' || c == '\f') continue;
+    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+      const unsigned char last = static_cast<unsigned char>(text[i + 2]);
+      if (last == 0x8E || last == 0x8F || (last >= 0xAA && last <= 0xAE)) {
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
   ok("save_business", R"({"business":{"name":"Corner Hardware","email":"shop@corner.example",)"
                       R"("phone":"","address":"","currency":"EUR"}})");
@@ -354,6 +401,94 @@ TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
   desktop.save_path.reset();
   EXPECT_EQ(ok("export_order_csv", json{{"id", id}}.dump()), "null");
   EXPECT_EQ(error("save_order_pdf", R"({"id":5})"), "No such order");
+}
+
+// An order whose total is no amount could be neither printed nor received:
+// refused at save, and one already stored is refused on paper and in CSV
+// rather than written with an empty or infinite figure.
+TEST_F(OrdersTest, AnOrderThatCannotBeTotalledIsRefused) {
+  const auto bolt = add_item({{"name", "Bolt"}, {"sku", "B-1"}});
+  const auto nut = add_item({{"name", "Nut"}, {"sku", "N-1"}});
+  const auto washer = add_item({{"name", "Washer"}, {"sku", "W-1"}});
+  const auto save_error = [&](const json& lines) {
+    return error("save_order", json{{"order", {{"supplier", "Acme"}, {"lines", lines}}}}.dump());
+  };
+  EXPECT_EQ(save_error(json::array({line(bolt, 1e300, 1e10)})), "line total is out of range");
+  EXPECT_EQ(save_error(json::array({line(bolt, 1, 1e308)})), "line total is out of range");
+  EXPECT_EQ(
+      save_error(json::array({line(bolt, 8e305, 1), line(nut, 8e305, 1), line(washer, 8e305, 1)})),
+      "order total is out of range");
+  EXPECT_EQ(db->text("SELECT count(*) FROM purchase_order"), "0");
+  // The largest that can be totalled is kept as given.
+  const auto id = draft("Acme", json::array({line(bolt, 1e150, 1e150)}));
+  EXPECT_EQ(order(id)["total"], 1e150 * 1e150);
+
+  // A store edited by hand.
+  db->exec("UPDATE purchase_order_line SET unit_cost = 1e308");
+  desktop.save_path = (dir / "order.csv").string();
+  EXPECT_EQ(error("export_order_csv", json{{"id", id}}.dump()),
+            "A figure of the order is out of range");
+  EXPECT_FALSE(std::filesystem::exists(dir / "order.csv"));
+  desktop.save_path = (dir / "order.pdf").string();
+  EXPECT_EQ(error("save_order_pdf", json{{"id", id}}.dump()), "line total is out of range");
+  EXPECT_FALSE(std::filesystem::exists(dir / "order.pdf"));
+}
+
+// What a supplier reads: every figure whole, however long, unit costs with
+// the decimals they have, the note as written, the shop's address and
+// phone, names in any script, and a draft marked as one.
+TEST_F(OrdersTest, ThePaperShowsEveryFigureWholeAndTheNoteAsWritten) {
+  ok("save_business", json{{"business",
+                            {{"name", "Corner Hardware"},
+                             {"email", "shop@corner.example"},
+                             {"phone", "+221 33 800 00 00"},
+                             {"address", "12 Rue Carnot\nDakar"},
+                             {"currency", "XOF"}}}}
+                          .dump());
+  const auto screw = add_item({{"name", "Wood screw"}, {"sku", "WS-3"}});
+  const auto beam = add_item({{"name", "Steel beam"}, {"sku", "SB-12"}});
+  const auto arabic = add_item({{"name", "\u0645\u0633\u0645\u0627\u0631"}, {"sku", "AR-1"}});
+  const auto hebrew = add_item({{"name", "\u05D1\u05D5\u05E8\u05D2"}, {"sku", "HE-1"}});
+  const auto japanese = add_item({{"name", "\u30CD\u30B8"}, {"sku", "JA-1"}});
+  const auto greek = add_item({{"name", "\u0392\u03AF\u03B4\u03B1"}, {"sku", "EL-1"}});
+  const auto emoji = add_item({{"name", "Nut \U0001F529\tbox"}, {"sku", "EM-1"}});
+  const std::string note =
+      "Deliver to the back door.\nCall before coming: the gate is locked on Sundays and the "
+      "yard is shared with the bakery next door, so please do not block its van.\n\nThank you!";
+  const auto id = std::stoll(
+      ok("save_order",
+         json{{"order",
+               {{"supplier", "Acme"},
+                {"note", note},
+                {"lines", json::array({line(screw, 1000, 0.035), line(beam, 1000000000, 15.900435),
+                                       line(arabic, 1, 1), line(hebrew, 1, 1), line(japanese, 1, 1),
+                                       line(greek, 1, 1), line(emoji, 1, 1)})}}}}
+             .dump()));
+
+  const auto paper = [&]() {
+    desktop.save_path = (dir / "order.pdf").string();
+    ok("save_order_pdf", json{{"id", id}}.dump());
+    return pdf_text(dir / "order.pdf");
+  };
+  std::string text = paper();
+  for (const char* expected :
+       {"CFA0.035", "CFA35.00", "CFA15.9004", "CFA15900435000.00", "CFA15900435040.00",
+        "+221 33 800 00 00", "12 Rue Carnot", "Dakar", "DRAFT", "Deliver to the back door.",
+        "do not block its van.", "Thank you!", "\u0392\u03AF\u03B4\u03B1", "\u30CD\u30B8"}) {
+    EXPECT_THAT(text, HasSubstr(expected)) << text;
+  }
+  // Nothing cut, nothing drawn as a box.
+  EXPECT_THAT(text, Not(HasSubstr("\u2026")));
+  // Right-to-left names come back as their letters in reading order
+  // (pdftotext sets their letters apart and marks the direction).
+  const std::string letters = without_spaces_and_marks(text);
+  EXPECT_THAT(letters, HasSubstr("\u05D1\u05D5\u05E8\u05D2")) << text;
+  EXPECT_THAT(letters, HasSubstr("\u0645\u0633\u0645\u0627\u0631")) << text;
+
+  ok("mark_order_sent", json{{"id", id}}.dump());
+  text = paper();
+  EXPECT_THAT(text, Not(HasSubstr("DRAFT")));
+  EXPECT_THAT(text, HasSubstr("CFA15900435040.00"));
 }
 
 TEST_F(OrdersTest, ABackupCarriesTheOrders) {

@@ -109,9 +109,9 @@ TEST(StoreFaults, StartWaitsForALockedFileThenFails) {
   const auto waited = Clock::now() - started;
 
   ASSERT_FALSE(store);
-  EXPECT_EQ(store.error(), "database is locked");
+  EXPECT_EQ(store.error(), sql::kStoreBusy);
   // Not a speed target: failing at once would mean there is no busy timeout.
-  EXPECT_GE(waited, std::chrono::milliseconds(4900));
+  EXPECT_GE(waited, kBusyTimeout - std::chrono::milliseconds(100));
   other.exec("ROLLBACK");
 }
 
@@ -130,7 +130,7 @@ TEST_F(LockedFileTest, CommandWaitsForALockedFileThenFails) {
   const auto waited = Clock::now() - started;
 
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text, "database is locked");
+  EXPECT_EQ(reply.text, sql::kStoreBusy);
   EXPECT_GE(waited, busy_timeout);
   other.exec("ROLLBACK");
   // Once the other connection lets go, the same store works again.
@@ -184,6 +184,26 @@ TEST_F(LockedFileTest, DeliveryWaitsForAnotherWriter) {
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "16");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
+}
+
+// Another program's long write (an undo of a large delivery) holds the file
+// for several seconds: a command here waits it out instead of failing.
+TEST_F(LockedFileTest, ACommandWaitsOutAnotherProgramsLongWrite) {
+  busy_timeout = kBusyTimeout;
+  reopen();
+  add_item({{"name", "Bolt"}, {"quantity", 10}});
+  RawDb other(db_file());
+  other.exec("BEGIN EXCLUSIVE; UPDATE inventory SET quantity = quantity + 1");
+  std::thread other_commits([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+    other.exec("COMMIT");
+  });
+
+  const Reply reply = call("adjust_stock", R"({"id":1,"change":-2,"reason":"Sale"})");
+  other_commits.join();
+
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(db->text("SELECT quantity FROM inventory"), "9");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : m
   if (own_mount_namespace() &&
       ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
     m_mounted = true;
-    m_full_text = std::strerror(ENOSPC);
+    m_full_text = "the disk is full";
     return;
   }
   if (::getrlimit(RLIMIT_FSIZE, &m_saved_limit) != 0) throw std::runtime_error("getrlimit");
@@ -34,7 +34,7 @@ SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : m
   small.rlim_cur = bytes;
   if (::setrlimit(RLIMIT_FSIZE, &small) != 0) throw std::runtime_error("setrlimit");
   m_saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-  m_full_text = std::strerror(EFBIG);
+  m_full_text = "the file is larger than this disk takes";
 }
 
 SmallDisk::~SmallDisk() {

@@ -24,7 +24,7 @@ class SmallDisk {
   SmallDisk& operator=(const SmallDisk&) = delete;
   ~SmallDisk();
 
-  // The system's text for a write that does not fit.
+  // What a save that does not fit says happened, in a user's words.
   const std::string& full_text() const { return m_full_text; }
 
  private:
