@@ -171,10 +171,17 @@ std::vector<std::string> misfits(const KnownTable& table, const std::vector<bool
     const schema::KnownColumn& column = table.columns[i];
     const std::string value = present[i] ? quoted(column.name) : "NULL";
     std::string misfit = misfit_sql(value, column.kind);
-    if (column.rule != nullptr) {
-      misfit =
-          "coalesce(" + misfit + ", CASE WHEN " + column.rule->sql(value) + " THEN NULL ELSE " +
-          sql_text(std::string("a value the program refuses: ") + column.rule->refusal) + " END)";
+    const auto refused_unless = [&](const std::string& condition, const char* refusal) {
+      misfit = "coalesce(" + misfit + ", CASE WHEN " + condition + " THEN NULL ELSE " +
+               sql_text(std::string("a value the program refuses: ") + refusal) + " END)";
+    };
+    if (column.rule != nullptr) refused_unless(column.rule->sql(value), column.rule->refusal);
+    // A rule over several columns is checked once the row's columns are all
+    // there (a table with such rules has had its columns from the start).
+    for (const schema::KnownRowRule& row_rule : table.row_rules) {
+      if (present[i] && std::string_view(row_rule.column) == column.name) {
+        refused_unless(row_rule.rule->sql(row_rule.columns), row_rule.rule->refusal);
+      }
     }
     each.push_back(std::move(misfit));
   }

@@ -12,12 +12,13 @@
 #include "store/records.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis {
 
 namespace {
 
-constexpr const char* kBadCount = "A count must be zero or more";
+constexpr const char* kBadCount = schema::kCountedQuantity.refusal;
 
 Result<void> empty_draft(sql::Connection& db) {
   return db.exec("DELETE FROM count_draft_line; DELETE FROM count_draft;");
@@ -114,7 +115,7 @@ Result<std::string> get_count(Store& store) {
 }
 
 Result<std::string> set_count(Store& store, std::int64_t id, double counted) {
-  if (!std::isfinite(counted) || counted < 0) return fail(kBadCount);
+  if (!schema::kCountedQuantity.allows(counted)) return fail(kBadCount);
   if (id <= 0) return fail(kNoSuchItem);
   // -0 would be stored and shown as "-0".
   if (counted == 0) counted = 0;

@@ -171,15 +171,12 @@ std::optional<std::string> label_sheet_problem(const LabelSheet& sheet) {
   if (breaks(schema::kLabelFirstOffset, sheet.left, sheet.top)) {
     return schema::kLabelFirstOffset.refusal;
   }
-  if ((sheet.columns > 1 && !(sheet.pitch_x >= sheet.label_width)) ||
-      (sheet.rows > 1 && !(sheet.pitch_y >= sheet.label_height))) {
-    return "The pitch must be at least the label's size, or labels would overlap";
-  }
-  constexpr double kSlack = 0.01;
-  const double right = sheet.left + (sheet.columns - 1) * sheet.pitch_x + sheet.label_width;
-  const double bottom = sheet.top + (sheet.rows - 1) * sheet.pitch_y + sheet.label_height;
-  if (right > sheet.page_width + kSlack || bottom > sheet.page_height + kSlack) {
-    return "The labels do not fit on the page";
+  const schema::SheetAxis across{sheet.left, static_cast<double>(sheet.columns), sheet.pitch_x,
+                                 sheet.label_width, sheet.page_width};
+  const schema::SheetAxis down{sheet.top, static_cast<double>(sheet.rows), sheet.pitch_y,
+                               sheet.label_height, sheet.page_height};
+  for (const schema::RowRule* rule : {&schema::kLabelPitch, &schema::kLabelsFit}) {
+    if (!rule->allows(across) || !rule->allows(down)) return rule->refusal;
   }
   return std::nullopt;
 }

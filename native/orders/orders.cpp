@@ -363,8 +363,9 @@ Result<std::int64_t> receive(sql::Connection& db, std::int64_t id,
                              const std::vector<ReceiveLine>& lines, const std::string& reference) {
   bool any = false;
   for (const ReceiveLine& line : lines) {
-    if (!std::isfinite(line.qty) || line.qty < 0) {
-      return fail("A received quantity must be a number above 0");
+    // A line of 0 receives nothing.
+    if (line.qty != 0 && !schema::kReceivedQuantity.allows(line.qty)) {
+      return fail(schema::kReceivedQuantity.refusal);
     }
     if (line.cost) {
       if (auto ok = check_amount(*line.cost, "A unit cost"); !ok) return fail(ok.error());

@@ -31,12 +31,21 @@ struct KnownColumn {
   const ValueRule* rule = nullptr;
 };
 
+// A rule over several columns of a row (value_rules.hpp); a row that
+// breaks it is refused naming column.
+struct KnownRowRule {
+  const RowRule* rule;
+  SheetAxisColumns columns;
+  const char* column;
+};
+
 struct KnownTable {
   const char* name;
   std::span<const KnownColumn> columns;
   // Every store has had the table from the start, so a backup without it is
   // not one of ours; a table added later is simply empty in older backups.
   bool in_every_backup;
+  std::span<const KnownRowRule> row_rules = {};
 };
 
 inline constexpr KnownColumn kInventoryColumns[] = {
@@ -73,7 +82,7 @@ inline constexpr KnownColumn kCountDraftColumns[] = {
 inline constexpr KnownColumn kCountDraftLineColumns[] = {
     {"seq", ColumnKind::key},
     {"item_id", ColumnKind::integer},
-    {"counted", ColumnKind::number},
+    {"counted", ColumnKind::number, false, &kCountedQuantity},
     {"on_hand_at_count", ColumnKind::number, true},
 };
 
@@ -94,7 +103,7 @@ inline constexpr KnownColumn kMovementStateColumns[] = {
 inline constexpr KnownColumn kMovementLinkColumns[] = {
     {"movement_id", ColumnKind::key},
     {"reverses", ColumnKind::integer},
-    {"kind", ColumnKind::text},
+    {"kind", ColumnKind::text, false, &kCorrectionKind},
 };
 
 // The label sheets the user defined, and each sheet's calibration offset.
@@ -111,6 +120,13 @@ inline constexpr KnownColumn kLabelSheetColumns[] = {
     {"top_offset", ColumnKind::number, false, &kLabelFirstOffset},
     {"pitch_x", ColumnKind::number},
     {"pitch_y", ColumnKind::number},
+};
+
+inline constexpr KnownRowRule kLabelSheetRowRules[] = {
+    {&kLabelPitch, kSheetAcross, "pitch_x"},
+    {&kLabelPitch, kSheetDown, "pitch_y"},
+    {&kLabelsFit, kSheetAcross, "page_width"},
+    {&kLabelsFit, kSheetDown, "page_height"},
 };
 
 inline constexpr KnownColumn kLabelCalibrationColumns[] = {
@@ -140,7 +156,7 @@ inline constexpr KnownColumn kPurchaseOrderReceiptColumns[] = {
     {"movement_id", ColumnKind::key},
     {"order_id", ColumnKind::integer},
     {"item_id", ColumnKind::integer},
-    {"quantity", ColumnKind::number},
+    {"quantity", ColumnKind::number, false, &kReceivedQuantity},
 };
 
 inline constexpr KnownTable kKnownTables[] = {
@@ -152,7 +168,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"import_mapping", kImportMappingColumns, false},
     {"movement_state", kMovementStateColumns, false},
     {"movement_link", kMovementLinkColumns, false},
-    {"label_sheet", kLabelSheetColumns, false},
+    {"label_sheet", kLabelSheetColumns, false, kLabelSheetRowRules},
     {"label_calibration", kLabelCalibrationColumns, false},
     {"purchase_order", kPurchaseOrderColumns, false},
     {"purchase_order_line", kPurchaseOrderLineColumns, false},

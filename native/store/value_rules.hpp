@@ -43,11 +43,67 @@ inline constexpr ValueRule kLabelFirstOffset{"The first label's offsets cannot b
 // An order line's quantity and unit cost (the command names which).
 inline constexpr ValueRule kOrderAmount{"A quantity or unit cost must be a number of 0 or more", 0};
 
+// A quantity received against an order (a line of 0 receives nothing and
+// books no receipt).
+inline constexpr ValueRule kReceivedQuantity{"A received quantity must be a number above 0", 0,
+                                             std::numeric_limits<double>::max(), true};
+
+// What a line of the stock count holds.
+inline constexpr ValueRule kCountedQuantity{"A count must be zero or more", 0};
+
+// Which correction a movement is; the program writes these texts itself.
+inline constexpr const char* kCorrectionKindTexts[] = {"reversal", "undo"};
+inline constexpr ValueRule kCorrectionKind{
+    "A correction is a reversal or an undo", -std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::max(), false, kCorrectionKindTexts};
+
 // What the user decided about an order; how much has arrived is read from
 // its receipts.
 inline constexpr const char* kOrderStateTexts[] = {"draft", "sent", "cancelled"};
 inline constexpr ValueRule kOrderState{"An order is a draft, sent or cancelled",
                                        -std::numeric_limits<double>::max(),
                                        std::numeric_limits<double>::max(), false, kOrderStateTexts};
+
+// Rules that tie several values of one row together: each says in C++ (for
+// the command) and in SQL over the row's columns (for the restore) the same
+// condition, side by side in value_rules.cpp.
+
+// A label sheet along one side of the page: the first label's offset, how
+// many labels, their pitch, a label's size and the page's size.
+struct SheetAxis {
+  double offset;
+  double count;
+  double pitch;
+  double label;
+  double page;
+};
+
+// The columns of label_sheet that hold one side's SheetAxis.
+struct SheetAxisColumns {
+  const char* offset;
+  const char* count;
+  const char* pitch;
+  const char* label;
+  const char* page;
+};
+
+struct RowRule {
+  // What the command answers for a row that breaks the rule.
+  const char* refusal;
+  bool (*allows)(const SheetAxis& axis);
+  // An SQL condition over the row's columns, true when the rule allows the
+  // row or one of its values is NULL (a NULL is refused by its kind).
+  std::string (*sql)(const SheetAxisColumns& columns);
+};
+
+// Labels one pitch apart must not overlap.
+extern const RowRule kLabelPitch;
+// The last label must end on the page.
+extern const RowRule kLabelsFit;
+
+inline constexpr SheetAxisColumns kSheetAcross{"left_offset", "columns", "pitch_x", "label_width",
+                                               "page_width"};
+inline constexpr SheetAxisColumns kSheetDown{"top_offset", "rows", "pitch_y", "label_height",
+                                             "page_height"};
 
 }  // namespace corvantis::schema

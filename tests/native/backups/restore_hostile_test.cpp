@@ -187,6 +187,53 @@ const Hostile kHostile[] = {
                      "INSERT INTO purchase_order_line (order_id,item_id,quantity,unit_cost) "
                      "VALUES (1,1,-3,0.5);");
      }},
+    {"a label sheet whose labels overlap",
+     kCannot + "table label_sheet, row 1, column pitch_x holds a value the program refuses: "
+               "The pitch must be at least the label's size, or labels would overlap",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) +
+                     "INSERT INTO label_sheet (name,page_width,page_height,label_width,"
+                     "label_height,columns,rows,left_offset,top_offset,pitch_x,pitch_y) "
+                     "VALUES ('Tight',210,297,63.5,38.1,3,7,7.2,15.1,50,38.1);");
+     }},
+    {"a label sheet whose labels run off the page",
+     kCannot + "table label_sheet, row 2, column page_height holds a value the program refuses: "
+               "The labels do not fit on the page",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kLabelTables) +
+                     "INSERT INTO label_sheet (name,page_width,page_height,label_width,"
+                     "label_height,columns,rows,left_offset,top_offset,pitch_x,pitch_y) "
+                     "VALUES ('Mine',210,297,63.5,38.1,3,7,7.2,15.1,66,38.1),"
+                     "('Long',210,297,63.5,38.1,3,8,7.2,15.1,66,38.1);");
+     }},
+    {"a count line of a negative count",
+     kCannot + "table count_draft_line, row 1, column counted holds a value the program refuses: "
+               "A count must be zero or more",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kCountDraftTables) +
+                     "INSERT INTO count_draft (id) VALUES (1);"
+                     "INSERT INTO count_draft_line (item_id,counted) VALUES (2,-4);");
+     }},
+    {"a receipt of nothing",
+     kCannot + "table purchase_order_receipt, row 1, column quantity holds a value the program "
+               "refuses: A received quantity must be a number above 0",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kOrderTables) +
+                     "INSERT INTO purchase_order (supplier,state) VALUES ('Acme','sent');"
+                     "INSERT INTO purchase_order_receipt VALUES (3,1,1,0);");
+     }},
+    {"a correction of a kind the program does not make",
+     kCannot + "table movement_link, row 1, column kind holds a value the program refuses: "
+               "A correction is a reversal or an undo",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kCorrectionTables) +
+                     "INSERT INTO movement_link VALUES (3,2,'redo');");
+     }},
     {"orders and label sheets the program would make", "",
      [](const fs::path& file) {
        make_file(file, "",
