@@ -79,7 +79,7 @@ Result<Statement> Connection::prepare(std::string_view text) {
     sqlite3_finalize(stmt);
     return fail(error_text());
   }
-  return Statement(m_db.get(), stmt);
+  return Statement(m_db.get(), stmt, m_busy.get());
 }
 
 Connection::Connection(sqlite3* db) : m_busy(std::make_unique<BusyWait>()), m_db(db) {}
@@ -92,9 +92,18 @@ Connection::Connection(sqlite3* db) : m_busy(std::make_unique<BusyWait>()), m_db
 int Connection::on_busy(void* data, int count) {
   auto& wait = *static_cast<BusyWait*>(data);
   const auto now = std::chrono::steady_clock::now();
-  if (count == 0) wait.started = now;
+  if (count == 0) {
+    wait.started = now;
+    if (wait.gave_up && now - *wait.gave_up < kBusyBurst) {
+      wait.gave_up = now;
+      return 0;
+    }
+  }
   const auto left = wait.timeout - (now - wait.started);
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  if (left <= std::chrono::steady_clock::duration::zero()) {
+    wait.gave_up = now;
+    return 0;
+  }
   std::this_thread::sleep_for(
       std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(1)));
   return 1;
@@ -144,9 +153,9 @@ Result<bool> Statement::step() {
   // A parameter that could not be bound would run as NULL: never run it.
   if (m_error) return fail(*m_error);
   const int rc = sqlite3_step(m_stmt.get());
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  return fail(error_of(m_db));
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(error_of(m_db));
+  if (m_busy) m_busy->gave_up.reset();
+  return rc == SQLITE_ROW;
 }
 
 Result<void> Statement::run() {

@@ -23,10 +23,21 @@ namespace corvantis::sql {
 inline constexpr const char* kStoreBusy =
     "The store is busy with another program's work; try again in a moment";
 
+// How soon after a statement gave up waiting another one gives up at once.
+inline constexpr std::chrono::milliseconds kBusyBurst{1000};
+
 // SQLite's error text of the connection's last call, kStoreBusy for a lock.
 std::string error_of(sqlite3* db);
 
 class Statement;
+
+// A connection's waiting for a locked file: how long, since when, and when
+// a statement last gave up (cleared by the next one that gets through).
+struct BusyWait {
+  std::chrono::milliseconds timeout{0};
+  std::chrono::steady_clock::time_point started;
+  std::optional<std::chrono::steady_clock::time_point> gave_up;
+};
 
 class Connection {
  public:
@@ -42,7 +53,10 @@ class Connection {
   Result<void> exec(const char* batch);
   Result<Statement> prepare(std::string_view text);
   // A statement that meets a file another process has locked retries for up
-  // to this long, then fails with kStoreBusy.
+  // to this long, then fails with kStoreBusy. Statements that meet the lock
+  // within kBusyBurst of the last one giving up fail at once: they are the
+  // reads queued behind a refused write, and waiting the timeout again for
+  // each of them would keep one click unanswered for minutes.
   Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
   std::int64_t last_insert_rowid() const;
   // A batch that every Transaction::begin runs right after BEGIN IMMEDIATE
@@ -52,10 +66,6 @@ class Connection {
   sqlite3* raw() const { return m_db.get(); }
 
  private:
-  struct BusyWait {
-    std::chrono::milliseconds timeout{0};
-    std::chrono::steady_clock::time_point started;
-  };
   static int on_busy(void* wait, int count);
   friend class Transaction;
 
@@ -68,7 +78,8 @@ class Connection {
 
 class Statement {
  public:
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+  Statement(sqlite3* db, sqlite3_stmt* stmt, BusyWait* busy = nullptr)
+      : m_db(db), m_stmt(stmt), m_busy(busy) {}
 
   // Parameters are numbered from 1, as ?1, ?2, … in the SQL text. A bind
   // that fails (a text longer than the store takes, say) is kept, and the
@@ -101,6 +112,7 @@ class Statement {
   sqlite3* m_db;
   Handle<sqlite3_stmt*, sqlite3_finalize> m_stmt;
   std::optional<std::string> m_error;  // the first failed bind or reset
+  BusyWait* m_busy;                    // the connection's, told of each step that got through
 };
 
 // Copies every page of source's main database into destination's with

@@ -138,6 +138,43 @@ TEST_F(LockedFileTest, CommandWaitsForALockedFileThenFails) {
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "1");
 }
 
+// A refused write is followed at once by the reads the page sent behind it.
+// Each of them waiting the whole timeout again kept one click unanswered for
+// minutes; they fail at once instead, and a call made later waits again.
+TEST_F(LockedFileTest, CallsRightBehindARefusedOneFailAtOnceAndLaterOnesWaitAgain) {
+  busy_timeout = std::chrono::milliseconds(2000);
+  reopen();
+  add_item({{"name", "Bolt"}});
+  RawDb other(db_file());
+  other.exec("BEGIN EXCLUSIVE");
+
+  auto started = Clock::now();
+  EXPECT_EQ(error("adjust_stock", R"({"id":1,"change":3,"reason":""})"), sql::kStoreBusy);
+  EXPECT_GE(Clock::now() - started, busy_timeout);
+
+  started = Clock::now();
+  for (const char* command : {"get_items", "get_item", "list_movements", "list_items"}) {
+    EXPECT_EQ(error(command, R"({"id":1,"ids":[1],"limit":5})"), sql::kStoreBusy) << command;
+  }
+  EXPECT_LT(Clock::now() - started, busy_timeout) << "the four reads waited out the lock again";
+
+  std::this_thread::sleep_for(sql::kBusyBurst + std::chrono::milliseconds(100));
+  started = Clock::now();
+  EXPECT_EQ(error("get_item", R"({"id":1})"), sql::kStoreBusy);
+  EXPECT_GE(Clock::now() - started, busy_timeout) << "a later call gave up without waiting";
+
+  other.exec("ROLLBACK");
+  EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":3,"reason":""})"), "3");
+
+  // A call that got through ends the burst: the next one waits again, however soon.
+  other.exec("BEGIN EXCLUSIVE");
+  started = Clock::now();
+  EXPECT_EQ(error("get_item", R"({"id":1})"), sql::kStoreBusy);
+  EXPECT_GE(Clock::now() - started, busy_timeout)
+      << "a call after a success gave up without waiting";
+  other.exec("ROLLBACK");
+}
+
 // A text longer than the store takes cannot be bound. The statement must not
 // run with that parameter left NULL: that once lost the logo (or the notes)
 // while answering success.
