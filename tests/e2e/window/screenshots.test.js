@@ -1,17 +1,23 @@
 'use strict';
 // Pictures of the real window for the software centre and the README: a
-// believable shop in a window of 1280 x 720, the 16:9 size software centres
-// ask for. They go to artifacts/screenshots/; data/screenshots/ holds the
-// ones chosen from a run (see the README).
+// believable shop with nine weeks of trading behind it, in a window of
+// 1920 x 1080, the most common desktop size and the 16:9 software centres ask
+// for. The history is booked day by day under a fixed clock (faketime)
+// through corvantis-invoke before the window opens, so charts and lists show
+// weeks, not one afternoon. They go to artifacts/screenshots/;
+// data/screenshots/ holds the ones chosen from a run (see the README).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { By } = require('selenium-webdriver');
-const { launch, waitFor } = require('../lib/app');
+const { launch, makeHome, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
 
-const WIDTH = 1280;
-const HEIGHT = 720;
+const WIDTH = 1920;
+const HEIGHT = 1080;
+const WEEKS = 9;
 
 const SHOP = { name: 'Harbour Lane Hardware', email: 'orders@harbourlane.example', currency: 'GBP' };
 
@@ -35,6 +41,90 @@ const PRODUCTS = [
   name, sku, category, quantity, low_stock, unit_cost, unit_price, supplier,
 }));
 
+// Sales a week, roughly: what sells fast and what sits.
+const WEEKLY_SALES = {
+  'HT-1001': 4, 'PT-2040': 2, 'PA-4210': 2, 'GD-5001': 2, 'PT-2100': 1, 'PA-4101': 9, 'PA-4150': 3,
+  'GD-5030': 2, 'SF-6001': 6, 'HT-1050': 1, 'HT-1020': 3, 'FX-3020': 5, 'FX-3012': 8, 'SF-6012': 4,
+};
+
+// A small seeded generator, so every run books the same history.
+function random(seed) {
+  let a = seed;
+  return () => {
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const day = (offset) => {
+  const d = new Date();
+  d.setUTCDate(d.getUTCDate() + offset);
+  return d.toISOString().slice(0, 10);
+};
+
+// The shop's trading, in order: the products well stocked nine weeks ago,
+// sales most days, every other Monday a delivery of what ran low, the odd
+// breakage; no delivery in the last fortnight, so some shelves run low.
+function history() {
+  const next = random(1184);
+  const opening = PRODUCTS.map((p) => ({ ...p, quantity: Math.max(p.low_stock * 3, 10) }));
+  const held = new Map(opening.map((p) => [p.sku, p.quantity]));
+  const dated = [];
+  const book = (date, time, p, change, reason) => {
+    if (held.get(p.sku) + change < 0) return;
+    held.set(p.sku, held.get(p.sku) + change);
+    dated.push([`${date} ${time}`, p.sku, change, reason]);
+  };
+  for (let offset = -WEEKS * 7; offset <= -1; offset++) {
+    const date = day(offset);
+    const weekday = new Date(`${date}T12:00:00Z`).getUTCDay();
+    if (weekday === 0) continue;
+    if (weekday === 1 && offset < -14 && (WEEKS * 7 + offset) % 14 < 7) {
+      for (const p of PRODUCTS) {
+        if (held.get(p.sku) <= p.low_stock * 1.5) {
+          book(date, '08:40:00', p, p.low_stock * 3 - held.get(p.sku), `${p.supplier} delivery ${4000 + offset}`);
+        }
+      }
+    }
+    PRODUCTS.forEach((p, index) => {
+      const sold = Math.floor(next() * (WEEKLY_SALES[p.sku] / 3) + next() * 0.8);
+      if (sold > 0) book(date, `${10 + Math.floor(index / 2)}:${String(10 + sold * 7).padStart(2, '0')}:00`, p, -sold, 'Sold');
+    });
+    if (next() < 0.08) book(date, '17:45:00', PRODUCTS[Math.floor(next() * PRODUCTS.length)], -1, 'Damaged in the shop');
+  }
+  return { opening, dated };
+}
+
+// Runs calls through corvantis-invoke on home's data folder with the clock
+// fixed at time; answers the replies, failing on any refused call.
+function invokeAt(home, time, calls) {
+  const tool = path.join(path.resolve(process.env.CORVANTIS_BUILD_DIR), 'tools', 'corvantis-invoke');
+  const input = calls.map(([command, args]) => JSON.stringify({ command, args })).join('\n') + '\n';
+  const out = execFileSync('faketime', [time, tool, home.dataDir], { input, encoding: 'utf8' });
+  const replies = out.trim().split('\n').map((line) => JSON.parse(line));
+  replies.forEach((reply, i) => assert.ok('ok' in reply, `${calls[i][0]} at ${time}: ${JSON.stringify(reply)}`));
+  return replies.map((reply) => reply.ok);
+}
+
+function bookHistory(home) {
+  const { opening, dated } = history();
+  const start = `${day(-WEEKS * 7 - 1)} 09:00:00`;
+  invokeAt(home, start, [['save_business', { business: SHOP }]]);
+  const ids = new Map(
+    invokeAt(home, start, opening.map((item) => ['save_item', { item }])).map((id, i) => [opening[i].sku, id]),
+  );
+  for (const [time, sku, change, reason] of dated) {
+    const id = ids.get(sku);
+    const call = change > 0
+      ? ['receive_stock', { lines: [{ id, qty: change, cost: opening.find((p) => p.sku === sku).unit_cost }], reference: reason }]
+      : ['adjust_stock', { id, change, reason }];
+    invokeAt(home, time, [call]);
+  }
+  return { ids, booked: dated.length };
+}
+
 // Width and height from a PNG file's header.
 function pngSize(file) {
   const header = fs.readFileSync(file).subarray(0, 24);
@@ -51,8 +141,10 @@ function receiveField(page, name, placeholder) {
   );
 }
 
-test('screenshots of a shop at 1280 x 720', async (t) => {
-  const app = await launch();
+test('screenshots of a shop at 1920 x 1080', async (t) => {
+  const home = makeHome();
+  const { booked } = bookHistory(home);
+  const app = await launch({ home });
   t.after(() => app.quit());
   const page = new Page(app);
 
@@ -61,28 +153,29 @@ test('screenshots of a shop at 1280 x 720', async (t) => {
     () => app.script((w, h) => window.innerWidth === w && window.innerHeight === h, WIDTH, HEIGHT),
     { what: `a ${WIDTH} x ${HEIGHT} window` },
   );
-
-  await app.ok('save_business', { business: SHOP });
-  const ids = await page.seed(PRODUCTS);
-  const drill = ids[PRODUCTS.findIndex((p) => p.name.startsWith('Cordless drill'))];
-  await app.ok('receive_stock', { lines: [{ id: drill, qty: 6, cost: 62 }], reference: 'Voltline order 1184' });
-  await app.ok('adjust_stock', { id: drill, change: -1, reason: 'Sold' });
-  await app.ok('adjust_stock', { id: drill, change: -1, reason: 'Sold, with a spare battery' });
-  await app.ok('adjust_stock', { id: drill, change: -1, reason: 'Returned to Voltline: cracked case' });
   await page.reload();
+  const items = await app.ok('list_items');
+  assert.equal(items.length, PRODUCTS.length);
+  const journal = await app.ok('list_movements', { limit: 1 });
+  assert.equal(journal.count, booked, 'every booked day is in the store');
 
   const shoot = async (name) => {
+    // Each view from its top, as a user first sees it.
+    await app.script(() => document.querySelectorAll('*').forEach((el) => { if (el.scrollTop) el.scrollTop = 0; }));
     const file = await page.screenshot(`screenshots/${name}`);
     assert.deepEqual(pngSize(file), [WIDTH, HEIGHT], `${name}.png`);
   };
 
   await t.test('a product open with its latest movements', async () => {
-    await page.redrawn(() => page.clickRow('Cordless drill 18 V'));
-    assert.equal(await page.value('fName'), 'Cordless drill 18 V');
-    assert.equal((await page.movements()).length, 4);
-    // Down to the movements, which a 720 px window shows only scrolled.
-    await app.script(() => document.getElementById('logBox').scrollIntoView({ block: 'end' }));
+    await page.redrawn(() => page.clickRow('Safety glasses'));
+    assert.equal(await page.value('fName'), 'Safety glasses');
+    assert.ok((await page.movements()).length >= 5, 'weeks of movements under the editor');
     await shoot('products');
+  });
+
+  await t.test('the movements of the last weeks', async () => {
+    await page.redrawn(() => page.press('Movements'));
+    await shoot('movements');
   });
 
   await t.test('the report', async () => {
@@ -90,7 +183,8 @@ test('screenshots of a shop at 1280 x 720', async (t) => {
     const headings = await app.script(() =>
       [...document.querySelectorAll('#mainArea .form-card h2')].map((h) => h.textContent),
     );
-    assert.deepEqual(headings, ['Value by category', 'Needs reordering (4)']);
+    const low = items.filter((it) => it.low_stock > 0 ? it.quantity <= it.low_stock : it.quantity <= 0).length;
+    assert.deepEqual(headings, ['Value by category', `Needs reordering (${low})`]);
     await shoot('report');
   });
 
