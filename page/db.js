@@ -34,7 +34,7 @@
   // The store's version is asked for just before it, so that a write by
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
-    'list_items', 'get_business', 'get_item', 'get_items', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
+    'list_items', 'get_business', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
   ]);
@@ -69,6 +69,8 @@
     // The list's rows of ids, the ids no longer stored and the store's
     // version: { items, missing, version }.
     getItems: (ids) => call('get_items', { ids }),
+    // {id, pack} of the item a code is on (its SKU or a barcode), or null.
+    findCode: (code) => call('find_code', { code }),
     storeVersion,
     saveItem: (item) => call('save_item', { item }),
     deleteItem: (id) => call('delete_item', { id }),

@@ -60,8 +60,17 @@ async function openForWork(id) {
   }
 }
 
-function openFromSearch() {
-  const it = searchTarget(state.items, filtered(), $('searchInput').value);
+// A SKU is found in the list; a code printed on the goods (a barcode) is
+// asked of the store before the list's first item is taken.
+async function openFromSearch() {
+  const text = $('searchInput').value;
+  const bySku = searchTarget(state.items, [], text);
+  if (bySku) return openForWork(Number(bySku.id));
+  if (text.trim()) {
+    const found = await DB.findCode(text).catch(() => null);
+    if (found) return openForWork(Number(found.id));
+  }
+  const it = searchTarget(state.items, filtered(), text);
   if (it) openForWork(Number(it.id));
 }
 

@@ -72,6 +72,24 @@ Result<void> read_field(const json& record, const char* field, T& target, Read r
   return {};
 }
 
+// [{code, pack}]; a missing pack is 1.
+Result<std::optional<std::vector<BarcodeInput>>> read_barcodes(const json& value) {
+  if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+  std::vector<BarcodeInput> codes;
+  codes.reserve(value.size());
+  for (const json& element : value) {
+    if (!element.is_object()) return fail(mismatch(element, "an object"));
+    if (!element.contains("code")) return fail("missing field `code`");
+    BarcodeInput code;
+    if (auto ok = read_field(element, "code", code.code, read_text); !ok) return fail(ok.error());
+    if (auto ok = read_field(element, "pack", code.pack, read_number); !ok) {
+      return fail(ok.error());
+    }
+    codes.push_back(std::move(code));
+  }
+  return codes;
+}
+
 Result<ItemInput> read_item(const json& record) {
   if (!record.is_object()) return fail(mismatch(record, "an object"));
   ItemInput item;
@@ -83,6 +101,7 @@ Result<ItemInput> read_item(const json& record) {
     if (ok) ok = read_field(record, field, target, read_number);
   };
   ok = read_field(record, "id", item.id, read_integer);
+  if (ok) ok = read_field(record, "barcodes", item.barcodes, read_barcodes);
   for (const ItemFieldInfo& field : kItemFields) {
     const std::string key(field.key);
     if (field.kind == FieldKind::text) {

@@ -42,6 +42,12 @@ constexpr Command kCommands[] = {
            [&](const std::vector<std::int64_t>& ids) { return commands::get_items(c.store, ids); });
      },
      Access::reads, Asks::nothing},
+    {"find_code",
+     [](const Call& c) {
+       return c.args.text("code").and_then(
+           [&](const std::string& code) { return commands::find_code(c.store, code); });
+     },
+     Access::reads, Asks::nothing},
     {"store_version", [](const Call& c) { return commands::store_version(c.store); }, Access::reads,
      Asks::nothing},
     {"save_item",

@@ -20,6 +20,8 @@ Result<std::string> list_items(Store& store);
 Result<std::string> get_item(Store& store, std::int64_t id);
 Result<std::string> save_item(Store& store, const ItemInput& item);
 Result<std::string> delete_item(Store& store, std::int64_t id);
+// {id, pack} of the item a scanned or typed code is on, or null.
+Result<std::string> find_code(Store& store, std::string_view code);
 // The list's rows of the ids given (as list_items writes them), the ids
 // that are not in the store, and the store's version:
 // {"items": [...], "missing": [ids], "version": N}.

@@ -4,6 +4,7 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
+#include "codes/item_codes.hpp"
 #include "commands/item_commands.hpp"
 #include "store/item_fields.hpp"
 #include "store/item_statements.hpp"
@@ -58,14 +59,24 @@ Result<std::string> list_items(Store& store) {
   });
 }
 
+// The full record, with the item's barcodes under "barcodes", both read in
+// one transaction so they belong together.
 Result<std::string> get_item(Store& store, std::int64_t id) {
   return store.locked([id](sql::Connection& db) -> Result<std::string> {
+    auto transaction = sql::Transaction::begin_read(db);
+    if (!transaction) return fail(transaction.error());
     auto statement =
         db.prepare(std::string("SELECT ") + kItemColumns + " FROM inventory WHERE id=?1");
     if (!statement) return fail(statement.error());
     statement->bind(1, id);
-    return json_of_first_row(*statement,
-                             [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
+    auto record = json_of_first_row(
+        *statement, [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
+    if (!record) return fail(record.error());
+    // The record's closing brace gives way to its barcodes.
+    record->pop_back();
+    JsonWriter codes;
+    if (auto written = codes::write_codes(codes, db, id); !written) return fail(written.error());
+    return *record + ",\"barcodes\":" + codes.take() + "}";
   });
 }
 
@@ -124,8 +135,36 @@ Result<std::string> save_item(Store& store, const ItemInput& item) {
       return fail(range.error());
     }
   }
-  return store.locked([&item](sql::Connection& db) -> Result<std::string> {
+  std::optional<std::vector<BarcodeInput>> barcodes;
+  if (item.barcodes) {
+    auto checked = codes::checked_codes(*item.barcodes);
+    if (!checked) return fail(checked.error());
+    barcodes = std::move(*checked);
+  }
+  return store.locked([&item, &barcodes](sql::Connection& db) -> Result<std::string> {
     const bool is_new = item.id <= 0;
+    auto transaction = sql::Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    // The SKU is held against other items' barcodes only when it changes,
+    // since that reads every barcode.
+    bool sku_changed = is_new;
+    if (!is_new) {
+      auto stored = db.prepare("SELECT sku FROM inventory WHERE id=?1");
+      if (!stored) return fail(stored.error());
+      stored->bind(1, item.id);
+      auto row = stored->step();
+      if (!row) return fail(row.error());
+      if (!*row) return fail(kNoSuchItem);
+      RowReader reader(*stored);
+      sku_changed = sku_key(reader.text(0)) != sku_key(item.sku);
+      if (!reader.ok()) return fail(reader.error());
+    }
+    static const std::vector<BarcodeInput> kNone;
+    if (auto free = codes::check_codes_free(db, is_new ? 0 : item.id, item.sku,
+                                            barcodes ? *barcodes : kNone, sku_changed);
+        !free) {
+      return fail(free.error());
+    }
     auto statement = db.prepare(is_new ? kInsertItem : kUpdateItem);
     if (!statement) return fail(statement.error());
     bind_item_fields(*statement, item);
@@ -133,18 +172,30 @@ Result<std::string> save_item(Store& store, const ItemInput& item) {
     if (auto done = statement->run(); !done) return fail(done.error());
     // An item deleted meanwhile (in another window, say) is not made again.
     if (!is_new && sqlite3_changes(db.raw()) == 0) return fail(kNoSuchItem);
-    return std::to_string(is_new ? db.last_insert_rowid() : item.id);
+    const std::int64_t id = is_new ? db.last_insert_rowid() : item.id;
+    if (barcodes) {
+      if (auto replaced = codes::replace_codes(db, id, *barcodes); !replaced) {
+        return fail(replaced.error());
+      }
+    }
+    if (auto committed = transaction->commit(); !committed) return fail(committed.error());
+    return std::to_string(id);
   });
 }
 
-// The item and its movements go together or not at all, so a failure never
+Result<std::string> find_code(Store& store, std::string_view code) {
+  return store.locked([code](sql::Connection& db) { return codes::find_code(db, code); });
+}
+
+// The item, its movements and its barcodes go together or not at all, so a failure never
 // leaves movements without their item.
 Result<std::string> delete_item(Store& store, std::int64_t id) {
   return store.locked([id](sql::Connection& db) -> Result<std::string> {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
     for (const char* text :
-         {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1"}) {
+         {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1",
+          "DELETE FROM item_barcode WHERE item_id=?1"}) {
       auto statement = db.prepare(text);
       if (!statement) return fail(statement.error());
       if (auto done = statement->bind(1, id).run(); !done) return fail(done.error());

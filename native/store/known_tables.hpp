@@ -159,6 +159,14 @@ inline constexpr KnownColumn kPurchaseOrderReceiptColumns[] = {
     {"quantity", ColumnKind::number, false, &kReceivedQuantity},
 };
 
+// The codes on the goods besides each item's SKU.
+inline constexpr KnownColumn kItemBarcodeColumns[] = {
+    {"code", ColumnKind::text},
+    {"item_id", ColumnKind::integer},
+    {"pack", ColumnKind::integer, false, &kBarcodePack},
+    {"position", ColumnKind::integer},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -173,6 +181,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order", kPurchaseOrderColumns, false},
     {"purchase_order_line", kPurchaseOrderLineColumns, false},
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
+    {"item_barcode", kItemBarcodeColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

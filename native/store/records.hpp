@@ -10,6 +10,13 @@ namespace corvantis {
 // The answer of a command given the id of an item the store does not hold.
 inline constexpr const char* kNoSuchItem = "No such item";
 
+// A code printed on the goods besides the item's SKU, and how many pieces
+// one scan of it means (1 for the piece's own code, 24 for a case of 24).
+struct BarcodeInput {
+  std::string code;
+  double pack = 1;
+};
+
 // What the page sends. Missing keys take these defaults.
 struct ItemInput {
   std::int64_t id = 0;
@@ -22,6 +29,8 @@ struct ItemInput {
   double low_stock = 0;
   std::string supplier;
   std::string notes;
+  // When given, the item's codes become exactly these; when not, they stay.
+  std::optional<std::vector<BarcodeInput>> barcodes;
 };
 
 struct ReceiveLine {

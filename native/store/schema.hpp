@@ -267,6 +267,19 @@ CREATE TABLE IF NOT EXISTS purchase_order_receipt (
 CREATE INDEX IF NOT EXISTS purchase_order_receipt_order ON purchase_order_receipt (order_id);
 )sql";
 
+// The codes printed on the goods besides each item's SKU, in the order the
+// user gave them. A code belongs to one item only; it is kept trimmed and
+// compared exactly.
+inline constexpr const char* kBarcodeTables = R"sql(
+CREATE TABLE IF NOT EXISTS item_barcode (
+  code TEXT NOT NULL PRIMARY KEY,
+  item_id INTEGER NOT NULL,
+  pack INTEGER NOT NULL DEFAULT 1,
+  position INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS item_barcode_item ON item_barcode (item_id, position);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

@@ -48,6 +48,10 @@ inline constexpr ValueRule kOrderAmount{"A quantity or unit cost must be a numbe
 inline constexpr ValueRule kReceivedQuantity{"A received quantity must be a number above 0", 0,
                                              std::numeric_limits<double>::max(), true};
 
+// How many pieces one scan of a barcode means.
+inline constexpr ValueRule kBarcodePack{"pack must be a whole number of at least 1", 1,
+                                        9007199254740991.0};
+
 // What a line of the stock count holds.
 inline constexpr ValueRule kCountedQuantity{"A count must be zero or more", 0};
 

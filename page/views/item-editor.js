@@ -14,6 +14,7 @@ import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
   ADJUST_FIELDS,
   NUMBER_LABELS,
+  addBarcodeRow,
   clearAdjustment,
   editorItemName,
   hasTypedAdjustment,
@@ -321,4 +322,6 @@ export const actions = {
   deleteItem: () => deleteItem(state.currentId),
   quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),
   reverseLogMovement: (el) => reverseLogMovement(Number(el.dataset.id)),
+  addBarcode: () => addBarcodeRow(),
+  removeBarcode: (el) => el.closest('.barcode-row').remove(),
 };

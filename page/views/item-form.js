@@ -35,6 +35,53 @@ function numberField(label, id, step, value) {
   );
 }
 
+// One code printed on the goods and how many pieces a scan of it means.
+function barcodeRow(code = '', pack = 1) {
+  return (
+    '<div class="barcode-row">' +
+    `<input class="barcode-row__code" type="text" value="${esc(code)}" aria-label="Barcode" placeholder="EAN, UPC or the supplier's code">` +
+    '<label class="barcode-row__times">pieces per scan</label>' +
+    `<input class="barcode-row__pack" type="number" min="1" step="1" value="${plain(pack)}" aria-label="Pieces per scan">` +
+    '<button type="button" class="btn btn-secondary btn-sm" data-action="removeBarcode">Remove</button>' +
+    '</div>'
+  );
+}
+
+function barcodesMarkup(codes) {
+  return (
+    '<div class="form-gap-above"><label>Barcodes</label>' +
+    `<div id="fBarcodes" class="barcodes">${(codes || []).map((c) => barcodeRow(c.code, c.pack)).join('')}</div>` +
+    '<button type="button" class="btn btn-secondary btn-sm" data-action="addBarcode">+ Add barcode</button></div>'
+  );
+}
+
+// Adds an empty barcode row and puts the caret in it.
+export function addBarcodeRow() {
+  const box = $('fBarcodes');
+  if (!box) return;
+  box.insertAdjacentHTML('beforeend', barcodeRow());
+  box.lastElementChild.querySelector('.barcode-row__code').focus();
+}
+
+// What the barcode rows hold as typed, to tell an edit from what was drawn.
+function barcodeTexts() {
+  const box = $('fBarcodes');
+  if (!box) return '';
+  return [...box.querySelectorAll('.barcode-row')]
+    .map((row) => `${row.querySelector('.barcode-row__code').value}\u0000${row.querySelector('.barcode-row__pack').value}`)
+    .join('\u0001');
+}
+
+// The rows with a code, as save_item takes them; an empty pack means 1.
+function readBarcodes() {
+  const box = $('fBarcodes');
+  if (!box) return undefined;
+  return [...box.querySelectorAll('.barcode-row')]
+    .map((row) => [row.querySelector('.barcode-row__code').value.trim(), row.querySelector('.barcode-row__pack').value.trim()])
+    .filter(([code]) => code !== '')
+    .map(([code, pack]) => ({ code, pack: pack === '' ? 1 : Number(pack) }));
+}
+
 function statRowMarkup(it) {
   const q = Number(it.quantity) || 0;
   const st = status(it);
@@ -58,7 +105,9 @@ function formMarkup(it, existing) {
     '</div><div class="grid3">' +
     NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, f.step, it[f.key])).join('') +
     `</div><div class="form-gap-above"><label for="${NOTES.id}">${editorLabel(NOTES)}</label>` +
-    `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div></div>`;
+    `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div>` +
+    barcodesMarkup(it.barcodes) +
+    '</div>';
 
   if (existing) {
     html +=
@@ -102,20 +151,24 @@ export function renderForm(it) {
 function fieldTexts() {
   const texts = {};
   for (const id of [...DETAIL_FIELDS, ...ADJUST_FIELDS]) if ($(id)) texts[id] = $(id).value;
+  texts.barcodes = barcodeTexts();
   return texts;
 }
 
 // True while the editor is up and one of ids holds something else than what
 // was drawn (a number field with text that is no number counts too).
+const editorShown = () => Boolean(state.editor && $('fName') && $('mainArea').contains($('fName')));
+
 function changed(ids) {
-  if (!state.editor || !$('fName') || !$('mainArea').contains($('fName'))) return false;
+  if (!editorShown()) return false;
   return ids.some((id) => {
     const el = $(id);
     return el && (el.value !== state.editor.drawn[id] || (el.validity && el.validity.badInput));
   });
 }
 
-export const hasUnsavedDetails = () => changed(DETAIL_FIELDS);
+export const hasUnsavedDetails = () =>
+  changed(DETAIL_FIELDS) || (editorShown() && barcodeTexts() !== state.editor.drawn.barcodes);
 
 // A quantity or reason typed for a quick adjustment and not booked.
 export const hasTypedAdjustment = () => changed(ADJUST_FIELDS);
@@ -136,6 +189,8 @@ export function readItem() {
     item[f.key] = f.kind === 'number' ? numberOrZero(value) : value;
   }
   item.sku = item.sku.trim();
+  const barcodes = readBarcodes();
+  if (barcodes) item.barcodes = barcodes;
   return item;
 }
 

@@ -47,6 +47,11 @@ const WEEKLY_SALES = {
   'GD-5030': 2, 'SF-6001': 6, 'HT-1050': 1, 'HT-1020': 3, 'FX-3020': 5, 'FX-3012': 8, 'SF-6012': 4,
 };
 
+// The codes printed on the goods and on their cases, for a few products.
+const BARCODES = {
+  'SF-6001': [{ code: '5012345678900', pack: 1 }, { code: '15012345678907', pack: 10 }],
+};
+
 // A small seeded generator, so every run books the same history.
 function random(seed) {
   let a = seed;
@@ -113,7 +118,8 @@ function bookHistory(home) {
   const start = `${day(-WEEKS * 7 - 1)} 09:00:00`;
   invokeAt(home, start, [['save_business', { business: SHOP }]]);
   const ids = new Map(
-    invokeAt(home, start, opening.map((item) => ['save_item', { item }])).map((id, i) => [opening[i].sku, id]),
+    invokeAt(home, start, opening.map((item) => ['save_item', { item: { ...item, barcodes: BARCODES[item.sku] } }]))
+      .map((id, i) => [opening[i].sku, id]),
   );
   for (const [time, sku, change, reason] of dated) {
     const id = ids.get(sku);

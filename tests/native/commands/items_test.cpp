@@ -22,7 +22,7 @@ TEST_F(ItemsTest, EmptyStoreListsNothing) {
   EXPECT_EQ(ok("list_items"), "[]");
 }
 
-TEST_F(ItemsTest, ListHasNineKeysInOrderAndGetItemTen) {
+TEST_F(ItemsTest, ListHasNineKeysInOrderAndGetItemTenAndTheBarcodes) {
   const auto id = add_item({{"name", "Bolt M6"},
                             {"sku", "B-6"},
                             {"category", "Fixings"},
@@ -39,7 +39,7 @@ TEST_F(ItemsTest, ListHasNineKeysInOrderAndGetItemTen) {
   EXPECT_EQ(ok("get_item", id_args(id)),
             R"({"id":1,"name":"Bolt M6","sku":"B-6","category":"Fixings","quantity":12,)"
             R"("unit_cost":0.25,"unit_price":1.5,"low_stock":20,"supplier":"Würth",)"
-            R"("notes":"zinc \"plated\"\nbox of 100"})");
+            R"("notes":"zinc \"plated\"\nbox of 100","barcodes":[]})");
 }
 
 TEST_F(ItemsTest, NullColumnsReadAsEmptyTextAndZero) {
@@ -52,7 +52,7 @@ TEST_F(ItemsTest, NullColumnsReadAsEmptyTextAndZero) {
             R"("unit_price":0,"low_stock":0,"supplier":""}])");
   EXPECT_EQ(ok("get_item", id_args(1)),
             R"({"id":1,"name":"","sku":"","category":"","quantity":0,"unit_cost":0,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":""})");
+            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
 }
 
 TEST_F(ItemsTest, NumbersThatAreNotFiniteAreWrittenAsNull) {
@@ -119,7 +119,7 @@ TEST_F(UntypedColumnsTest, IntegerInANumberColumnReadsAsTheEqualNumber) {
             "integerinteger");
   EXPECT_EQ(ok("get_item", id_args(1)),
             R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":7,"unit_cost":-2,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":""})");
+            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
 }
 
 TEST_F(UntypedColumnsTest, NumberInATextColumnFails) {
@@ -143,7 +143,7 @@ TEST_F(ItemsTest, SaveWithOnlyANameTakesTheDefaults) {
   EXPECT_EQ(ok("get_item", "{\"id\":" + id + "}"),
             "{\"id\":" + id +
                 R"(,"name":"Washer","sku":"","category":"","quantity":0,"unit_cost":0,)"
-                R"("unit_price":0,"low_stock":0,"supplier":"","notes":""})");
+                R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
   EXPECT_EQ(db->text("SELECT quote(sku)||quote(notes)||typeof(quantity) FROM inventory"),
             "''''real");
 }
@@ -178,9 +178,10 @@ TEST_F(ItemsTest, UpdateOverwritesEveryFieldAndWritesNoMovement) {
   const std::string after = now_utc();
 
   // Keys left out are written as their defaults, not kept.
-  EXPECT_EQ(ok("get_item", id_args(id)),
-            R"({"id":1,"name":"Bolt M8","sku":"","category":"Fixings","quantity":3.5,)"
-            R"("unit_cost":0.1,"unit_price":0.3,"low_stock":2,"supplier":"Acme","notes":""})");
+  EXPECT_EQ(
+      ok("get_item", id_args(id)),
+      R"({"id":1,"name":"Bolt M8","sku":"","category":"Fixings","quantity":3.5,)"
+      R"("unit_cost":0.1,"unit_price":0.3,"low_stock":2,"supplier":"Acme","notes":"","barcodes":[]})");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "0");
   EXPECT_EQ(db->text("SELECT created_at FROM inventory"), "2001-02-03 04:05:06");
   const std::string updated = db->text("SELECT updated_at FROM inventory");
@@ -292,7 +293,7 @@ TEST_F(ItemsTest, BytesThatAreNotUtf8AnswerAsReplacementCharacters) {
             "{\"id\":1,\"name\":\"A\xEF\xBF\xBD"
             "B\",\"sku\":\"\",\"category\":\"\",\"quantity\":0,"
             "\"unit_cost\":0,\"unit_price\":0,\"low_stock\":0,\"supplier\":\"\",\"notes\":"
-            "\"\xEF\xBF\xBD\"}");
+            "\"\xEF\xBF\xBD\",\"barcodes\":[]}");
 }
 
 TEST_F(ItemsTest, TextsRoundTripExactly) {
@@ -301,7 +302,7 @@ TEST_F(ItemsTest, TextsRoundTripExactly) {
   const auto item = nlohmann::json::parse(ok("get_item", id_args(id)));
   EXPECT_EQ(item["notes"], odd);
   EXPECT_THAT(ok("get_item", id_args(id)), HasSubstr(R"("notes":"tab\there \"q\" back\\slash)"));
-  EXPECT_THAT(ok("get_item", id_args(id)), MatchesRegex(R"(.*\\u0001"\}$)"));
+  EXPECT_THAT(ok("get_item", id_args(id)), MatchesRegex(R"(.*\\u0001","barcodes":\[\]\}$)"));
 }
 
 }  // namespace

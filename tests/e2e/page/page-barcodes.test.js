@@ -1,0 +1,93 @@
+'use strict';
+// The codes printed on the goods: kept with the item in the editor, refused
+// with the store's own words, and found from the search field by scanning.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Key } = require('selenium-webdriver');
+const { launch, waitFor } = require('../lib/app');
+const { Page } = require('../lib/page');
+
+// The rows of the editor's barcode list as [code, pack] texts.
+const barcodeRows = (app) =>
+  app.script(() =>
+    [...document.querySelectorAll('#fBarcodes .barcode-row')].map((row) => [
+      row.querySelector('.barcode-row__code').value,
+      row.querySelector('.barcode-row__pack').value,
+    ]),
+  );
+
+// Types into the last barcode row's code and pack fields, as keys.
+async function typeLastRow(page, code, pack) {
+  const rows = await page.driver.findElements({ css: '#fBarcodes .barcode-row' });
+  const row = rows[rows.length - 1];
+  await row.findElement({ css: '.barcode-row__code' }).sendKeys(code);
+  if (pack !== undefined) {
+    const packField = await row.findElement({ css: '.barcode-row__pack' });
+    await packField.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
+    await packField.sendKeys(String(pack));
+  }
+}
+
+test('barcodes on an item', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [bolts, nuts] = await page.seed([
+    { name: 'Bolts M8', sku: 'B-M8', quantity: 48 },
+    { name: 'Nuts M8', sku: 'N-M8', quantity: 10 },
+  ]);
+
+  await t.test('a piece code and a case code are saved with the item and drawn again', async () => {
+    await page.redrawn(() => page.clickRow('Bolts M8'));
+    await page.press('+ Add barcode');
+    await typeLastRow(page, ' 4006381333931 ');
+    await page.press('+ Add barcode');
+    await typeLastRow(page, '14006381333938', 24);
+    await page.redrawn(() => page.press('Save Item'));
+    await page.toast('Item saved');
+    assert.deepEqual((await app.ok('get_item', { id: bolts })).barcodes, [
+      { code: '4006381333931', pack: 1 },
+      { code: '14006381333938', pack: 24 },
+    ]);
+    assert.deepEqual(await barcodeRows(app), [['4006381333931', '1'], ['14006381333938', '24']]);
+  });
+
+  await t.test('a wrong check digit or a code on another item is refused in the store\u2019s words, typing kept', async () => {
+    await page.redrawn(() => page.clickRow('Nuts M8'));
+    await page.press('+ Add barcode');
+    await typeLastRow(page, '5901234123458');
+    await page.press('Save Item');
+    await page.toast('The check digit of 5901234123458 is wrong: it should be 7');
+    assert.deepEqual(await barcodeRows(app), [['5901234123458', '1']]);
+
+    await page.type('fName', 'Nuts M8 zinc');
+    await app.script(() => { document.querySelector('#fBarcodes .barcode-row__code').value = ''; });
+    await typeLastRow(page, '4006381333931');
+    await page.press('Save Item');
+    await page.toast('Barcode 4006381333931 is already on Bolts M8');
+    assert.equal((await app.ok('get_item', { id: nuts })).name, 'Nuts M8', 'nothing of the save was written');
+    assert.equal(await page.value('fName'), 'Nuts M8 zinc');
+
+    // Removing the row and saving keeps the rest of the save.
+    await page.press('Remove', 'mainArea');
+    await page.redrawn(() => page.press('Save Item'));
+    await page.toast('Item saved');
+    assert.deepEqual((await app.ok('get_item', { id: nuts })).barcodes, []);
+  });
+
+  await t.test('leaving an item with a barcode typed but not saved asks first', async () => {
+    await page.press('+ Add barcode');
+    await typeLastRow(page, '96385074');
+    await page.clickRow('Bolts M8');
+    await page.dialog('Discard your unsaved changes to Nuts M8 zinc?', false);
+    assert.equal(await page.value('fName'), 'Nuts M8 zinc');
+    await page.press('Remove', 'mainArea');
+  });
+
+  await t.test('a case code scanned into the search field opens its item', async () => {
+    const search = await page.find('#searchInput');
+    await search.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
+    await search.sendKeys('14006381333938', Key.ENTER);
+    await waitFor(async () => (await page.value('fName')) === 'Bolts M8', { what: 'Bolts M8 opened' });
+  });
+});
