@@ -11,9 +11,12 @@
 // which no one typing does). Until then its keys land where they are typed;
 // once it is known, those that landed outside the scan field are taken back
 // from where they landed and given to the scan, in order, and the rest of
-// the run goes to the scan as it comes.
+// the run goes to the scan as it comes. A known run goes on through pauses
+// of up to HOLD_MS: a busy computer can hold a scanner's keys back for a
+// moment, and no one types at a keyboard that soon after a scan.
 
 export const GAP_MS = 30;
+export const HOLD_MS = 200;
 export const RUN_KEYS = 4;
 
 // The place of a key that the scan field itself received.
@@ -27,8 +30,9 @@ export function scannerKey(event) {
 }
 
 export class ScanBursts {
-  constructor({ gap = GAP_MS, runKeys = RUN_KEYS } = {}) {
+  constructor({ gap = GAP_MS, hold = HOLD_MS, runKeys = RUN_KEYS } = {}) {
     this.gap = gap;
+    this.hold = hold;
     this.runKeys = runKeys;
     this.lastTime = null;
     this.run = [];
@@ -42,12 +46,11 @@ export class ScanBursts {
   // scan field), and the keys of the run that landed elsewhere and go to the
   // scan before it, oldest first.
   press({ time, key, target, before = null }) {
-    const since = this.lastTime === null ? Infinity : time - this.lastTime;
-    this.lastTime = time;
-    if (!(since >= 0 && since <= this.gap)) {
+    if (!this.continues(time)) {
       this.run = [];
       this.scanner = false;
     }
+    this.lastTime = time;
     const press = { key, target, before };
     this.run.push(press);
     if (!this.scanner) this.scanner = this.looksScanned(key);
@@ -55,6 +58,13 @@ export class ScanBursts {
     const takeBack = this.run.filter((p) => p !== press && p.target !== SCAN_FIELD && !p.taken);
     for (const p of this.run) p.taken = true;
     return { toScan: target !== SCAN_FIELD, takeBack };
+  }
+
+  // Whether a key pressed at time would go on with the run under way.
+  continues(time) {
+    if (this.lastTime === null) return false;
+    const since = time - this.lastTime;
+    return since >= 0 && since <= (this.scanner ? this.hold : this.gap);
   }
 
   // Any other key (Tab, an arrow, a shortcut) ends the run.

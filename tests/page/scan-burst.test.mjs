@@ -2,7 +2,7 @@
 // scan when the focus moves in the middle of a burst.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { GAP_MS, SCAN_FIELD, ScanBursts, scannerKey } from '../../page/rules/scan-burst.js';
+import { GAP_MS, HOLD_MS, SCAN_FIELD, ScanBursts, scannerKey } from '../../page/rules/scan-burst.js';
 
 const REF = 'reference';
 const LINE = 'count line';
@@ -65,9 +65,20 @@ const cases = [
     want: Array(12).fill('land'),
   },
   {
-    name: 'a pause longer than the gap starts a new run, and keys a person types after a burst stay',
-    keys: [...typed('AP', 3, SCAN_FIELD), ...typed('-1\n', 3, REF), ...typed('ab', 200, REF)],
-    want: ['land', 'land', 'scan', 'scan', 'scan', 'land', 'land'],
+    name: 'a known burst goes on through a moment\'s pause, and keys a person types after it stay',
+    keys: [
+      ...typed('AP', 3, SCAN_FIELD),
+      ...typed('-1\nBO', 3, REF),
+      ['-', HOLD_MS, REF],
+      ...typed('6\n', 3, REF),
+      ...typed('ab', HOLD_MS + 1, REF),
+    ],
+    want: ['land', 'land', 'scan', 'scan', 'scan', 'scan', 'scan', 'scan', 'scan', 'scan', 'land', 'land'],
+  },
+  {
+    name: 'a pause that long before a run is known starts a new one',
+    keys: [...typed('AP', 3, REF), ['-', GAP_MS + 1, REF], ...typed('12', 3, REF)],
+    want: ['land', 'land', 'land', 'land', 'land'],
   },
   {
     name: 'keys exactly the limit apart are a run',
@@ -110,6 +121,17 @@ test('the keys taken back carry what was to be put back where they landed, oldes
       ['y', REF, 'reference before y'],
     ],
   );
+});
+
+test('a key continues a run within the gap, or within the hold once the run is a burst', () => {
+  const bursts = new ScanBursts();
+  assert.equal(bursts.continues(0), false, 'no run yet');
+  bursts.press({ time: 100, key: 'a', target: REF });
+  assert.deepEqual([GAP_MS, GAP_MS + 1, -1].map((d) => bursts.continues(100 + d)), [true, false, false]);
+  for (const [i, key] of [...'bcd'].entries()) bursts.press({ time: 101 + i, key, target: REF });
+  assert.deepEqual([HOLD_MS, HOLD_MS + 1].map((d) => bursts.continues(103 + d)), [true, false]);
+  bursts.interrupt();
+  assert.equal(bursts.continues(104), false);
 });
 
 test('another key ends the run, and a clock going back starts a new one', () => {
