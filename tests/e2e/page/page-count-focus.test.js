@@ -88,9 +88,10 @@ test('scans reach the count whatever has the focus', async (t) => {
     assert.deepEqual(await fields(app), { scan: '', reference: '', focus: 'countRef' });
   });
 
-  // Each of the next starts from an empty Reference with the focus.
+  // Each of the next starts from empty fields, with the focus in Reference.
   const emptyReference = () =>
     app.script(() => {
+      document.getElementById('countScan').value = '';
       const field = document.getElementById('countRef');
       field.value = '';
       field.focus();
