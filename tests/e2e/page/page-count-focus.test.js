@@ -121,4 +121,30 @@ test('scans reach the count whatever has the focus', async (t) => {
     assert.deepEqual(new Map((await draft(app)).lines), before);
     assert.deepEqual(await fields(app), { scan: '', reference: 'Regal 4', focus: 'countRef' });
   });
+
+  await t.test('a scan into a counted value leaves the value as it was and is counted', async () => {
+    await app.script(() => (document.getElementById('countScan').value = ''));
+    const before = new Map((await draft(app)).lines);
+    // Easel's line, typed by hand to 7 and left with the focus in it.
+    const easel = idOf.Easel;
+    await app.script((id) => {
+      const field = document.querySelector(`#countLines input[data-id="${id}"]`);
+      field.focus();
+      field.select();
+    }, easel);
+    await typeKeys('7', 90);
+    await waitFor(async () => new Map((await draft(app)).lines).get(easel) === 7, { what: 'Easel counted 7' });
+    before.set(easel, 7);
+    const plan = ['4006381333931', 'bo-6'];
+    await scanAsKeyboard(app, plan);
+    for (const code of plan) before.set(idOf[itemOf(code)], before.get(idOf[itemOf(code)]) + 1);
+    await waitForStoredScans(app, [...before.values()].reduce((a, b) => a + b, 0));
+    await app.inPage('views/count/count-session.js', (m) => m.count.writesDone());
+    assert.deepEqual(new Map((await draft(app)).lines), before);
+    assert.equal(
+      await app.script((id) => document.querySelector(`#countLines input[data-id="${id}"]`).value, easel),
+      '7',
+    );
+    assert.equal((await fields(app)).scan, '');
+  });
 });
