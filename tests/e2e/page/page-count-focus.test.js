@@ -4,6 +4,7 @@
 // Reference has the focus. What a person types into Reference stays there.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { Key } = require('selenium-webdriver');
 const { launch, makeHome, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
 const { clickAt, keyboardToWindow, scanAsKeyboard, screenPoint, typeKeys } = require('../lib/x-keys');
@@ -124,9 +125,11 @@ test('scans reach the count whatever has the focus', async (t) => {
 
   await t.test('a scan into a counted value leaves the value as it was and is counted', async () => {
     await app.script(() => (document.getElementById('countScan').value = ''));
-    const before = new Map((await draft(app)).lines);
     // Easel's line, typed by hand to 7 and left with the focus in it.
     const easel = idOf.Easel;
+    await (await page.find('#countScan')).sendKeys('ea-5', Key.ENTER);
+    await waitFor(() => page.exists(`#countLines input[data-id="${easel}"]`), { what: "Easel's line" });
+    const before = new Map((await draft(app)).lines);
     await app.script((id) => {
       const field = document.querySelector(`#countLines input[data-id="${id}"]`);
       field.focus();
@@ -137,7 +140,7 @@ test('scans reach the count whatever has the focus', async (t) => {
     before.set(easel, 7);
     const plan = ['4006381333931', 'bo-6'];
     await scanAsKeyboard(app, plan);
-    for (const code of plan) before.set(idOf[itemOf(code)], before.get(idOf[itemOf(code)]) + 1);
+    for (const code of plan) before.set(idOf[itemOf(code)], (before.get(idOf[itemOf(code)]) || 0) + 1);
     await waitForStoredScans(app, [...before.values()].reduce((a, b) => a + b, 0));
     await app.inPage('views/count/count-session.js', (m) => m.count.writesDone());
     assert.deepEqual(new Map((await draft(app)).lines), before);
