@@ -8,6 +8,13 @@
 // (rules/scan-burst.js tells the two apart). A scan that begins in a field
 // outside the count (the item search, a dialog opened over it) is that
 // field's: only a burst already under way follows the focus there.
+//
+// The pace is read from each keydown's timeStamp, which WebKitGTK takes from
+// the X event: the time the key was pressed, not the time the page got it.
+// A busy page gets a scanner's keys tens of milliseconds apart, and a click
+// can overtake them all (WebKit queues keys and clicks apart), yet their
+// times still lie a few milliseconds apart, and a person's typing held back
+// the same way keeps its own pace.
 
 import { $ } from '../../ui/ui.js';
 import { SCAN_FIELD, scannerKey } from '../../rules/scan-burst.js';
