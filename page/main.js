@@ -14,6 +14,7 @@ import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from '
 import { bizKeydown, closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
 import { readCountDraft, actions as countActions } from './views/count/count.js';
+import { scannerKeydown } from './views/count/count-keys.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData } from './views/refresh.js';
 import { actions as backupActions } from './views/backups.js';
@@ -109,6 +110,8 @@ onWholeStore(readCountDraft);
 // An opened dialog ends the offer to undo: its toast would cover the dialog.
 document.addEventListener('dialogopen', endOffer);
 
+// A scanner's keys go to the count before anything else sees them.
+window.addEventListener('keydown', scannerKeydown, true);
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

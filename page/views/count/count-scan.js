@@ -17,8 +17,17 @@ import { warningTone } from '../../ui/warning-tone.js';
 const MAX_CHOICES = 30;
 
 // Enter in the scan field with text: counted now, or once the draft is read.
-export function scanEntered(text) {
+function scanEntered(text) {
   if (count.scanNowOrLater(text)) scan(text);
+}
+
+// Enter in the scan field, typed there or given to it: the text it holds is
+// scanned and the field is ready for the next.
+export function enterScan() {
+  const field = $('countScan');
+  const text = field.value;
+  field.value = '';
+  scanEntered(text);
 }
 
 // The draft has been read: the scans that waited for it, in order.

@@ -19,6 +19,7 @@
 import { state } from '../../state.js';
 import { attempt } from '../../ui/ui.js';
 import { draftFromStore, placeLine, skuIndex } from '../../rules/count-rules.js';
+import { ScanBursts } from '../../rules/scan-burst.js';
 
 class CountSession {
   constructor() {
@@ -42,6 +43,8 @@ class CountSession {
     // Called whenever lines come, change or go, or the draft is read: the
     // top bar's mark of an open count follows it.
     this.changed = () => {};
+    // The keys coming in, to tell a scanner's bursts from typing (count-keys.js).
+    this.keys = new ScanBursts();
 
     this.writes = Promise.resolve();
     this.resyncWanted = false;

@@ -17,7 +17,7 @@ import {
   newItemWithSku,
   offerItemsWithoutSku,
   pickCountItem,
-  scanEntered,
+  enterScan,
   scanPending,
 } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
@@ -108,10 +108,7 @@ function drawFrame() {
   $('countScan').addEventListener('keydown', (e) => {
     if (e.key !== 'Enter' || e.isComposing) return;
     e.preventDefault();
-    const field = e.currentTarget;
-    const text = field.value;
-    field.value = '';
-    scanEntered(text);
+    enterScan();
   });
   // Down from the scan field: into the items offered to pick from, else
   // into the count of the line on top (the one just scanned) to type it.

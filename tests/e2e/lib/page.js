@@ -74,6 +74,16 @@ class Page {
     if (text !== '') await field.sendKeys(text);
   }
 
+  // As type, at a person's pace: keys 50 ms apart. Keys as fast as WebDriver
+  // sends them are a barcode scanner's to the stock count, which gives them
+  // to its scan field.
+  async typeByHand(id, text) {
+    await this.type(id, '');
+    let keys = this.driver.actions();
+    for (const key of text) keys = keys.pause(50).sendKeys(key);
+    await keys.perform();
+  }
+
   // The element's text as the document holds it (textContent, so not upper-cased by CSS).
   text(css) {
     return this.app.script((sel) => {

@@ -47,7 +47,7 @@ test('the differences of an applied count stay as a report to print and save', a
     await waitFor(async () => (await app.ok('get_count')).lines.map((l) => l.counted).join() === '7,3,5', {
       what: 'the counts stored',
     });
-    await page.type('countRef', 'Shelf A');
+    await page.typeByHand('countRef', 'Shelf A');
     assert.equal(await page.exists('#countReport .count-report'), false, 'no report before an apply');
 
     const applying = page.press('Apply count');

@@ -2,64 +2,16 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { By, Key } = require('selenium-webdriver');
-const { spawn } = require('node:child_process');
-const { launch, makeHome, waitFor, windowGeometry, xdotool } = require('../lib/app');
+const { launch, makeHome, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
+const { scanAsKeyboard } = require('../lib/x-keys');
+const { draft, waitForStoredScans } = require('../lib/count-draft');
 
 // One scan or a few, as key presses that WebDriver sends to the page.
 async function scanBursts(app, codes) {
   let actions = app.webdriver.actions();
   for (const code of codes) actions = actions.sendKeys(code, Key.ENTER);
   await actions.perform();
-}
-
-// Scans the way a USB scanner delivers them, as real X key events: each
-// code a burst of key presses 3 ms apart ending in Return, the next code
-// right behind it. One xdotool run types them all, faster than a scanner
-// would. Without a window manager the keyboard follows the pointer, so the
-// pointer goes over the window first and a key is seen to arrive.
-async function scanAsKeyboard(app, codes) {
-  const box = await windowGeometry(await app.windowId());
-  await xdotool('mousemove', box.x + Math.floor(box.width / 2), box.y + Math.floor(box.height / 2));
-  await app.script(() => {
-    window.__keysSeen = 0;
-    window.addEventListener('keydown', () => window.__keysSeen++, true);
-  });
-  await xdotool('key', 'shift');
-  await waitFor(() => app.script(() => window.__keysSeen > 0), { what: 'a key to reach the page' });
-  await new Promise((resolve, reject) => {
-    const typing = spawn('xdotool', ['type', '--delay', '3', '--file', '-']);
-    let err = '';
-    typing.stderr.on('data', (c) => (err += c));
-    typing.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: ${err}`))));
-    // A carriage return is typed as the Return key; a line feed is not.
-    typing.stdin.end(codes.map((c) => c + '\r').join(''));
-  });
-}
-
-// Waits until every one of total scans is in the store. On a loaded machine
-// the web process takes the typed keys slowly, so the wait goes on while
-// keys still reach the page and fails once none has come for a while with
-// scans missing: a lost scan fails, a slow one does not.
-async function waitForStoredScans(app, total) {
-  const stored = async () => (await draft(app)).lines.reduce((sum, [, n]) => sum + n, 0);
-  let seen = -1;
-  for (;;) {
-    const now = await app.script(() => window.__keysSeen);
-    if (now === seen) break;
-    seen = now;
-    try {
-      return await waitFor(async () => (await stored()) === total, { timeout: 10000, what: 'scans' });
-    } catch {
-      // Keys may still be on their way: look again.
-    }
-  }
-  assert.fail(`${await stored()} of ${total} scans in the store, and no key came for 10 s`);
-}
-
-async function draft(app) {
-  const count = await app.ok('get_count');
-  return { started: count.started, lines: count.lines.map((l) => [l.id, l.counted]) };
 }
 
 // The counted lines as drawn, top first: [id, name, on hand, counted, difference, its class].
@@ -382,7 +334,7 @@ test('a stock count with a barcode scanner', async (t) => {
   await t.test('applying books each difference and redraws the list and chips', async () => {
     const items = new Map((await app.ok('list_items')).map((it) => [it.id, it]));
     const differing = [...expected].filter(([itemId, n]) => items.get(itemId).quantity !== n).length;
-    await page.type('countRef', ' Shelf A ');
+    await page.typeByHand('countRef', ' Shelf A ');
     await page.press('Apply count');
     await page.dialog(`Book ${differing} differences as stock movements?`);
     await page.toast(`Count applied: ${differing} items changed`);
