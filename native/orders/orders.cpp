@@ -10,6 +10,7 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
+#include "orders/item_purchasing.hpp"
 #include "store/receipt.hpp"
 #include "store/row_reader.hpp"
 #include "store/value_rules.hpp"
@@ -120,8 +121,9 @@ Result<std::string> suggest(sql::Connection& db) {
            (SELECT l.quantity FROM purchase_order_line l
               JOIN purchase_order o ON o.id = l.order_id
             WHERE l.item_id = i.id AND l.quantity > 0 AND o.state = 'sent'
-            ORDER BY l.order_id DESC LIMIT 1)
-    FROM inventory i
+            ORDER BY l.order_id DESC LIMIT 1),
+           coalesce(p.order_pack, 1), coalesce(p.min_order, 0)
+    FROM inventory i LEFT JOIN item_purchasing p ON p.item_id = i.id
     WHERE coalesce(i.quantity, 0) <= 0
        OR (coalesce(i.low_stock, 0) > 0 AND i.quantity <= i.low_stock)
     ORDER BY vendor = '', vendor COLLATE NOCASE, vendor, i.name COLLATE NOCASE, i.id
@@ -144,7 +146,9 @@ Result<std::string> suggest(sql::Connection& db) {
     const double quantity = row.number(3);
     const double low = row.number(4);
     const std::optional<double> last = row.optional_number(7);
-    const double suggested = last ? *last : std::max(1.0, std::ceil(2 * low - quantity - 1e-9));
+    const double pack = row.number(8);
+    const double suggested = round_to_packs(
+        last ? *last : std::max(1.0, std::ceil(2 * low - quantity - 1e-9)), pack, row.number(9));
     out.begin_object();
     out.key("id").value(row.integer(0));
     out.key("name").value(row.text(1));
@@ -153,6 +157,7 @@ Result<std::string> suggest(sql::Connection& db) {
     out.key("low_stock").value(low);
     out.key("suggested").value(suggested);
     out.key("unit_cost").value(row.number(5));
+    out.key("order_pack").value(pack);
     out.end_object();
     if (!row.ok()) return fail(row.error());
   }

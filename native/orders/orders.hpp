@@ -48,9 +48,10 @@ struct Order {
 // One draft per supplier (items without one under supplier ""), of every
 // item that is out (nothing on hand) or low (at or under its low-stock
 // level), as JSON: [{supplier, lines: [{id, name, sku, quantity, low_stock,
-// suggested, unit_cost}]}]. The suggested quantity is what was last ordered
-// of the item on a sent order, or else enough to reach twice its low-stock
-// level, at least 1.
+// suggested, unit_cost, order_pack}]}]. The suggested quantity is what was
+// last ordered of the item on a sent order, or else enough to reach twice
+// its low-stock level, at least 1; then at least the item's minimum order,
+// rounded up to whole order packs.
 Result<std::string> suggest(sql::Connection& db);
 
 // Adds quantity × unit cost to sum, failing with "line total is out of

@@ -167,6 +167,12 @@ inline constexpr KnownColumn kItemBarcodeColumns[] = {
     {"position", ColumnKind::integer},
 };
 
+inline constexpr KnownColumn kItemPurchasingColumns[] = {
+    {"item_id", ColumnKind::key},
+    {"order_pack", ColumnKind::integer, false, &kOrderPack},
+    {"min_order", ColumnKind::number, false, &kMinOrder},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -182,6 +188,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order_line", kPurchaseOrderLineColumns, false},
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
     {"item_barcode", kItemBarcodeColumns, false},
+    {"item_purchasing", kItemPurchasingColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

@@ -280,6 +280,17 @@ CREATE TABLE IF NOT EXISTS item_barcode (
 CREATE INDEX IF NOT EXISTS item_barcode_item ON item_barcode (item_id, position);
 )sql";
 
+// How each item is bought, when it is not by the piece with no minimum: the
+// pieces in one unit the supplier sells, and the fewest pieces an order may
+// ask for.
+inline constexpr const char* kPurchasingTable = R"sql(
+CREATE TABLE IF NOT EXISTS item_purchasing (
+  item_id INTEGER PRIMARY KEY,
+  order_pack INTEGER NOT NULL DEFAULT 1,
+  min_order REAL NOT NULL DEFAULT 0
+);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

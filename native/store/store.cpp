@@ -117,6 +117,7 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
   if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
   if (auto codes = db.exec(schema::kBarcodeTables); !codes) return fail(codes.error());
+  if (auto buying = db.exec(schema::kPurchasingTable); !buying) return fail(buying.error());
   return keep_movement_totals(db);
 }
 

@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -186,7 +188,81 @@ TEST_F(OrdersTest, SuggestsOneDraftPerSupplierOfWhatIsLowOrOut) {
   EXPECT_THAT(shown, ElementsAre("Acme: Bolt=1 Hinge=40", "brill: Washer=7", ": Glue=6 Tape=2"));
   EXPECT_EQ(suggested[0]["lines"][1],
             json::parse(R"({"id":4,"name":"Hinge","sku":"S-Hinge","quantity":2,"low_stock":2,)"
-                        R"("suggested":40,"unit_cost":3})"));
+                        R"("suggested":40,"unit_cost":3,"order_pack":1})"));
+}
+
+// What is suggested for an item bought by the case, with a minimum order:
+// the smallest whole number of cases that is at least today's suggestion
+// and at least the minimum.
+TEST_F(OrdersTest, SuggestionsAreWholeCasesAndAtLeastTheMinimum) {
+  struct Case {
+    double low, on_hand;
+    std::optional<double> last_ordered;
+    double pack, minimum, suggested;
+  };
+  const Case cases[] = {
+      {10, 5, {}, 1, 0, 15},    // by the piece: 2×10−5
+      {10, 5, {}, 24, 0, 24},   // 15 pieces: one case
+      {20, 0, {}, 24, 0, 48},   // 40 pieces: two cases
+      {12, 0, {}, 24, 0, 24},   // exactly one case
+      {10, 5, {}, 24, 48, 48},  // the minimum is two cases
+      {10, 5, {}, 24, 30, 48},  // a minimum between cases: up to whole cases
+      {10, 5, {}, 1, 25, 25},   // a minimum by the piece
+      {10, 5, 30, 24, 0, 48},   // last ordered 30: two cases
+      {10, 5, 48, 24, 0, 48},   // last ordered 48 is already whole cases
+      {0, -3, {}, 6, 0, 6},     // oversold, no level: at least 1, one pack
+      {5, 4.5, {}, 1, 0.5, 6},  // the level wins over a small minimum
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string name = "Item " + std::to_string(n++);
+    const auto id = add_item({{"name", name},
+                              {"supplier", name},
+                              {"quantity", c.on_hand},
+                              {"low_stock", c.low},
+                              {"order_pack", c.pack},
+                              {"min_order", c.minimum}});
+    if (c.last_ordered) {
+      const auto sent = draft(name, json::array({line(id, *c.last_ordered, 1)}));
+      ok("mark_order_sent", json{{"id", sent}}.dump());
+    }
+    const json suggested = json::parse(ok("suggest_orders", "{}"));
+    const auto group = std::find_if(suggested.begin(), suggested.end(),
+                                    [&](const json& g) { return g["supplier"] == name; });
+    ASSERT_NE(group, suggested.end());
+    EXPECT_EQ((*group)["lines"][0]["suggested"], c.suggested);
+    EXPECT_EQ((*group)["lines"][0]["order_pack"], c.pack);
+  }
+}
+
+TEST_F(OrdersTest, AnItemKeepsHowItIsBoughtUntilToldOtherwise) {
+  const auto id = add_item({{"name", "Bolt"}});
+  const auto item = [&] { return json::parse(ok("get_item", json{{"id", id}}.dump())); };
+  EXPECT_EQ(item()["order_pack"], 1);
+  EXPECT_EQ(item()["min_order"], 0);
+  ok("save_item",
+     json{{"item", {{"id", id}, {"name", "Bolt"}, {"order_pack", 24}, {"min_order", 48}}}}.dump());
+  EXPECT_EQ(item()["order_pack"], 24);
+  EXPECT_EQ(item()["min_order"], 48);
+  // A save without them (every caller of before) keeps them; one of them alone changes it alone.
+  ok("save_item", json{{"item", {{"id", id}, {"name", "Bolt M8"}}}}.dump());
+  ok("save_item", json{{"item", {{"id", id}, {"name", "Bolt M8"}, {"min_order", 0}}}}.dump());
+  EXPECT_EQ(item()["order_pack"], 24);
+  EXPECT_EQ(item()["min_order"], 0);
+
+  const std::string before = db->snapshot();
+  for (const auto& [key, value, refusal] :
+       {std::tuple{"order_pack", json(0), "order pack must be a whole number of at least 1"},
+        std::tuple{"order_pack", json(2.5), "order pack must be a whole number of at least 1"},
+        std::tuple{"min_order", json(-1), "minimum order must be a number of 0 or more"}}) {
+    EXPECT_EQ(
+        error("save_item", json{{"item", {{"id", id}, {"name", "Renamed"}, {key, value}}}}.dump()),
+        refusal);
+  }
+  EXPECT_EQ(db->snapshot(), before);
+  ok("delete_item", json{{"id", id}}.dump());
+  EXPECT_EQ(db->text("SELECT count(*) FROM item_purchasing"), "0");
 }
 
 TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
