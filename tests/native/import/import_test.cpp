@@ -302,6 +302,32 @@ TEST_F(ImportTest, PublishedLayoutsAndOtherLanguagesAreRecognised) {
   }
 }
 
+// The category and the low-stock level under the names published layouts
+// of shop, till and stock programs give them, each beside a Name column.
+TEST_F(ImportTest, CategoryAndReorderColumnsOfPublishedLayoutsAreRecognised) {
+  struct Case {
+    const char* layout;
+    const char* header;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"Lightspeed eCom product export", "Stock_Alert", "low_stock"},
+      {"Lightspeed eCom import mapping", "Variant - Stock Alert Level", "low_stock"},
+      {"Unleashed inventory details", "Min Stock Level", "low_stock"},
+      {"Eptura inventory template", "Re-Order Level", "low_stock"},
+      {"Counterpoint item extract", "Reorder", "low_stock"},
+      {"Lightspeed K-Series stock levels", "Accounting Group", "category"},
+      {"DDI Inform product import", "Web Category", "category"},
+      {"DDI Inform product import", "Product Line", "category"},
+      {"WooCommerce product export", "Low stock amount", "low_stock"},
+      {"Loyverse item export", "Low stock [Main]", "low_stock"},
+  };
+  for (const Case& c : cases) {
+    const json got = preview(std::string("Name,") + c.header + "\n");
+    EXPECT_EQ(got["columns"][1]["field"], c.field) << c.layout << ": " << c.header;
+  }
+}
+
 // A title beats a description, a regular price a sale or compare-at price;
 // further quantity columns are offered as "also".
 TEST_F(ImportTest, TheBetterNamedColumnWinsAndTheOthersAreOffered) {
