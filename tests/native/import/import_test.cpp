@@ -324,7 +324,7 @@ TEST_F(ImportTest, CategoryAndReorderColumnsOfPublishedLayoutsAreRecognised) {
   };
   for (const Case& c : cases) {
     const json got = preview(std::string("Name,") + c.header + "\n");
-    EXPECT_EQ(got["columns"][1]["field"], c.field) << c.layout << ": " << c.header;
+    EXPECT_EQ(got["columns"][1]["field"], json(c.field)) << c.layout << ": " << c.header;
   }
 }
 
