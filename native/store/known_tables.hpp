@@ -90,6 +90,7 @@ inline constexpr KnownColumn kCountDraftLineColumns[] = {
 inline constexpr KnownColumn kImportMappingColumns[] = {
     {"header", ColumnKind::text},
     {"columns", ColumnKind::text},
+    {"quantities", ColumnKind::text, true},
 };
 
 // The corrections' records: each movement's item state before and after it,

@@ -55,13 +55,20 @@ CREATE TABLE IF NOT EXISTS count_draft_line (
 
 // The fields the user chose for a file's columns, by its header row (its
 // cells as a JSON array), offered the next time a file with the same header
-// row is opened; `columns` is a JSON array of field keys and nulls.
+// row is opened; `columns` is a JSON array of field keys and nulls;
+// `quantities` is "new" when the file's quantities are taken for new items
+// only (existing items keep theirs), else "all" or NULL.
 inline constexpr const char* kImportMappingTable = R"sql(
 CREATE TABLE IF NOT EXISTS import_mapping (
   header TEXT PRIMARY KEY,
   columns TEXT NOT NULL
 );
 )sql";
+// A mapping table made before the quantity choice was kept gains its column.
+inline constexpr const char* kHasImportQuantities =
+    "SELECT 1 FROM pragma_table_info('import_mapping') WHERE name='quantities'";
+inline constexpr const char* kAddImportQuantities =
+    "ALTER TABLE import_mapping ADD COLUMN quantities TEXT";
 // A draft table made before on_hand_at_count was kept gains the column;
 // run only when the column is missing.
 inline constexpr const char* kHasOnHandAtCount =
