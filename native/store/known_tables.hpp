@@ -159,6 +159,12 @@ inline constexpr KnownColumn kPurchaseOrderReceiptColumns[] = {
     {"quantity", ColumnKind::number, false, &kReceivedQuantity},
 };
 
+// The unit cost a receipt was booked at, when its delivery gave one.
+inline constexpr KnownColumn kPurchaseOrderReceiptCostColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"unit_cost", ColumnKind::number, false, &kOrderAmount},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -173,6 +179,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order", kPurchaseOrderColumns, false},
     {"purchase_order_line", kPurchaseOrderLineColumns, false},
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
+    {"purchase_order_receipt_cost", kPurchaseOrderReceiptCostColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore
