@@ -215,9 +215,16 @@ function drawOrder() {
       `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
       `<span class="muted">Made ${esc(localTime(order.created_at))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at))}` : ''}</span></div>` +
       (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
-      '<table class="cat-table order-lines order-lines--fixed"><thead><tr><th>SKU</th><th>Item</th><th class="r">Ordered</th>' +
-      '<th class="r">Unit cost</th><th class="r">Line total</th><th class="r order-received">Received</th>' +
-      '<th class="r order-received">Received cost</th><th class="r order-received">Received total</th></tr></thead><tbody>' +
+      // What was ordered and what came, each as quantity, unit cost and total.
+      '<table class="cat-table order-lines order-lines--fixed"><thead>' +
+      '<tr><th colspan="2"></th><th colspan="3" class="c" id="orderOrderedHead">Ordered</th>' +
+      '<th colspan="3" class="c order-received" id="orderReceivedHead">Received</th></tr>' +
+      '<tr><th>SKU</th><th>Item</th>' +
+      '<th class="r" headers="orderOrderedHead" title="Quantity ordered">Qty</th><th class="r" headers="orderOrderedHead" title="Unit cost ordered">Cost</th>' +
+      '<th class="r" headers="orderOrderedHead" title="Line total ordered">Total</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Quantity received">Qty</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Unit cost received">Cost</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Total received">Total</th></tr></thead><tbody>' +
       order.lines.map(fixedRow).join('') +
       `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td class="r nowrap" data-ordered-total>${m(order.total)}</td>` +
       `<td class="order-received"></td><td class="order-received"></td><td class="r nowrap order-received" data-received-total>${m(order.received_total)}</td></tr></tfoot></table>`;

@@ -3,7 +3,8 @@
 // fourteen of twenty bolts ordered at 17.10 come in at 15.00 through the
 // receive dialog, typed as a person types them, and the order then shows
 // the received quantity, its cost and the received total, with the ordered
-// figures as they were; reversing the delivery takes its cost out again.
+// figures as they were, inside the window at its smallest; reversing the
+// delivery takes its cost out again.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Key } = require('selenium-webdriver');
@@ -26,7 +27,11 @@ test('an order received at another cost than ordered', async (t) => {
   const shown = () =>
     app.script(() => {
       const table = document.querySelector('#mainArea .order-lines');
-      const heads = [...table.querySelectorAll('thead th')].map((th) => th.textContent);
+      // The second heading row under its group: "Ordered Qty", "Received Cost".
+      const heads = [...table.querySelectorAll('thead tr:last-child th')].map((th) => {
+        const group = th.getAttribute('headers');
+        return (group ? `${document.getElementById(group).textContent} ` : '') + th.textContent;
+      });
       const row = table.querySelector('tbody tr');
       const line = {};
       heads.forEach((head, i) => {
@@ -35,9 +40,9 @@ test('an order received at another cost than ordered', async (t) => {
       const foot = table.querySelector('tfoot tr');
       return {
         line,
-        title: row.cells[heads.indexOf('Received cost')].getAttribute('title'),
-        total: foot.cells[heads.indexOf('Line total')].textContent,
-        receivedTotal: foot.cells[heads.indexOf('Received total')].textContent,
+        title: row.cells[heads.indexOf('Received Cost')].getAttribute('title'),
+        total: foot.cells[heads.indexOf('Ordered Total')].textContent,
+        receivedTotal: foot.cells[heads.indexOf('Received Total')].textContent,
       };
     });
 
@@ -48,12 +53,12 @@ test('an order received at another cost than ordered', async (t) => {
   assert.deepEqual((await shown()).line, {
     SKU: 'CB-8',
     Item: 'Carriage bolt',
-    Ordered: '20',
-    'Unit cost': '$17.10',
-    'Line total': '$342.00',
-    Received: '0',
-    'Received cost': '—',
-    'Received total': '—',
+    'Ordered Qty': '20',
+    'Ordered Cost': '$17.10',
+    'Ordered Total': '$342.00',
+    'Received Qty': '0',
+    'Received Cost': '—',
+    'Received Total': '—',
   });
 
   await page.press('Receive…', 'mainArea');
@@ -69,12 +74,12 @@ test('an order received at another cost than ordered', async (t) => {
     line: {
       SKU: 'CB-8',
       Item: 'Carriage bolt',
-      Ordered: '20',
-      'Unit cost': '$17.10',
-      'Line total': '$342.00',
-      Received: '14',
-      'Received cost': '$15.00',
-      'Received total': '$210.00',
+      'Ordered Qty': '20',
+      'Ordered Cost': '$17.10',
+      'Ordered Total': '$342.00',
+      'Received Qty': '14',
+      'Received Cost': '$15.00',
+      'Received Total': '$210.00',
     },
     title: '14 at $15.00',
     total: '$342.00',
@@ -82,6 +87,15 @@ test('an order received at another cost than ordered', async (t) => {
   });
   // The cost that differs from the order's is marked.
   assert.equal(await app.script(() => document.querySelector('[data-received-cost]').classList.contains('order-over')), true);
+
+  // At the smallest window the received columns are still inside it.
+  await page.resize(820, 520);
+  const outside = await app.script(() =>
+    [...document.querySelectorAll('#mainArea .order-lines th, #mainArea .order-lines td')]
+      .filter((cell) => cell.getBoundingClientRect().right > document.getElementById('mainArea').getBoundingClientRect().right + 0.5)
+      .map((cell) => cell.textContent),
+  );
+  assert.deepEqual(outside, [], 'cells past the main area at 820 x 520');
 
   // The delivery reversed: the order, opened again, has nothing received.
   const delivery = (await app.ok('get_order', { id })).lines[0].receipts[0].movement_id;
@@ -91,7 +105,7 @@ test('an order received at another cost than ordered', async (t) => {
   await page.press('PO-0001', 'mainArea');
   await waitFor(async () => (await page.text('#mainArea .report-title .order-status')) === 'sent', { what: 'the order open again' });
   const after = await shown();
-  assert.equal(after.line.Received, '0');
-  assert.equal(after.line['Received cost'], '—');
+  assert.equal(after.line['Received Qty'], '0');
+  assert.equal(after.line['Received Cost'], '—');
   assert.equal(after.receivedTotal, '$0.00');
 });
