@@ -174,6 +174,12 @@ inline constexpr KnownColumn kItemPurchasingColumns[] = {
     {"min_order", ColumnKind::number, false, &kMinOrder},
 };
 
+// The unit cost a receipt was booked at, when its delivery gave one.
+inline constexpr KnownColumn kPurchaseOrderReceiptCostColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"unit_cost", ColumnKind::number, false, &kOrderAmount},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -190,6 +196,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
     {"item_barcode", kItemBarcodeColumns, false},
     {"item_purchasing", kItemPurchasingColumns, false},
+    {"purchase_order_receipt_cost", kPurchaseOrderReceiptCostColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

@@ -244,7 +244,10 @@ CREATE TABLE IF NOT EXISTS label_calibration (
 // receipts, so an undone or reversed receipt counts no more. A line keeps the
 // item's name and SKU as they were when the order was last saved, for an item
 // deleted since. A receipt ties a booked movement to its order, with the
-// quantity booked (kept here, since deleting an item deletes its movements).
+// quantity booked (kept here, since deleting an item deletes its movements),
+// and, when the delivery gave one, the unit cost paid for it in
+// purchase_order_receipt_cost (a receipt without a row there, or booked
+// before costs were kept, came at the line's ordered cost).
 inline constexpr const char* kOrderTables = R"sql(
 CREATE TABLE IF NOT EXISTS purchase_order (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -272,6 +275,10 @@ CREATE TABLE IF NOT EXISTS purchase_order_receipt (
   quantity REAL NOT NULL
 );
 CREATE INDEX IF NOT EXISTS purchase_order_receipt_order ON purchase_order_receipt (order_id);
+CREATE TABLE IF NOT EXISTS purchase_order_receipt_cost (
+  movement_id INTEGER PRIMARY KEY,
+  unit_cost REAL NOT NULL
+);
 )sql";
 
 // The codes printed on the goods besides each item's SKU, in the order the

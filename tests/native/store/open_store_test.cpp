@@ -42,11 +42,12 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
           "trigger|movement_total_delete", "trigger|movement_total_insert",
           "trigger|movement_total_update", "table|purchase_order", "table|purchase_order_line",
           "index|purchase_order_line_item", "table|purchase_order_receipt",
-          "index|purchase_order_receipt_order", "index|sqlite_autoindex_count_draft_line_1",
-          "index|sqlite_autoindex_import_mapping_1", "index|sqlite_autoindex_item_barcode_1",
-          "index|sqlite_autoindex_label_calibration_1", "index|sqlite_autoindex_movement_link_1",
-          "index|sqlite_autoindex_purchase_order_line_1", "table|sqlite_sequence",
-          "table|stock_log", "index|stock_log_created", "index|stock_log_item_time"));
+          "table|purchase_order_receipt_cost", "index|purchase_order_receipt_order",
+          "index|sqlite_autoindex_count_draft_line_1", "index|sqlite_autoindex_import_mapping_1",
+          "index|sqlite_autoindex_item_barcode_1", "index|sqlite_autoindex_label_calibration_1",
+          "index|sqlite_autoindex_movement_link_1", "index|sqlite_autoindex_purchase_order_line_1",
+          "table|sqlite_sequence", "table|stock_log", "index|stock_log_created",
+          "index|stock_log_item_time"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
