@@ -140,6 +140,7 @@ Result<std::string> get_order(Store& store, std::int64_t id) {
     out.key("received").value(line.received);
     out.key("unit_cost").value(line.unit_cost);
     out.key("gone").boolean(line.gone);
+    out.key("order_pack").value(line.order_pack);
     out.key("received_value").value(line.received_value);
     out.key("received_cost");
     if (const auto cost = line.received_cost()) {

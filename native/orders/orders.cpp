@@ -337,9 +337,11 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
   // The ordered lines, then items received that were never ordered.
   auto lines = db.prepare(with_received(R"sql(
     SELECT l.item_id, coalesce(i.name, l.name), coalesce(i.sku, l.sku), l.quantity,
-           coalesce(r.quantity, 0), l.unit_cost, i.id IS NULL, coalesce(r.value, 0)
+           coalesce(r.quantity, 0), l.unit_cost, i.id IS NULL, coalesce(p.order_pack, 1),
+           coalesce(r.value, 0)
     FROM purchase_order_line l
       LEFT JOIN inventory i ON i.id = l.item_id
+      LEFT JOIN item_purchasing p ON p.item_id = l.item_id
       LEFT JOIN received r ON r.order_id = l.order_id AND r.item_id = l.item_id
     WHERE l.order_id = ?1
     ORDER BY l.quantity = 0, l.id
@@ -361,6 +363,7 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
                    row.number(5),
                    row.integer(6) != 0,
                    row.number(7),
+                   row.number(8),
                    {}};
     if (!row.ok()) return fail(row.error());
     if (line.received < line.ordered) ++open_lines;

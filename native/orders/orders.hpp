@@ -41,6 +41,8 @@ struct OrderLine {
   double received = 0;
   double unit_cost = 0;
   bool gone = false;  // the item is no longer in the store
+  // Pieces in one unit the supplier sells, as the item is bought now.
+  double order_pack = 1;
   // The received units at what each delivery cost.
   double received_value = 0;
   std::vector<LineReceipt> receipts;

@@ -13,6 +13,22 @@ export function supplierLabel(supplier) {
   return supplier && String(supplier).trim() ? String(supplier) : NO_SUPPLIER;
 }
 
+// A quantity as the supplier sells it: "2 × 24 = 48" when it is whole
+// packs of more than one piece, else the number alone (written by n).
+export function packText(quantity, pack, n = String) {
+  const q = Number(quantity);
+  const p = Number(pack) || 1;
+  if (p <= 1 || !(q > 0) || q % p !== 0) return n(q);
+  return `${n(q / p)} \u00D7 ${n(p)} = ${n(q)}`;
+}
+
+// Whether a typed quantity is not a whole number of the line's packs.
+export function offPack(quantity, pack) {
+  const q = readNumber(quantity);
+  const p = Number(pack) || 1;
+  return p > 1 && q > 0 && q % p !== 0;
+}
+
 // A suggested group of suggest_orders as a new draft.
 export function draftFromSuggestion(group) {
   return {
@@ -25,6 +41,7 @@ export function draftFromSuggestion(group) {
       sku: l.sku,
       quantity: String(l.suggested),
       unit_cost: String(l.unit_cost || 0),
+      order_pack: Number(l.order_pack) || 1,
     })),
   };
 }
@@ -37,7 +54,14 @@ export function draftFromOrder(order) {
     note: order.note || '',
     lines: order.lines
       .filter((l) => l.ordered > 0)
-      .map((l) => ({ id: l.id, name: l.name, sku: l.sku, quantity: String(l.ordered), unit_cost: String(l.unit_cost) })),
+      .map((l) => ({
+        id: l.id,
+        name: l.name,
+        sku: l.sku,
+        quantity: String(l.ordered),
+        unit_cost: String(l.unit_cost),
+        order_pack: Number(l.order_pack) || 1,
+      })),
   };
 }
 

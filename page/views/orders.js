@@ -12,7 +12,9 @@ import {
   draftFromSuggestion,
   draftTotal,
   draftsDiffer,
+  offPack,
   orderToSave,
+  packText,
   receivedCostDiffers,
   supplierLabel,
 } from '../rules/orders.js';
@@ -112,7 +114,7 @@ async function newOrder() {
     for (const l of group.lines) {
       html +=
         `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity)}</td>` +
-        `<td class="r">${num(l.low_stock)}</td><td class="r">${num(l.suggested)}</td><td class="r nowrap">${m(l.unit_cost)}</td></tr>`;
+        `<td class="r">${num(l.low_stock)}</td><td class="r nowrap">${packText(l.suggested, l.order_pack, num)}</td><td class="r nowrap">${m(l.unit_cost)}</td></tr>`;
     }
     html += '</tbody></table></div>';
   });
@@ -147,11 +149,19 @@ async function loadOrder(id, sent = null) {
   drawOrder();
 }
 
+// The line's pack, told on its quantity field: what whole packs make, or
+// that the quantity typed is not whole packs.
+function packTitle(l) {
+  const pack = Number(l.order_pack) || 1;
+  if (pack <= 1) return '';
+  return ` title="Sold in packs of ${num(pack)}${offPack(l.quantity, pack) ? ': this is not whole packs' : ''}"`;
+}
+
 function lineRow(l, index) {
   const name = esc(l.name);
   return (
     `<tr><td class="muted">${esc(l.sku)}</td><td>${name}</td>` +
-    `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"></td>` +
+    `<td class="r"><input class="order-input${offPack(l.quantity, l.order_pack) ? ' order-input--off-pack' : ''}" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"${packTitle(l)}></td>` +
     `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.unit_cost)}" aria-label="Unit cost of ${name}" data-input="setOrderLine" data-index="${index}" data-field="unit_cost"></td>` +
     `<td class="r nowrap" data-line-total="${index}">${m((Number(l.quantity) || 0) * (Number(l.unit_cost) || 0))}</td>` +
     `<td class="r"><button type="button" class="btn btn-secondary btn-sm" aria-label="Remove ${name}" data-action="removeOrderLine" data-index="${index}">✕</button></td></tr>`
@@ -166,7 +176,7 @@ function fixedRow(l) {
   const off = receivedCostDiffers(l) ? ' order-over' : '';
   const deliveries = deliveriesText(l, m, num);
   return (
-    `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r">${num(l.ordered)}</td>` +
+    `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r nowrap">${packText(l.ordered, l.order_pack, num)}</td>` +
     `<td class="r nowrap">${m(l.unit_cost)}</td><td class="r nowrap">${m(l.ordered * l.unit_cost)}</td>` +
     `<td class="r order-received${over}">${num(l.received)}</td>` +
     `<td class="r nowrap order-received${off}" data-received-cost${deliveries ? ` title="${esc(deliveries)}"` : ''}>${came ? '—' : m(l.received_cost)}</td>` +
@@ -241,6 +251,7 @@ function setOrderLine(el) {
   const line = open.draft.lines[index];
   line[el.dataset.field] = el.value;
   el.classList.remove('field-error');
+  if (el.dataset.field === 'quantity') el.classList.toggle('order-input--off-pack', offPack(line.quantity, line.order_pack));
   const cell = $('mainArea').querySelector(`[data-line-total="${index}"]`);
   if (cell) cell.textContent = m((Number(line.quantity) || 0) * (Number(line.unit_cost) || 0));
   $('orderTotal').textContent = m(draftTotal(open.draft));

@@ -9,7 +9,9 @@ import {
   draftTotal,
   draftsDiffer,
   openLines,
+  offPack,
   orderToSave,
+  packText,
   receivedCostDiffers,
   supplierLabel,
 } from '../../page/rules/orders.js';
@@ -111,4 +113,26 @@ test('what came reads beside what was ordered, each delivery at its cost', () =>
     assert.equal(receivedCostDiffers(l), differs, name);
     assert.equal(deliveriesText(l, money, num), text, name);
   }
+});
+
+test('a quantity bought in packs reads as packs, and typing that is not whole packs is told', () => {
+  const cases = [
+    // quantity, pack, written, not whole packs
+    [48, 24, '2 \u00D7 24 = 48', false],
+    [24, 24, '1 \u00D7 24 = 24', false],
+    [30, 24, '30', true],
+    [15, 1, '15', false],
+    [0, 24, '0', false],
+    [12, 6, '2 \u00D7 6 = 12', false],
+    ['36', 12, '3 \u00D7 12 = 36', false],
+    [7.5, 5, '7.5', true],
+  ];
+  for (const [quantity, pack, written, off] of cases) {
+    assert.equal(packText(quantity, pack), written, `${quantity} in packs of ${pack}`);
+    assert.equal(offPack(String(quantity), pack), off, `${quantity} in packs of ${pack}`);
+  }
+  assert.equal(offPack('no number', 24), false, 'no number is refused elsewhere');
+  const draft = draftFromSuggestion({ supplier: 'Acme', lines: [{ ...group.lines[0], suggested: 48, order_pack: 24 }] });
+  assert.equal(draft.lines[0].order_pack, 24);
+  assert.deepEqual(orderToSave(draft).order.lines, [{ id: 4, quantity: 48, unit_cost: 3 }], 'the pack is not sent');
 });

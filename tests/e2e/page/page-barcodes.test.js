@@ -101,6 +101,32 @@ test('barcodes on an item', async (t) => {
     assert.deepEqual([line.suggested, line.order_pack], [48, 24]);
   });
 
+  await t.test('an order shows a line bought by the case as cases, and marks a quantity that is not whole cases', async () => {
+    await page.press('Orders');
+    await page.press('New order', 'mainArea');
+    await waitFor(() => page.exists('[data-action="startSuggestedOrder"]'), { what: 'the suggestions' });
+    const suggested = await app.script(() =>
+      [...document.querySelectorAll('#mainArea tbody tr')].map((tr) => [tr.cells[0].textContent, tr.cells[4].textContent]),
+    );
+    assert.deepEqual(suggested.find(([name]) => name === 'Bolts M8'), ['Bolts M8', '2 \u00D7 24 = 48']);
+
+    await page.press('Start this order', 'mainArea');
+    const quantity = 'input[aria-label="Quantity of Bolts M8"]';
+    await waitFor(() => page.exists(quantity), { what: 'the draft editor' });
+    const marked = () => app.script((css) => document.querySelector(css).classList.contains('order-input--off-pack'), quantity);
+    assert.equal(await marked(), false);
+    const field = await page.find(quantity);
+    await field.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
+    await field.sendKeys('30');
+    await waitFor(marked, { what: '30 marked as not whole cases' });
+    await field.sendKeys(Key.BACK_SPACE, Key.BACK_SPACE, '72');
+    await waitFor(async () => !(await marked()), { what: '72 as whole cases' });
+    await page.press('Save draft', 'mainArea');
+    await page.toast('Saved PO-0001');
+    const order = await app.ok('get_order', { id: 1 });
+    assert.deepEqual(order.lines.map((l) => [l.ordered, l.order_pack]), [[72, 24]]);
+  });
+
   await t.test('a case code scanned into the search field opens its item', async () => {
     await page.redrawn(() => page.clickRow('Nuts M8 zinc'));
     assert.equal(await page.value('fName'), 'Nuts M8 zinc');

@@ -89,8 +89,9 @@ TEST_F(OrdersTest, ADraftIsReplacedWholeAndAQuantityOfZeroRemovesItsLine) {
   EXPECT_EQ(got_order["total"], 1.0);
   EXPECT_EQ(
       got_order["lines"],
-      json::parse(R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25,)"
-                  R"("gone":false,"received_value":0,"received_cost":null,"receipts":[]}])"));
+      json::parse(
+          R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25,)"
+          R"("gone":false,"order_pack":1,"received_value":0,"received_cost":null,"receipts":[]}])"));
   EXPECT_EQ(got_order["received_total"], 0);
   // Stock is not touched by ordering.
   EXPECT_EQ(item_state(bolt), "0.0@2.0");
@@ -296,11 +297,11 @@ TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
             db->text("SELECT created_at FROM stock_log ORDER BY id DESC LIMIT 1"));
   washer_line["receipts"][0].erase("movement_id");
   washer_line["receipts"][0].erase("received_at");
-  EXPECT_EQ(
-      washer_line,
-      json::parse(R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5,)"
-                  R"("gone":false,"received_value":1,"received_cost":0.5,"receipts":[)"
-                  R"({"quantity":2,"unit_cost":0.5,"cost_given":true}]})"));
+  EXPECT_EQ(washer_line,
+            json::parse(
+                R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5,)"
+                R"("gone":false,"order_pack":1,"received_value":1,"received_cost":0.5,"receipts":[)"
+                R"({"quantity":2,"unit_cost":0.5,"cost_given":true}]})"));
   EXPECT_EQ(db->text("SELECT reason FROM stock_log ORDER BY id DESC LIMIT 1"),
             "Received \u00B7 PO-0001");
   EXPECT_EQ(error("cancel_order", json{{"id", id}}.dump()), "A received order cannot be cancelled");
