@@ -108,15 +108,18 @@
     chooseImportFile: () => call('choose_import_file'),
     // columns: one field key or null per column (the user's choice), or
     // undefined for the recognised ones; fingerprint: the preview's, so the
-    // import writes only what that preview showed.
-    previewImport: (text, fileName, columns) =>
-      call('preview_import', { text, file_name: fileName, ...(columns ? { columns } : {}) }),
-    importCsv: (text, fileName, columns, fingerprint) =>
+    // import writes only what that preview showed; choices: { namesakes:
+    // 'update' | 'create', quantities: 'new' | 'all' }, each left out for
+    // the default (make new items; quantities as remembered for the file).
+    previewImport: (text, fileName, columns, choices) =>
+      call('preview_import', { text, file_name: fileName, ...(columns ? { columns } : {}), ...(choices || {}) }),
+    importCsv: (text, fileName, columns, fingerprint, choices) =>
       call('import_csv', {
         text,
         file_name: fileName,
         ...(columns ? { columns } : {}),
         ...(fingerprint ? { fingerprint } : {}),
+        ...(choices || {}),
       }),
 
     // The movement journal and corrections.

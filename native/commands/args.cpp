@@ -72,6 +72,12 @@ Result<void> read_field(const json& record, const char* field, T& target, Read r
   return {};
 }
 
+Result<std::optional<double>> read_optional_number(const json& value) {
+  auto number = read_number(value);
+  if (!number) return fail(number.error());
+  return std::optional<double>(*number);
+}
+
 // [{code, pack}]; a missing pack is 1.
 Result<std::optional<std::vector<BarcodeInput>>> read_barcodes(const json& value) {
   if (!value.is_array()) return fail(mismatch(value, "a sequence"));
@@ -102,6 +108,8 @@ Result<ItemInput> read_item(const json& record) {
   };
   ok = read_field(record, "id", item.id, read_integer);
   if (ok) ok = read_field(record, "barcodes", item.barcodes, read_barcodes);
+  if (ok) ok = read_field(record, "order_pack", item.order_pack, read_optional_number);
+  if (ok) ok = read_field(record, "min_order", item.min_order, read_optional_number);
   for (const ItemFieldInfo& field : kItemFields) {
     const std::string key(field.key);
     if (field.kind == FieldKind::text) {

@@ -47,13 +47,14 @@ class ArgReader {
   Result<LabelRequest> label_request() const;
   Result<LabelSheetInput> label_sheet(const char* key) const;
   Result<ReportInput> report(const char* key) const;
+  // "invalid args `key` for command `name`: reason", for a reader of its own.
+  std::string invalid(const char* key, std::string_view reason) const;
 
  private:
   Result<const nlohmann::json*> find(const char* key) const;
   template <class Read>
   auto read(const char* key, Read reader) const
       -> decltype(reader(std::declval<const nlohmann::json&>()));
-  std::string invalid(const char* key, std::string_view reason) const;
 
   std::string_view m_command;
   const nlohmann::json& m_args;

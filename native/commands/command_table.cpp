@@ -25,6 +25,35 @@ Result<journal::MovementFilter> movement_filter(const ArgReader& args, bool with
   return filter;
 }
 
+// One of two words, or no value when the key is missing or null.
+Result<std::optional<bool>> optional_word(const ArgReader& args, const char* key,
+                                          std::string_view yes, std::string_view no) {
+  auto word = args.optional_text(key);
+  if (!word) return fail(word.error());
+  if (!*word) return std::optional<bool>();
+  if (**word == yes) return std::optional<bool>(true);
+  if (**word == no) return std::optional<bool>(false);
+  return fail(
+      args.invalid(key, "expected \"" + std::string(yes) + "\" or \"" + std::string(no) + "\""));
+}
+
+// What the user chose in an import's preview: the columns' fields, whether
+// rows update their namesakes ("update" or "create"), and whether the
+// file's quantities are taken for "new" items only or for "all".
+Result<import::Choices> import_choices(const ArgReader& args) {
+  import::Choices choices;
+  auto columns = args.optional_text_list("columns");
+  if (!columns) return fail(columns.error());
+  choices.columns = std::move(*columns);
+  auto namesakes = optional_word(args, "namesakes", "update", "create");
+  if (!namesakes) return fail(namesakes.error());
+  choices.update_namesakes = namesakes->value_or(false);
+  auto quantities = optional_word(args, "quantities", "new", "all");
+  if (!quantities) return fail(quantities.error());
+  choices.new_quantities_only = *quantities;
+  return choices;
+}
+
 // Each entry reads its arguments in order, stopping at the first bad one,
 // then runs its handler.
 constexpr Command kCommands[] = {
@@ -184,10 +213,9 @@ constexpr Command kCommands[] = {
      [](const Call& c) {
        return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
-           return c.args.optional_text_list("columns").and_then(
-               [&](const import::ColumnChoice& columns) {
-                 return commands::preview_import(c.store, text, file_name, columns);
-               });
+           return import_choices(c.args).and_then([&](const import::Choices& choices) {
+             return commands::preview_import(c.store, text, file_name, choices);
+           });
          });
        });
      },
@@ -196,13 +224,12 @@ constexpr Command kCommands[] = {
      [](const Call& c) {
        return c.args.text_view("text").and_then([&](std::string_view text) {
          return c.args.text("file_name").and_then([&](const std::string& file_name) {
-           return c.args.optional_text_list("columns").and_then(
-               [&](const import::ColumnChoice& columns) {
-                 return c.args.optional_text("fingerprint")
-                     .and_then([&](const std::optional<std::string>& fingerprint) {
-                       return commands::import_csv(c.store, text, file_name, columns, fingerprint);
-                     });
-               });
+           return import_choices(c.args).and_then([&](const import::Choices& choices) {
+             return c.args.optional_text("fingerprint")
+                 .and_then([&](const std::optional<std::string>& fingerprint) {
+                   return commands::import_csv(c.store, text, file_name, choices, fingerprint);
+                 });
+           });
          });
        });
      },

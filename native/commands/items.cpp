@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "codes/item_codes.hpp"
 #include "commands/item_commands.hpp"
+#include "orders/item_purchasing.hpp"
 #include "store/item_fields.hpp"
 #include "store/item_statements.hpp"
 #include "store/row_reader.hpp"
@@ -72,11 +73,19 @@ Result<std::string> get_item(Store& store, std::int64_t id) {
     auto record = json_of_first_row(
         *statement, [](JsonWriter& out, RowReader& row) { write_item(out, row, true); });
     if (!record) return fail(record.error());
-    // The record's closing brace gives way to its barcodes.
+    // The record's closing brace gives way to how it is bought and its
+    // barcodes.
     record->pop_back();
-    JsonWriter codes;
-    if (auto written = codes::write_codes(codes, db, id); !written) return fail(written.error());
-    return *record + ",\"barcodes\":" + codes.take() + "}";
+    JsonWriter more;
+    more.begin_object();
+    if (auto written = orders::write_purchasing(more, db, id); !written) {
+      return fail(written.error());
+    }
+    more.key("barcodes");
+    if (auto written = codes::write_codes(more, db, id); !written) return fail(written.error());
+    more.end_object();
+    std::string tail = more.take();
+    return *record + "," + tail.substr(1);
   });
 }
 
@@ -135,6 +144,7 @@ Result<std::string> save_item(Store& store, const ItemInput& item) {
       return fail(range.error());
     }
   }
+  if (auto buying = orders::check_purchasing(item); !buying) return fail(buying.error());
   std::optional<std::vector<BarcodeInput>> barcodes;
   if (item.barcodes) {
     auto checked = codes::checked_codes(*item.barcodes);
@@ -178,6 +188,9 @@ Result<std::string> save_item(Store& store, const ItemInput& item) {
         return fail(replaced.error());
       }
     }
+    if (auto buying = orders::save_purchasing(db, id, item); !buying) {
+      return fail(buying.error());
+    }
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return std::to_string(id);
   });
@@ -195,7 +208,8 @@ Result<std::string> delete_item(Store& store, std::int64_t id) {
     if (!transaction) return fail(transaction.error());
     for (const char* text :
          {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1",
-          "DELETE FROM item_barcode WHERE item_id=?1"}) {
+          "DELETE FROM item_barcode WHERE item_id=?1",
+          "DELETE FROM item_purchasing WHERE item_id=?1"}) {
       auto statement = db.prepare(text);
       if (!statement) return fail(statement.error());
       if (auto done = statement->bind(1, id).run(); !done) return fail(done.error());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -243,9 +244,15 @@ Result<void> create_item(PlannedRow& row, const RowValues& values) {
   return {};
 }
 
-Result<void> update_item(PlannedRow& row, const ItemInput& stored, const RowValues& values) {
+// With quantities for new items only, the file's quantity of a stored item
+// is noted and left.
+Result<void> update_item(PlannedRow& row, const ItemInput& stored, RowValues values,
+                         bool new_quantities_only) {
   row.item = view_of(stored);
   row.stored = &stored;
+  auto& quantity = values.number[static_cast<std::size_t>(Field::quantity)];
+  row.quantity_differs = quantity && *quantity != stored.quantity;
+  if (new_quantities_only) quantity.reset();
   if (!merge(row.item, values)) {
     row.action = Action::unchanged;
     return {};
@@ -312,11 +319,13 @@ class Variants {
 class Planner {
  public:
   Planner(const std::vector<ItemInput>& items, const std::vector<Column>& columns,
-          std::deque<std::string>& made)
+          std::deque<std::string>& made, const Plan& choices)
       : m_items(items),
         m_index(index_items(items)),
         m_columns(columns),
-        m_variants(columns, made) {}
+        m_variants(columns, made),
+        m_update_namesakes(choices.update_namesakes),
+        m_new_quantities_only(choices.new_quantities_only) {}
 
   PlannedRow plan(const csv::Record& record) {
     PlannedRow row;
@@ -361,7 +370,17 @@ class Planner {
     if (auto fresh = m_seen.add(*key, row.line); !fresh) return fail(fresh.error());
     auto stored = match(m_index, m_items, *key, row.line);
     if (!stored) return fail(stored.error());
-    auto planned = *stored ? update_item(row, **stored, *values) : create_item(row, *values);
+    if (*stored) {
+      if (auto claimed = claim(**stored, row.line); !claimed) return claimed;
+    } else {
+      row.namesake = namesake(*values);
+      if (row.namesake && m_update_namesakes) {
+        m_claimed.emplace(row.namesake->id, row.line);
+        *stored = row.namesake;
+      }
+    }
+    auto planned = *stored ? update_item(row, **stored, *values, m_new_quantities_only)
+                           : create_item(row, *values);
     if (!planned) return planned;
     if (row.action == Action::create && row.warning.empty()) row.warning = twin_warning(row);
     if (row.action == Action::unchanged) return {};
@@ -371,12 +390,65 @@ class Planner {
     return {};
   }
 
+  // The one stored item named as the row's new item would be, which the row
+  // could update instead: not when one of the two has a SKU the other lacks
+  // is no question (both have SKUs, and they differ), nor when several items
+  // have the name, nor when an earlier row updates it.
+  const ItemInput* namesake(const RowValues& values) const {
+    const auto& name = values.text[static_cast<std::size_t>(Field::name)];
+    const auto& sku = values.text[static_cast<std::size_t>(Field::sku)];
+    if (!name) return nullptr;
+    const auto found = m_index.by_any_name.find(sku_key(*name));
+    if (found == m_index.by_any_name.end() || found->second.size() != 1) return nullptr;
+    const ItemInput& stored = m_items[found->second.front()];
+    if (sku && !is_blank(stored.sku)) return nullptr;
+    if (m_claimed.contains(stored.id)) return nullptr;
+    return &stored;
+  }
+
+  // Fails for an item an earlier row updates as its namesake.
+  Result<void> claim(const ItemInput& stored, std::int64_t line) {
+    const auto [first, is_new] = m_claimed.emplace(stored.id, line);
+    if (!is_new) {
+      return fail(at_line(line, "the same item as line " + std::to_string(first->second)));
+    }
+    return {};
+  }
+
   const std::vector<ItemInput>& m_items;
   Index m_index;
   const std::vector<Column>& m_columns;
   Variants m_variants;
   SeenKeys m_seen;
+  bool m_update_namesakes;
+  bool m_new_quantities_only;
+  // The stored items rows update, with the first such row's line.
+  std::unordered_map<std::int64_t, std::int64_t> m_claimed;
 };
+
+// The stored items that have had movements other than an import's since
+// their last movement by import (or ever, for an item no import moved): a
+// file's quantity for them is older than the store's. Movements are
+// ordered by id, since several share a second.
+Result<std::unordered_set<std::int64_t>> moved_since_import(sql::Connection& db) {
+  auto statement = db.prepare(
+      "SELECT item_id FROM stock_log WHERE item_id IS NOT NULL GROUP BY item_id "
+      "HAVING max(CASE WHEN NOT (coalesce(reason, '') = ?1 OR reason GLOB ?2) THEN id END) > "
+      "coalesce(max(CASE WHEN reason = ?1 OR reason GLOB ?2 THEN id END), 0)");
+  if (!statement) return fail(statement.error());
+  const std::string pattern = reason_with_reference(kImportReason, "*");
+  statement->bind(1, kImportReason).bind(2, std::string_view(pattern));
+  std::unordered_set<std::int64_t> moved;
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*statement);
+    moved.insert(row.integer(0));
+    if (!row.ok()) return fail(row.error());
+  }
+  return moved;
+}
 
 // An update's changes, field by field: {field, old, new}.
 void write_changes(JsonWriter& out, const ItemInput& stored, const ItemView& item) {
@@ -429,18 +501,16 @@ std::string header_row_key(const csv::Table& table) {
   return out.take();
 }
 
-// The fields chosen before for this header row, if any still fit.
-std::optional<std::vector<Column>> remembered_columns(sql::Connection& db,
-                                                      const csv::Table& table) {
-  auto statement = db.prepare("SELECT columns FROM import_mapping WHERE header=?1");
-  if (!statement) return std::nullopt;
-  const std::string key = header_row_key(table);
-  statement->bind(1, std::string_view(key));
-  auto has_row = statement->step();
-  if (!has_row || !*has_row) return std::nullopt;
-  RowReader row(*statement);
-  const std::string_view text = row.text(0);
-  if (!row.ok()) return std::nullopt;
+constexpr std::string_view kNewQuantitiesOnly = "new";
+
+// What was chosen before for a header row: the fields, if they still fit,
+// and whether quantities were taken for new items only.
+struct Remembered {
+  std::optional<std::vector<Column>> columns;
+  bool new_quantities_only = false;
+};
+
+std::optional<std::vector<Column>> columns_of(const csv::Table& table, std::string_view text) {
   const auto keys = nlohmann::json::parse(text, nullptr, false);
   if (!keys.is_array()) return std::nullopt;
   std::vector<std::optional<std::string>> choice;
@@ -456,6 +526,20 @@ std::optional<std::vector<Column>> remembered_columns(sql::Connection& db,
   return std::move(*columns);
 }
 
+Remembered remembered_choice(sql::Connection& db, const csv::Table& table) {
+  auto statement = db.prepare("SELECT columns, quantities FROM import_mapping WHERE header=?1");
+  if (!statement) return {};
+  const std::string key = header_row_key(table);
+  statement->bind(1, std::string_view(key));
+  auto has_row = statement->step();
+  if (!has_row || !*has_row) return {};
+  RowReader row(*statement);
+  const std::string_view columns = row.text(0);
+  const std::string_view quantities = row.text(1);
+  if (!row.ok()) return {};
+  return Remembered{columns_of(table, columns), quantities == kNewQuantitiesOnly};
+}
+
 }  // namespace
 
 Result<void> remember_columns(sql::Connection& db, const Plan& plan) {
@@ -469,31 +553,36 @@ Result<void> remember_columns(sql::Connection& db, const Plan& plan) {
     }
   }
   columns.end_array();
-  auto statement =
-      db.prepare("INSERT OR REPLACE INTO import_mapping (header, columns) VALUES (?1, ?2)");
+  auto statement = db.prepare(
+      "INSERT OR REPLACE INTO import_mapping (header, columns, quantities) VALUES (?1, ?2, ?3)");
   if (!statement) return fail(statement.error());
   const std::string key = header_row_key(plan.table);
   const std::string value = columns.take();
-  statement->bind(1, std::string_view(key)).bind(2, std::string_view(value));
+  statement->bind(1, std::string_view(key))
+      .bind(2, std::string_view(value))
+      .bind(3, plan.new_quantities_only ? kNewQuantitiesOnly : std::string_view("all"));
   return statement->run();
 }
 
-Result<Plan> plan_import(sql::Connection& db, std::string_view text, const ColumnChoice& choice) {
+Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Choices& choices) {
   auto table = csv::read_table(text);
   if (!table) return fail(table.error());
   const char* from = "recognised";
   Result<std::vector<Column>> columns = fail(std::string());
-  if (choice) {
-    columns = chosen_columns(*table, *choice);
+  Remembered before = remembered_choice(db, *table);
+  if (choices.columns) {
+    columns = chosen_columns(*table, *choices.columns);
     from = "chosen";
-  } else if (auto before = remembered_columns(db, *table)) {
-    columns = std::move(*before);
+  } else if (before.columns) {
+    columns = std::move(*before.columns);
     from = "remembered";
   } else {
     columns = recognise_columns(*table);
   }
   if (!columns) return fail(columns.error());
   Plan plan;
+  plan.update_namesakes = choices.update_namesakes;
+  plan.new_quantities_only = choices.new_quantities_only.value_or(before.new_quantities_only);
   if (auto named = check_has_name(*columns); !named) {
     plan.table = std::move(*table);
     plan.columns = std::move(*columns);
@@ -508,11 +597,12 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
   plan.stored = std::move(*items);
   plan.columns = std::move(*columns);
   plan.columns_from = from;
-  Planner planner(plan.stored, plan.columns, plan.made);
+  Planner planner(plan.stored, plan.columns, plan.made, plan);
   plan.rows.reserve(plan.table.records.size());
   for (const csv::Record& record : plan.table.records) {
     PlannedRow row = planner.plan(record);
     if (!row.warning.empty()) ++plan.warnings;
+    if (row.namesake) ++plan.namesakes;
     switch (row.action) {
       case Action::create:
         ++plan.created;
@@ -532,6 +622,15 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Colum
     }
     plan.rows.push_back(std::move(row));
   }
+  if (std::any_of(plan.rows.begin(), plan.rows.end(),
+                  [](const PlannedRow& row) { return row.quantity_differs; })) {
+    auto moved = moved_since_import(db);
+    if (!moved) return fail(moved.error());
+    for (PlannedRow& row : plan.rows) {
+      row.quantity_older = row.quantity_differs && moved->contains(row.stored->id);
+      if (row.quantity_older) ++plan.older_quantity;
+    }
+  }
   return plan;
 }
 
@@ -547,6 +646,15 @@ std::string preview_json(const Plan& plan) {
   // "remembered" from an earlier import of this header row, or "recognised".
   out.key("columns_from").value(plan.columns_from);
   if (!plan.refused.empty()) out.key("refused").value(plan.refused);
+  // Rows that would make a second item of a stored item's name and could
+  // update it instead, and whether they do.
+  out.key("namesakes").value(static_cast<std::int64_t>(plan.namesakes));
+  out.key("update_namesakes").boolean(plan.update_namesakes);
+  // Stored items whose quantity in the file differs and which have moved
+  // since their last import, and whether quantities are taken for new
+  // items only.
+  out.key("older_quantities").value(static_cast<std::int64_t>(plan.older_quantity));
+  out.key("new_quantities_only").boolean(plan.new_quantities_only);
   out.key("fingerprint").value(plan_fingerprint(plan));
   out.key("columns").begin_array();
   for (const Column& column : plan.columns) {
@@ -606,6 +714,12 @@ std::string preview_json(const Plan& plan) {
       if (!plan.columns[c].field) continue;
       out.key(field_key(*plan.columns[c].field));
       out.value(c < record.fields.size() ? record.fields[c] : std::string_view());
+    }
+    // The file's quantity is older than the stored item's movements.
+    if (plan.rows[r].quantity_older) out.key("older").boolean(true);
+    // The stored quantity an item keeps when quantities are for new items.
+    if (plan.new_quantities_only && plan.rows[r].quantity_differs) {
+      out.key("kept_quantity").value(plan.rows[r].stored->quantity);
     }
     if (plan.rows[r].action == Action::update && plan.rows[r].stored) {
       write_changes(out, *plan.rows[r].stored, plan.rows[r].item);

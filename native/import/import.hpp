@@ -47,6 +47,17 @@ struct PlannedRow {
   const ItemInput* stored = nullptr;  // update: the item as stored
   std::string error;                  // "line N: ..."
   std::string warning;                // "line N: ...", never blocks the import
+  // create: a stored item has the row's name and could be updated instead
+  // (one of the two has no SKU); update: the row updates that item, found by
+  // its name, on the user's word.
+  const ItemInput* namesake = nullptr;
+  // update: the file gives the item another quantity than the stored one
+  // (taken or, with quantities for new items only, left).
+  bool quantity_differs = false;
+  // quantity_differs, and the item has had movements other than an
+  // import's since its last quantity change by import: the file's quantity
+  // is older than the store's.
+  bool quantity_older = false;
 };
 
 // A plan holds views into the text it was made from, which must outlive it.
@@ -62,6 +73,14 @@ struct Plan {
   std::size_t skipped = 0;
   std::size_t errors = 0;
   std::size_t warnings = 0;
+  std::size_t namesakes = 0;       // rows that could update their namesake
+  std::size_t older_quantity = 0;  // rows with quantity_older
+  // Whether rows with a namesake update it rather than make a second item.
+  bool update_namesakes = false;
+  // Whether the file's quantities are taken for new items only, existing
+  // items keeping theirs: the user's choice, else the one remembered for
+  // the header row.
+  bool new_quantities_only = false;
   // Where the columns' fields came from: "chosen", "remembered" (for this
   // header row by an earlier import) or "recognised".
   std::string_view columns_from = "recognised";
@@ -74,14 +93,27 @@ struct Plan {
 // One field key or null per column of the file, as the user chose them.
 using ColumnChoice = std::optional<std::vector<std::optional<std::string>>>;
 
+// The reason of an import's movements, before the file's name.
+inline constexpr std::string_view kImportReason = "Import";
+
+// What the user chose beside the columns.
+struct Choices {
+  ColumnChoice columns;
+  // Rows whose name a stored item has update it instead of making a twin.
+  bool update_namesakes = false;
+  // The file's quantities for new items only; none: as remembered.
+  std::optional<bool> new_quantities_only;
+};
+
 // Reads text and matches its rows against the store's items; writes nothing.
 // The columns are the user's choice when given, else the ones remembered for
 // the file's header row, else the recognised ones.
 // Fails for a file that cannot be read as a whole (too large, …); a file
 // whose columns give no name is planned with no rows and `refused` set; a
 // row that cannot be imported is planned as an error.
-Result<Plan> plan_import(sql::Connection& db, std::string_view text,
-                         const ColumnChoice& choice = std::nullopt);
+// The user's quantity choice, when not given, is the one remembered for the
+// header row (remember_columns), else every quantity of the file.
+Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Choices& choices = {});
 
 // What preview_import answers for the plan.
 std::string preview_json(const Plan& plan);
@@ -90,7 +122,7 @@ std::string preview_json(const Plan& plan);
 // (what each create and update would store, and each movement).
 std::string plan_fingerprint(const Plan& plan);
 
-// Remembers the plan's columns for its header row (remembered_columns).
+// Remembers the plan's columns and its quantity choice for its header row.
 Result<void> remember_columns(sql::Connection& db, const Plan& plan);
 
 // Writes the plan's creates and updates inside the caller's transaction,

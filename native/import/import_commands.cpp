@@ -31,24 +31,24 @@ Result<std::string> choose_import_file(Desktop& desktop) {
 }
 
 Result<std::string> preview_import(Store& store, std::string_view text, const std::string&,
-                                   const import::ColumnChoice& columns) {
+                                   const import::Choices& choices) {
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
-    auto plan = import::plan_import(db, text, columns);
+    auto plan = import::plan_import(db, text, choices);
     if (!plan) return fail(plan.error());
     return import::preview_json(*plan);
   });
 }
 
 Result<std::string> import_csv(Store& store, std::string_view text, const std::string& file_name,
-                               const import::ColumnChoice& columns,
+                               const import::Choices& choices,
                                const std::optional<std::string>& fingerprint) {
-  const std::string reason = reason_with_reference("Import", file_name);
+  const std::string reason = reason_with_reference(import::kImportReason, file_name);
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
     // Planned under the write lock, so nothing can change the store between
     // the plan, the backup and the writes.
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail("Nothing was imported: " + transaction.error());
-    auto plan = import::plan_import(db, text, columns);
+    auto plan = import::plan_import(db, text, choices);
     if (!plan) return fail(plan.error());
     if (!plan->refused.empty()) return fail(plan->refused);
     if (plan->errors == 1) return fail("Nothing was imported: 1 row has errors");
@@ -68,8 +68,9 @@ Result<std::string> import_csv(Store& store, std::string_view text, const std::s
       if (auto written = import::write_plan(db, *plan, reason); !written) {
         return fail(written.error());
       }
-      // The fields the user chose are offered for this header row next time.
-      if (columns) {
+      // The fields the user chose, and the choice of quantities, are offered
+      // for this header row next time.
+      if (choices.columns || choices.new_quantities_only) {
         if (auto remembered = import::remember_columns(db, *plan); !remembered) {
           return fail("Nothing was imported: " + remembered.error());
         }

@@ -23,7 +23,8 @@ struct Name {
 
 // The names of each field in English, German, French, Spanish, Italian,
 // Dutch and Portuguese, and the product export layouts of Shopify (both
-// layouts), WooCommerce, Square, Loyverse and the snake_case tills. The
+// layouts), WooCommerce, Square, Loyverse and the snake_case tills, and the
+// category and reorder columns of further published layouts, each named. The
 // export's own headers, the page's labels and the record keys come from the
 // item field table.
 constexpr Name kNames[] = {
@@ -111,10 +112,13 @@ constexpr Name kNames[] = {
     {"familia", Field::category},
     {"reparto", Field::category},
     {"groep", Field::category},
+    {"accounting group", Field::category},  // Lightspeed K-Series stock levels
+    {"web category", Field::category},      // DDI Inform product import
     {"type", Field::category, kWeaker},
     {"product type", Field::category, kWeaker},
     {"group", Field::category, kWeaker},
     {"gruppe", Field::category, kWeaker},
+    {"product line", Field::category, kWeaker},  // DDI Inform product import
     // Quantity: the first of several wins, the others are offered.
     {"qty", Field::quantity},
     {"quantity on hand", Field::quantity},
@@ -198,6 +202,12 @@ constexpr Name kNames[] = {
     {"reorder level", Field::low_stock},
     {"reorder point", Field::low_stock},
     {"stock alert count", Field::low_stock},
+    {"stock alert", Field::low_stock},                // Lightspeed eCom export
+    {"stock alert level", Field::low_stock},          // Lightspeed eCom import
+    {"variant stock alert level", Field::low_stock},  // Lightspeed eCom import
+    {"min stock level", Field::low_stock},            // Unleashed
+    {"re order level", Field::low_stock},             // Eptura inventory template
+    {"reorder", Field::low_stock},                    // Counterpoint item extract
     {"min", Field::low_stock},
     {"minimum", Field::low_stock},
     {"minimum stock", Field::low_stock},

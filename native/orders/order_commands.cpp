@@ -129,6 +129,7 @@ Result<std::string> get_order(Store& store, std::int64_t id) {
   out.key("created_at").value(order->created_at);
   out.key("sent_at").value(order->sent_at);
   out.key("total").value(order->total());
+  out.key("received_total").value(order->received_total());
   out.key("lines").begin_array();
   for (const orders::OrderLine& line : order->lines) {
     out.begin_object();
@@ -139,6 +140,24 @@ Result<std::string> get_order(Store& store, std::int64_t id) {
     out.key("received").value(line.received);
     out.key("unit_cost").value(line.unit_cost);
     out.key("gone").boolean(line.gone);
+    out.key("received_value").value(line.received_value);
+    out.key("received_cost");
+    if (const auto cost = line.received_cost()) {
+      out.value(*cost);
+    } else {
+      out.null();
+    }
+    out.key("receipts").begin_array();
+    for (const orders::LineReceipt& receipt : line.receipts) {
+      out.begin_object();
+      out.key("movement_id").value(receipt.movement_id);
+      out.key("received_at").value(receipt.received_at);
+      out.key("quantity").value(receipt.quantity);
+      out.key("unit_cost").value(receipt.unit_cost);
+      out.key("cost_given").boolean(receipt.cost_given.has_value());
+      out.end_object();
+    }
+    out.end_array();
     out.end_object();
   }
   out.end_array();

@@ -10,6 +10,7 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
+#include "orders/item_purchasing.hpp"
 #include "store/receipt.hpp"
 #include "store/row_reader.hpp"
 #include "store/value_rules.hpp"
@@ -18,14 +19,27 @@ namespace corvantis::orders {
 
 namespace {
 
-// What has arrived of each item of each order: the receipts whose movement
-// has not been undone or reversed since.
-constexpr const char* kReceived = R"sql(
-  SELECT r.order_id, r.item_id, total(r.quantity) AS quantity
+// The receipts whose movement has not been undone or reversed since, each
+// at the unit cost its delivery gave, else at its line's ordered cost.
+constexpr const char* kStandingReceipts = R"sql(
+  SELECT r.movement_id, r.order_id, r.item_id, r.quantity, c.unit_cost AS cost_given,
+         coalesce(c.unit_cost, l.unit_cost, 0) AS unit_cost
   FROM purchase_order_receipt r
+    LEFT JOIN purchase_order_receipt_cost c ON c.movement_id = r.movement_id
+    LEFT JOIN purchase_order_line l ON l.order_id = r.order_id AND l.item_id = r.item_id
   WHERE NOT EXISTS (SELECT 1 FROM movement_link k WHERE k.reverses = r.movement_id)
-  GROUP BY r.order_id, r.item_id
 )sql";
+
+// What has arrived of each item of each order, and what it cost.
+constexpr const char* kReceived = R"sql(
+  SELECT order_id, item_id, total(quantity) AS quantity, total(quantity * unit_cost) AS value
+  FROM standing GROUP BY order_id, item_id
+)sql";
+
+std::string with_received(const char* query) {
+  return std::string("WITH standing AS (") + kStandingReceipts + "), received AS (" + kReceived +
+         ")" + query;
+}
 
 // A line is still open while less has arrived than was ordered.
 std::string status_of(std::string_view state, std::int64_t open_lines,
@@ -99,7 +113,40 @@ Result<std::optional<std::int64_t>> first_gone(sql::Connection& db,
   return std::optional<std::int64_t>{};
 }
 
+// Each line's standing receipts, oldest first.
+Result<void> read_receipts(sql::Connection& db, Order& order) {
+  auto statement = db.prepare(std::string("WITH standing AS (") + kStandingReceipts + R"sql()
+    SELECT s.item_id, s.movement_id, coalesce(m.created_at, ''), s.quantity, s.cost_given,
+           s.unit_cost
+    FROM standing s LEFT JOIN stock_log m ON m.id = s.movement_id
+    WHERE s.order_id = ?1
+    ORDER BY s.movement_id
+  )sql");
+  if (!statement) return fail(statement.error());
+  statement->bind(1, order.id);
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) return {};
+    RowReader row(*statement);
+    const std::int64_t item_id = row.integer(0);
+    LineReceipt receipt{row.integer(1), std::string(row.text(2)), row.number(3),
+                        row.optional_number(4), row.number(5)};
+    if (!row.ok()) return fail(row.error());
+    for (OrderLine& line : order.lines) {
+      if (line.item_id != item_id) continue;
+      line.receipts.push_back(std::move(receipt));
+      break;
+    }
+  }
+}
+
 }  // namespace
+
+std::optional<double> OrderLine::received_cost() const {
+  if (!(received > 0)) return std::nullopt;
+  return received_value / received;
+}
 
 std::string order_number(std::int64_t id) {
   char text[32];
@@ -113,6 +160,12 @@ double Order::total() const {
   return sum;
 }
 
+double Order::received_total() const {
+  double sum = 0;
+  for (const OrderLine& line : lines) sum += line.received_value;
+  return sum;
+}
+
 Result<std::string> suggest(sql::Connection& db) {
   auto statement = db.prepare(R"sql(
     SELECT i.id, i.name, i.sku, coalesce(i.quantity, 0), coalesce(i.low_stock, 0),
@@ -120,8 +173,9 @@ Result<std::string> suggest(sql::Connection& db) {
            (SELECT l.quantity FROM purchase_order_line l
               JOIN purchase_order o ON o.id = l.order_id
             WHERE l.item_id = i.id AND l.quantity > 0 AND o.state = 'sent'
-            ORDER BY l.order_id DESC LIMIT 1)
-    FROM inventory i
+            ORDER BY l.order_id DESC LIMIT 1),
+           coalesce(p.order_pack, 1), coalesce(p.min_order, 0)
+    FROM inventory i LEFT JOIN item_purchasing p ON p.item_id = i.id
     WHERE coalesce(i.quantity, 0) <= 0
        OR (coalesce(i.low_stock, 0) > 0 AND i.quantity <= i.low_stock)
     ORDER BY vendor = '', vendor COLLATE NOCASE, vendor, i.name COLLATE NOCASE, i.id
@@ -144,7 +198,9 @@ Result<std::string> suggest(sql::Connection& db) {
     const double quantity = row.number(3);
     const double low = row.number(4);
     const std::optional<double> last = row.optional_number(7);
-    const double suggested = last ? *last : std::max(1.0, std::ceil(2 * low - quantity - 1e-9));
+    const double pack = row.number(8);
+    const double suggested = round_to_packs(
+        last ? *last : std::max(1.0, std::ceil(2 * low - quantity - 1e-9)), pack, row.number(9));
     out.begin_object();
     out.key("id").value(row.integer(0));
     out.key("name").value(row.text(1));
@@ -153,6 +209,7 @@ Result<std::string> suggest(sql::Connection& db) {
     out.key("low_stock").value(low);
     out.key("suggested").value(suggested);
     out.key("unit_cost").value(row.number(5));
+    out.key("order_pack").value(pack);
     out.end_object();
     if (!row.ok()) return fail(row.error());
   }
@@ -230,7 +287,7 @@ Result<std::int64_t> save(sql::Connection& db, const OrderInput& order) {
 }
 
 Result<std::string> list(sql::Connection& db) {
-  auto statement = db.prepare(std::string("WITH received AS (") + kReceived + R"sql()
+  auto statement = db.prepare(with_received(R"sql(
     SELECT o.id, o.supplier, o.state, o.created_at,
       (SELECT count(*) FROM purchase_order_line l WHERE l.order_id = o.id AND l.quantity > 0),
       (SELECT total(l.quantity * l.unit_cost) FROM purchase_order_line l
@@ -240,7 +297,7 @@ Result<std::string> list(sql::Connection& db) {
         WHERE l.order_id = o.id AND coalesce(r.quantity, 0) < l.quantity),
       (SELECT count(*) FROM received r WHERE r.order_id = o.id AND r.quantity > 0)
     FROM purchase_order o ORDER BY o.id DESC
-  )sql");
+  )sql"));
   if (!statement) return fail(statement.error());
   return json_array_of_rows(*statement, [](JsonWriter& out, RowReader& row) {
     const std::int64_t id = row.integer(0);
@@ -278,15 +335,15 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
     if (!row.ok()) return fail(row.error());
   }
   // The ordered lines, then items received that were never ordered.
-  auto lines = db.prepare(std::string("WITH received AS (") + kReceived + R"sql()
+  auto lines = db.prepare(with_received(R"sql(
     SELECT l.item_id, coalesce(i.name, l.name), coalesce(i.sku, l.sku), l.quantity,
-           coalesce(r.quantity, 0), l.unit_cost, i.id IS NULL
+           coalesce(r.quantity, 0), l.unit_cost, i.id IS NULL, coalesce(r.value, 0)
     FROM purchase_order_line l
       LEFT JOIN inventory i ON i.id = l.item_id
       LEFT JOIN received r ON r.order_id = l.order_id AND r.item_id = l.item_id
     WHERE l.order_id = ?1
     ORDER BY l.quantity = 0, l.id
-  )sql");
+  )sql"));
   if (!lines) return fail(lines.error());
   lines->bind(1, id);
   std::int64_t open_lines = 0;
@@ -302,13 +359,18 @@ Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id) {
                    row.number(3),
                    row.number(4),
                    row.number(5),
-                   row.integer(6) != 0};
+                   row.integer(6) != 0,
+                   row.number(7),
+                   {}};
     if (!row.ok()) return fail(row.error());
     if (line.received < line.ordered) ++open_lines;
     if (line.received > 0) ++received_lines;
     order.lines.push_back(std::move(line));
   }
   order.status = status_of(state, open_lines, received_lines);
+  if (received_lines > 0) {
+    if (auto read = read_receipts(db, order); !read) return fail(read.error());
+  }
   return std::optional<Order>{std::move(order)};
 }
 
@@ -407,12 +469,20 @@ Result<std::int64_t> receive(sql::Connection& db, std::int64_t id,
       "unit_cost) SELECT ?1, id, name, sku, 0, CASE WHEN ?3 >= 0 THEN ?3 ELSE unit_cost END "
       "FROM inventory WHERE id=?2");
   if (!unordered) return fail(unordered.error());
+  auto cost = db.prepare(
+      "INSERT INTO purchase_order_receipt_cost (movement_id, unit_cost) VALUES (?1, ?2)");
+  if (!cost) return fail(cost.error());
   for (std::size_t i = 0, b = 0; i < lines.size() && b < booked->size(); ++i) {
     if (!(lines[i].qty > 0)) continue;
     const BookedLine& line = (*booked)[b++];
     receipt->reset();
     receipt->bind(1, line.movement_id).bind(2, id).bind(3, line.item_id).bind(4, line.quantity);
     if (auto done = receipt->run(); !done) return fail(done.error());
+    if (lines[i].cost) {
+      cost->reset();
+      cost->bind(1, line.movement_id).bind(2, *lines[i].cost);
+      if (auto done = cost->run(); !done) return fail(done.error());
+    }
     unordered->reset();
     unordered->bind(1, id).bind(2, line.item_id).bind(3, lines[i].cost.value_or(-1.0));
     if (auto done = unordered->run(); !done) return fail(done.error());

@@ -22,6 +22,17 @@ inline constexpr const char* kReceivedNotCancelled = "A received order cannot be
 // "PO-0007": the number an order is known by.
 std::string order_number(std::int64_t id);
 
+// One delivery of a line that stands (not undone or reversed since).
+struct LineReceipt {
+  std::int64_t movement_id = 0;
+  std::string received_at;  // the movement's time; empty once the item is deleted
+  double quantity = 0;
+  // What the delivery gave as the unit cost, if anything; without it the
+  // units came at the line's ordered cost.
+  std::optional<double> cost_given;
+  double unit_cost = 0;  // cost_given, else the line's unit cost
+};
+
 struct OrderLine {
   std::int64_t item_id = 0;
   std::string name;
@@ -30,6 +41,11 @@ struct OrderLine {
   double received = 0;
   double unit_cost = 0;
   bool gone = false;  // the item is no longer in the store
+  // The received units at what each delivery cost.
+  double received_value = 0;
+  std::vector<LineReceipt> receipts;
+  // What a received unit cost on average; no value before anything came.
+  std::optional<double> received_cost() const;
 };
 
 struct Order {
@@ -43,14 +59,17 @@ struct Order {
   std::vector<OrderLine> lines;
   // Ordered quantity × unit cost over the lines.
   double total() const;
+  // What was received, at what it cost, over the lines.
+  double received_total() const;
 };
 
 // One draft per supplier (items without one under supplier ""), of every
 // item that is out (nothing on hand) or low (at or under its low-stock
 // level), as JSON: [{supplier, lines: [{id, name, sku, quantity, low_stock,
-// suggested, unit_cost}]}]. The suggested quantity is what was last ordered
-// of the item on a sent order, or else enough to reach twice its low-stock
-// level, at least 1.
+// suggested, unit_cost, order_pack}]}]. The suggested quantity is what was
+// last ordered of the item on a sent order, or else enough to reach twice
+// its low-stock level, at least 1; then at least the item's minimum order,
+// rounded up to whole order packs.
 Result<std::string> suggest(sql::Connection& db);
 
 // Adds quantity × unit cost to sum, failing with "line total is out of
@@ -71,7 +90,8 @@ Result<std::int64_t> save(sql::Connection& db, const OrderInput& order);
 Result<std::string> list(sql::Connection& db);
 
 // The order with its lines (those ordered, then any item received that was
-// not ordered, with 0 ordered), or no value when there is none.
+// not ordered, with 0 ordered) and each line's deliveries, or no value when
+// there is none.
 Result<std::optional<Order>> read(sql::Connection& db, std::int64_t id);
 
 // A draft becomes sent, its lines fixed from then on.
@@ -82,8 +102,9 @@ Result<void> mark_sent(sql::Connection& db, std::int64_t id);
 Result<void> cancel(sql::Connection& db, std::int64_t id);
 
 // Books the lines as a delivery of the order (as receive_stock books one,
-// with the reason "Received · PO-0007", and " · REFERENCE" when given): the
-// number of lines booked. All or nothing: an item missing fails the whole
+// with the reason "Received · PO-0007", and " · REFERENCE" when given),
+// keeping the unit cost of each line that gives one: the number of lines
+// booked. All or nothing: an item missing fails the whole
 // delivery. A draft received becomes sent.
 Result<std::int64_t> receive(sql::Connection& db, std::int64_t id,
                              const std::vector<ReceiveLine>& lines, const std::string& reference);

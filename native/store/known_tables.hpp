@@ -90,6 +90,7 @@ inline constexpr KnownColumn kCountDraftLineColumns[] = {
 inline constexpr KnownColumn kImportMappingColumns[] = {
     {"header", ColumnKind::text},
     {"columns", ColumnKind::text},
+    {"quantities", ColumnKind::text, true},
 };
 
 // The corrections' records: each movement's item state before and after it,
@@ -167,6 +168,18 @@ inline constexpr KnownColumn kItemBarcodeColumns[] = {
     {"position", ColumnKind::integer},
 };
 
+inline constexpr KnownColumn kItemPurchasingColumns[] = {
+    {"item_id", ColumnKind::key},
+    {"order_pack", ColumnKind::integer, false, &kOrderPack},
+    {"min_order", ColumnKind::number, false, &kMinOrder},
+};
+
+// The unit cost a receipt was booked at, when its delivery gave one.
+inline constexpr KnownColumn kPurchaseOrderReceiptCostColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"unit_cost", ColumnKind::number, false, &kOrderAmount},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -182,6 +195,8 @@ inline constexpr KnownTable kKnownTables[] = {
     {"purchase_order_line", kPurchaseOrderLineColumns, false},
     {"purchase_order_receipt", kPurchaseOrderReceiptColumns, false},
     {"item_barcode", kItemBarcodeColumns, false},
+    {"item_purchasing", kItemPurchasingColumns, false},
+    {"purchase_order_receipt_cost", kPurchaseOrderReceiptCostColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

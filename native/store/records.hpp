@@ -31,6 +31,10 @@ struct ItemInput {
   std::string notes;
   // When given, the item's codes become exactly these; when not, they stay.
   std::optional<std::vector<BarcodeInput>> barcodes;
+  // How the supplier sells it: pieces to a unit bought (a case), and the
+  // fewest pieces an order may ask for. When not given, they stay.
+  std::optional<double> order_pack;
+  std::optional<double> min_order;
 };
 
 struct ReceiveLine {

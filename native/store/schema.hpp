@@ -55,13 +55,20 @@ CREATE TABLE IF NOT EXISTS count_draft_line (
 
 // The fields the user chose for a file's columns, by its header row (its
 // cells as a JSON array), offered the next time a file with the same header
-// row is opened; `columns` is a JSON array of field keys and nulls.
+// row is opened; `columns` is a JSON array of field keys and nulls;
+// `quantities` is "new" when the file's quantities are taken for new items
+// only (existing items keep theirs), else "all" or NULL.
 inline constexpr const char* kImportMappingTable = R"sql(
 CREATE TABLE IF NOT EXISTS import_mapping (
   header TEXT PRIMARY KEY,
   columns TEXT NOT NULL
 );
 )sql";
+// A mapping table made before the quantity choice was kept gains its column.
+inline constexpr const char* kHasImportQuantities =
+    "SELECT 1 FROM pragma_table_info('import_mapping') WHERE name='quantities'";
+inline constexpr const char* kAddImportQuantities =
+    "ALTER TABLE import_mapping ADD COLUMN quantities TEXT";
 // A draft table made before on_hand_at_count was kept gains the column;
 // run only when the column is missing.
 inline constexpr const char* kHasOnHandAtCount =
@@ -237,7 +244,10 @@ CREATE TABLE IF NOT EXISTS label_calibration (
 // receipts, so an undone or reversed receipt counts no more. A line keeps the
 // item's name and SKU as they were when the order was last saved, for an item
 // deleted since. A receipt ties a booked movement to its order, with the
-// quantity booked (kept here, since deleting an item deletes its movements).
+// quantity booked (kept here, since deleting an item deletes its movements),
+// and, when the delivery gave one, the unit cost paid for it in
+// purchase_order_receipt_cost (a receipt without a row there, or booked
+// before costs were kept, came at the line's ordered cost).
 inline constexpr const char* kOrderTables = R"sql(
 CREATE TABLE IF NOT EXISTS purchase_order (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -265,6 +275,10 @@ CREATE TABLE IF NOT EXISTS purchase_order_receipt (
   quantity REAL NOT NULL
 );
 CREATE INDEX IF NOT EXISTS purchase_order_receipt_order ON purchase_order_receipt (order_id);
+CREATE TABLE IF NOT EXISTS purchase_order_receipt_cost (
+  movement_id INTEGER PRIMARY KEY,
+  unit_cost REAL NOT NULL
+);
 )sql";
 
 // The codes printed on the goods besides each item's SKU, in the order the
@@ -278,6 +292,17 @@ CREATE TABLE IF NOT EXISTS item_barcode (
   position INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS item_barcode_item ON item_barcode (item_id, position);
+)sql";
+
+// How each item is bought, when it is not by the piece with no minimum: the
+// pieces in one unit the supplier sells, and the fewest pieces an order may
+// ask for.
+inline constexpr const char* kPurchasingTable = R"sql(
+CREATE TABLE IF NOT EXISTS item_purchasing (
+  item_id INTEGER PRIMARY KEY,
+  order_pack INTEGER NOT NULL DEFAULT 1,
+  min_order REAL NOT NULL DEFAULT 0
+);
 )sql";
 
 inline constexpr const char* kSeedBusiness =

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "store/schema.hpp"
 
@@ -104,12 +105,16 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto mapping = db.exec(schema::kImportMappingTable); !mapping) {
     return fail(mapping.error());
   }
-  auto has_column = db.prepare(schema::kHasOnHandAtCount);
-  if (!has_column) return fail(has_column.error());
-  auto found = has_column->step();
-  if (!found) return fail(found.error());
-  if (!*found) {
-    if (auto added = db.exec(schema::kAddOnHandAtCount); !added) return fail(added.error());
+  for (const auto& [has, add] :
+       {std::pair{schema::kHasOnHandAtCount, schema::kAddOnHandAtCount},
+        std::pair{schema::kHasImportQuantities, schema::kAddImportQuantities}}) {
+    auto has_column = db.prepare(has);
+    if (!has_column) return fail(has_column.error());
+    auto found = has_column->step();
+    if (!found) return fail(found.error());
+    if (!*found) {
+      if (auto added = db.exec(add); !added) return fail(added.error());
+    }
   }
   if (auto corrections = db.exec(schema::kCorrectionTables); !corrections) {
     return fail(corrections.error());
@@ -117,6 +122,7 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto labels = db.exec(schema::kLabelTables); !labels) return fail(labels.error());
   if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
   if (auto codes = db.exec(schema::kBarcodeTables); !codes) return fail(codes.error());
+  if (auto buying = db.exec(schema::kPurchasingTable); !buying) return fail(buying.error());
   return keep_movement_totals(db);
 }
 

@@ -52,6 +52,12 @@ inline constexpr ValueRule kReceivedQuantity{"A received quantity must be a numb
 inline constexpr ValueRule kBarcodePack{"pack must be a whole number of at least 1", 1,
                                         9007199254740991.0};
 
+// How an item is bought: pieces in the unit the supplier sells, and the
+// fewest pieces an order asks for.
+inline constexpr ValueRule kOrderPack{"order pack must be a whole number of at least 1", 1,
+                                      9007199254740991.0};
+inline constexpr ValueRule kMinOrder{"minimum order must be a number of 0 or more", 0};
+
 // What a line of the stock count holds.
 inline constexpr ValueRule kCountedQuantity{"A count must be zero or more", 0};
 

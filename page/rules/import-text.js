@@ -44,6 +44,31 @@ export function importButtonText(preview) {
   return `Import ${parts.join(', ')}`;
 }
 
+// The offer over the preview when the file's quantities of items that moved
+// since the last import are older than the store's; '' for none.
+export function olderQuantitiesText(preview) {
+  const n = Number(preview.older_quantities || 0);
+  if (n === 0) return '';
+  return n === 1
+    ? '1 item has sold or received stock since the last import: its quantity in the file is older.'
+    : `${n} items have sold or received stock since the last import: their quantities in the file are older.`;
+}
+
+// The offer over the preview when rows would make a second item of a name
+// the store has; '' for none.
+export function namesakesText(preview) {
+  const n = Number(preview.namesakes || 0);
+  if (n === 0) return '';
+  return n === 1
+    ? '1 row has the name of an item in the store and would make a second one.'
+    : `${n} rows have the names of items in the store and would make second ones.`;
+}
+
+// A stored item's quantity kept against the file's: "keeps 3 (file: 4)".
+export function keptText(kept, inFile) {
+  return `keeps ${kept} (file: ${inFile})`;
+}
+
 // "Imported: 12 new, 30 updated"
 export function importedText(result) {
   return `Imported: ${result.created} new, ${result.updated} updated`;

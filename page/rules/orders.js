@@ -1,5 +1,6 @@
 // Purchase orders' rules, apart from the page: the draft as the order
-// editor keeps it, what goes to save_order, and what a delivery still owes.
+// editor keeps it, what goes to save_order, what a delivery still owes, and
+// how what came reads beside what was ordered.
 //
 // A draft is { id (0 for a new order), supplier, note, lines: [{ id, name,
 // sku, quantity, unit_cost }] } with quantity and unit_cost as typed (text).
@@ -78,6 +79,22 @@ export function openLines(order) {
     if (rest > 0) open.set(l.id, { qty: String(rest), cost: String(l.unit_cost), bad: {} });
   }
   return open;
+}
+
+// Whether a line's units came at another cost than ordered (to the cent,
+// as shown): false before anything came.
+export function receivedCostDiffers(line) {
+  if (line.received_cost === null || line.received_cost === undefined) return false;
+  return Math.round(line.received_cost * 100) !== Math.round(line.unit_cost * 100);
+}
+
+// A line's deliveries as words, each with its cost: "14 at $15.00 · 6 at
+// $17.10 (as ordered)"; a delivery that gave no cost came as ordered. money
+// writes an amount; num a quantity.
+export function deliveriesText(line, money, num) {
+  return (line.receipts || [])
+    .map((r) => `${num(r.quantity)} at ${money(r.unit_cost)}${r.cost_given ? '' : ' (as ordered)'}`)
+    .join(' · ');
 }
 
 // Whether two drafts differ in anything the user could have typed.

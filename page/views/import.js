@@ -14,8 +14,11 @@ import {
   fieldLabel,
   importButtonText,
   importedText,
+  keptText,
   moreErrorsText,
   moreWarningsText,
+  namesakesText,
+  olderQuantitiesText,
   sampleFields,
 } from '../rules/import-text.js';
 import {
@@ -40,6 +43,10 @@ let fingerprint = null;
 let fileColumns = [];
 let choice = [];
 let touched = false;
+// The user's word on the offers over the preview: { namesakes, quantities }
+// with only what was changed, so an untouched file keeps its remembered
+// choice of quantities.
+let offers = {};
 // The columns of the preview on show (their decimal marks), and the number
 // of the latest preview asked for: an answer to an older one is dropped.
 let shownColumns = [];
@@ -67,13 +74,14 @@ function columnsMarkup() {
   const options = fieldOptions();
   const drawn = drawnColumns(choice);
   const more = hiddenColumnsText(fileColumns.length, drawn.length);
-  const rows = drawn.map((i) => {
+  // The dialog opens on the first column's choice, before the offers above.
+  const rows = drawn.map((i, at) => {
     const { header } = fileColumns[i];
     return (
       `<li class="import-column" data-column="${i}">` +
       `<label class="import-column__header" for="importField${i}" title="${esc(header)}">` +
       `${esc(header) || '<em>no name</em>'}</label>` +
-      `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}">` +
+      `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}"${at === 0 ? ' data-autofocus' : ''}>` +
       `${options}</select>` +
       '<span class="import-column__note"></span>' +
       '</li>'
@@ -97,7 +105,11 @@ function showChoice() {
 }
 
 // A changed field's cell of an updated row: old → new, a quantity's marked.
+// A quantity the file gives and the stored item keeps: "keeps 3 (file: 4)".
 function cellMarkup(row, field) {
+  if (field === 'quantity' && row.kept_quantity !== undefined) {
+    return `<td class="import-kept">${esc(keptText(row.kept_quantity, row.quantity))}</td>`;
+  }
   const change = (row.changes || []).find((c) => c.field === field);
   if (!change) return `<td>${esc(row[field] ?? '')}</td>`;
   const cls = field === 'quantity' ? 'import-change import-change--quantity' : 'import-change';
@@ -151,6 +163,7 @@ function showPreview(preview) {
   choice = choiceOf(preview.columns);
   showChoice();
   $('importColumnsFrom').textContent = columnsFromText(preview.columns_from);
+  showOffers(preview);
   $('importCounts').textContent = countsLine(preview);
   // With no column giving the name, nothing is planned: only the columns show.
   $('importDetails').innerHTML = preview.refused
@@ -164,6 +177,20 @@ function showPreview(preview) {
   $('importConfirm').textContent = importButtonText(preview);
 }
 
+// The offers over the preview: quantities for new items only, when the
+// file's are older than the store's (or that was chosen); updating the
+// stored item of a row's name rather than making a second.
+function showOffers(preview) {
+  const older = olderQuantitiesText(preview);
+  $('importOlderText').textContent = older;
+  $('importOlder').hidden = !older && !preview.new_quantities_only;
+  $('importNewOnly').checked = Boolean(preview.new_quantities_only);
+  const namesakes = namesakesText(preview);
+  $('importNamesakesText').textContent = namesakes;
+  $('importNamesakes').hidden = !namesakes;
+  $('importUpdateNamesakes').checked = Boolean(preview.update_namesakes);
+}
+
 // A choice of fields the core could not preview: nothing to import until
 // the choice changes.
 function showRefused(message) {
@@ -171,6 +198,8 @@ function showRefused(message) {
   shownColumns = [];
   showChoice();
   $('importColumnsFrom').textContent = '';
+  $('importOlder').hidden = true;
+  $('importNamesakes').hidden = true;
   $('importCounts').textContent = 'Nothing to import';
   $('importDetails').innerHTML = '';
   $('importBlocked').textContent = message;
@@ -193,6 +222,7 @@ export async function openImport() {
   fileColumns = preview.value.columns.map((column) => ({ header: column.header, also: column.also ?? null }));
   choice = choiceOf(preview.value.columns);
   touched = false;
+  offers = {};
   waiting = false;
   lost = new Map();
   clearTimeout(settling);
@@ -231,12 +261,28 @@ export async function chooseImportField(select) {
   });
   touched = true;
   showChoice();
+  await previewAgain();
+}
+
+// An offer over the preview taken or declined: the file is previewed again.
+export async function chooseImportOffer() {
+  if (!chosen) return;
+  offers = {
+    ...offers,
+    ...(!$('importNamesakes').hidden ? { namesakes: $('importUpdateNamesakes').checked ? 'update' : 'create' } : {}),
+    ...(!$('importOlder').hidden ? { quantities: $('importNewOnly').checked ? 'new' : 'all' } : {}),
+  };
+  await previewAgain();
+}
+
+// The file previewed with the choices as they stand; Import waits for it.
+async function previewAgain() {
   const ask = ++asked;
   waiting = true;
   $('importConfirm').disabled = true;
   let answer;
   try {
-    answer = { value: await DB.previewImport(chosen.text, chosen.file_name, choice) };
+    answer = { value: await DB.previewImport(chosen.text, chosen.file_name, touched ? choice : undefined, offers) };
   } catch (e) {
     answer = { error: e };
   }
@@ -258,7 +304,7 @@ export async function confirmImport() {
   if (!chosen || waiting || $('importConfirm').disabled) return;
   $('importConfirm').disabled = true;
   const { text, file_name: fileName } = chosen;
-  const done = await commit(() => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint), {
+  const done = await commit(() => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint, offers), {
     reload: true,
     failed: ownText('Import failed'),
     written: closeImport,
@@ -283,4 +329,4 @@ export function importKeydown(event) {
   return true;
 }
 
-export const actions = { openImport, closeImport, confirmImport, chooseImportField: listChanged };
+export const actions = { openImport, closeImport, confirmImport, chooseImportField: listChanged, chooseImportOffer };

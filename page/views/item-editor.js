@@ -14,6 +14,7 @@ import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
   ADJUST_FIELDS,
   NUMBER_LABELS,
+  PURCHASING_FIELDS,
   addBarcodeRow,
   clearAdjustment,
   editorItemName,
@@ -62,7 +63,7 @@ export async function loadItem(id) {
 
 export function newItem() {
   state.currentId = null;
-  showForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0 });
+  showForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0, order_pack: 1, min_order: 0 });
   closeSidebarMobile();
   $('fName').focus();
 }
@@ -82,7 +83,7 @@ export async function saveItem() {
     showToast('Enter an item name');
     return;
   }
-  if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow'])) return;
+  if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow', ...PURCHASING_FIELDS.filter((id) => $(id))])) return;
   if (
     hasTypedAdjustment() &&
     !confirm('The stock adjustment you typed is not booked. Save the item without it?')

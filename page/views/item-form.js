@@ -12,13 +12,18 @@ const TEXT_FIELDS = ITEM_FIELDS.filter((f) => f.kind === 'text' && f.key !== 'no
 const NUMBER_FIELDS = ITEM_FIELDS.filter((f) => f.kind === 'number');
 const NOTES = ITEM_FIELDS.find((f) => f.key === 'notes');
 
-export const DETAIL_FIELDS = [...TEXT_FIELDS, ...NUMBER_FIELDS, NOTES].map((f) => f.id);
+// How the item is bought: kept beside the item's own fields.
+export const PURCHASING_FIELDS = ['fOrderPack', 'fMinOrder'];
+
+export const DETAIL_FIELDS = [...[...TEXT_FIELDS, ...NUMBER_FIELDS, NOTES].map((f) => f.id), ...PURCHASING_FIELDS];
 export const ADJUST_FIELDS = ['fAdjQty', 'fAdjReason'];
 
 // The number fields with the words a toast names them by.
 export const NUMBER_LABELS = {
   ...Object.fromEntries(NUMBER_FIELDS.map((f) => [f.id, editorLabel(f)])),
   fAdjQty: 'Adjustment quantity',
+  fOrderPack: 'Order pack',
+  fMinOrder: 'Minimum order',
 };
 
 function textField(label, id, value) {
@@ -43,6 +48,20 @@ function barcodeRow(code = '', pack = 1) {
     '<label class="barcode-row__times">pieces per scan</label>' +
     `<input class="barcode-row__pack" type="number" min="1" step="1" value="${plain(pack)}" aria-label="Pieces per scan">` +
     '<button type="button" class="btn btn-secondary btn-sm" data-action="removeBarcode">Remove</button>' +
+    '</div>'
+  );
+}
+
+// The pieces in one unit the supplier sells, and the fewest an order asks
+// for; drawn only from a record that holds them (the full one).
+function purchasingMarkup(it) {
+  if (!('order_pack' in it)) return '';
+  return (
+    '<div class="grid3 form-gap-above">' +
+    '<div><label for="fOrderPack">Order pack (pieces a unit bought holds)</label>' +
+    `<input id="fOrderPack" type="number" min="1" step="1" value="${plain(it.order_pack)}"></div>` +
+    '<div><label for="fMinOrder">Minimum order (pieces)</label>' +
+    `<input id="fMinOrder" type="number" min="0" step="any" value="${plain(it.min_order)}"></div>` +
     '</div>'
   );
 }
@@ -106,6 +125,7 @@ function formMarkup(it, existing) {
     NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, f.step, it[f.key])).join('') +
     `</div><div class="form-gap-above"><label for="${NOTES.id}">${editorLabel(NOTES)}</label>` +
     `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div>` +
+    purchasingMarkup(it) +
     barcodesMarkup(it.barcodes) +
     '</div>';
 
@@ -191,6 +211,11 @@ export function readItem() {
   item.sku = item.sku.trim();
   const barcodes = readBarcodes();
   if (barcodes) item.barcodes = barcodes;
+  if ($('fOrderPack')) {
+    const pack = $('fOrderPack').value.trim();
+    item.order_pack = pack === '' ? 1 : Number(pack);
+    item.min_order = numberOrZero($('fMinOrder').value);
+  }
   return item;
 }
 

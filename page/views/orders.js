@@ -5,7 +5,17 @@
 
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, num } from '../rules/format.js';
-import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, orderToSave, supplierLabel } from '../rules/orders.js';
+import {
+  addLine,
+  deliveriesText,
+  draftFromOrder,
+  draftFromSuggestion,
+  draftTotal,
+  draftsDiffer,
+  orderToSave,
+  receivedCostDiffers,
+  supplierLabel,
+} from '../rules/orders.js';
 import { localTime } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
@@ -148,12 +158,19 @@ function lineRow(l, index) {
   );
 }
 
+// A sent line: what was ordered at what cost, then what came at what cost
+// (each delivery's cost in the cell's title).
 function fixedRow(l) {
   const over = l.received > l.ordered ? ' order-over' : '';
+  const came = l.received_cost === null || l.received_cost === undefined;
+  const off = receivedCostDiffers(l) ? ' order-over' : '';
+  const deliveries = deliveriesText(l, m, num);
   return (
     `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r">${num(l.ordered)}</td>` +
-    `<td class="r${over}">${num(l.received)}</td><td class="r nowrap">${m(l.unit_cost)}</td>` +
-    `<td class="r nowrap">${m(l.ordered * l.unit_cost)}</td></tr>`
+    `<td class="r nowrap">${m(l.unit_cost)}</td><td class="r nowrap">${m(l.ordered * l.unit_cost)}</td>` +
+    `<td class="r order-received${over}">${num(l.received)}</td>` +
+    `<td class="r nowrap order-received${off}" data-received-cost${deliveries ? ` title="${esc(deliveries)}"` : ''}>${came ? '—' : m(l.received_cost)}</td>` +
+    `<td class="r nowrap order-received">${came ? '—' : m(l.received_value)}</td></tr>`
   );
 }
 
@@ -198,10 +215,19 @@ function drawOrder() {
       `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
       `<span class="muted">Made ${esc(localTime(order.created_at))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at))}` : ''}</span></div>` +
       (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
-      '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Ordered</th>' +
-      '<th class="r">Received</th><th class="r">Unit cost</th><th class="r">Line total</th></tr></thead><tbody>' +
+      // What was ordered and what came, each as quantity, unit cost and total.
+      '<table class="cat-table order-lines order-lines--fixed"><thead>' +
+      '<tr><th colspan="2"></th><th colspan="3" class="c" id="orderOrderedHead">Ordered</th>' +
+      '<th colspan="3" class="c order-received" id="orderReceivedHead">Received</th></tr>' +
+      '<tr><th>SKU</th><th>Item</th>' +
+      '<th class="r" headers="orderOrderedHead" title="Quantity ordered">Qty</th><th class="r" headers="orderOrderedHead" title="Unit cost ordered">Cost</th>' +
+      '<th class="r" headers="orderOrderedHead" title="Line total ordered">Total</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Quantity received">Qty</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Unit cost received">Cost</th>' +
+      '<th class="r order-received" headers="orderReceivedHead" title="Total received">Total</th></tr></thead><tbody>' +
       order.lines.map(fixedRow).join('') +
-      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td></td><td class="r nowrap">${m(order.total)}</td></tr></tfoot></table>`;
+      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td class="r nowrap" data-ordered-total>${m(order.total)}</td>` +
+      `<td class="order-received"></td><td class="order-received"></td><td class="r nowrap order-received" data-received-total>${m(order.received_total)}</td></tr></tfoot></table>`;
   }
   $('mainArea').innerHTML = html + '</div>';
 }

@@ -9,7 +9,10 @@ import {
   fieldLabel,
   importButtonText,
   importedText,
+  keptText,
   moreErrorsText,
+  namesakesText,
+  olderQuantitiesText,
   sampleFields,
 } from '../../page/rules/import-text.js';
 
@@ -66,4 +69,26 @@ test('the Import button says what it will import', () => {
     [null, 'Import'],
   ];
   for (const [preview, text] of cases) assert.equal(importButtonText(preview), text, JSON.stringify(preview));
+});
+
+test('the offers over the preview say how many rows they are about, and nothing for none', () => {
+  const cases = [
+    [{}, '', ''],
+    [{ older_quantities: 0, namesakes: 0 }, '', ''],
+    [
+      { older_quantities: 1, namesakes: 1 },
+      '1 item has sold or received stock since the last import: its quantity in the file is older.',
+      '1 row has the name of an item in the store and would make a second one.',
+    ],
+    [
+      { older_quantities: 15, namesakes: 3 },
+      '15 items have sold or received stock since the last import: their quantities in the file are older.',
+      '3 rows have the names of items in the store and would make second ones.',
+    ],
+  ];
+  for (const [over, older, namesakes] of cases) {
+    assert.equal(olderQuantitiesText(preview(over)), older);
+    assert.equal(namesakesText(preview(over)), namesakes);
+  }
+  assert.equal(keptText(3, '4'), 'keeps 3 (file: 4)');
 });

@@ -1,7 +1,18 @@
 // The purchase orders' rules, run in node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { addLine, draftFromOrder, draftFromSuggestion, draftTotal, draftsDiffer, openLines, orderToSave, supplierLabel } from '../../page/rules/orders.js';
+import {
+  addLine,
+  deliveriesText,
+  draftFromOrder,
+  draftFromSuggestion,
+  draftTotal,
+  draftsDiffer,
+  openLines,
+  orderToSave,
+  receivedCostDiffers,
+  supplierLabel,
+} from '../../page/rules/orders.js';
 
 const group = {
   supplier: 'Acme',
@@ -73,4 +84,31 @@ test('a delivery owes what is still to come of each line at the order cost', () 
   assert.equal(supplierLabel(''), 'No supplier');
   assert.equal(supplierLabel('  '), 'No supplier');
   assert.equal(supplierLabel('Acme'), 'Acme');
+});
+
+test('what came reads beside what was ordered, each delivery at its cost', () => {
+  const money = (v) => `$${v.toFixed(2)}`;
+  const num = (v) => String(v);
+  const line = (received_cost, receipts) => ({ unit_cost: 17.1, received_cost, receipts });
+  const cases = [
+    ['nothing came', line(null, []), false, ''],
+    ['a line of an older answer', { unit_cost: 2 }, false, ''],
+    ['cheaper', line(15, [{ quantity: 14, unit_cost: 15, cost_given: true }]), true, '14 at $15.00'],
+    ['as ordered, by a delivery without a cost', line(17.1, [{ quantity: 3, unit_cost: 17.1, cost_given: false }]), false, '3 at $17.10 (as ordered)'],
+    ['less than a cent apart', line(17.1000001, [{ quantity: 1, unit_cost: 17.1000001, cost_given: true }]), false, '1 at $17.10'],
+    [
+      'two deliveries',
+      line(15.63, [
+        { quantity: 14, unit_cost: 15, cost_given: true },
+        { quantity: 6, unit_cost: 17.1, cost_given: true },
+      ]),
+      true,
+      '14 at $15.00 · 6 at $17.10',
+    ],
+    ['free', line(0, [{ quantity: 2, unit_cost: 0, cost_given: true }]), true, '2 at $0.00'],
+  ];
+  for (const [name, l, differs, text] of cases) {
+    assert.equal(receivedCostDiffers(l), differs, name);
+    assert.equal(deliveriesText(l, money, num), text, name);
+  }
 });

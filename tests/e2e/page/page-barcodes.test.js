@@ -84,7 +84,26 @@ test('barcodes on an item', async (t) => {
     await page.press('Remove', 'mainArea');
   });
 
+  await t.test('how the item is bought is saved with it and rounds what is suggested', async () => {
+    await page.redrawn(() => page.clickRow('Bolts M8'));
+    assert.equal(await page.value('fOrderPack'), '1');
+    await page.type('fOrderPack', '24');
+    await page.type('fMinOrder', '48');
+    await page.type('fLow', '30');
+    await page.redrawn(() => page.press('Save Item'));
+    await page.toast('Item saved');
+    const stored = await app.ok('get_item', { id: bolts });
+    assert.deepEqual([stored.order_pack, stored.min_order, stored.low_stock], [24, 48, 30]);
+    assert.equal(await page.value('fOrderPack'), '24');
+    // 48 on hand is above 30: nothing suggested; at 20, 2×30−20 = 40 rounds up to 48.
+    await app.ok('adjust_stock', { id: bolts, change: -28, reason: 'Sold' });
+    const line = (await app.ok('suggest_orders')).flatMap((g) => g.lines).find((l) => l.id === bolts);
+    assert.deepEqual([line.suggested, line.order_pack], [48, 24]);
+  });
+
   await t.test('a case code scanned into the search field opens its item', async () => {
+    await page.redrawn(() => page.clickRow('Nuts M8 zinc'));
+    assert.equal(await page.value('fName'), 'Nuts M8 zinc');
     const search = await page.find('#searchInput');
     await search.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
     await search.sendKeys('14006381333938', Key.ENTER);

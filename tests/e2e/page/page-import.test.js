@@ -326,3 +326,65 @@ test('Import: the user chooses what each column fills, the preview follows and t
     }
   });
 });
+
+test('Import: the offers over the preview leave older quantities and update the stored item of a name', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [seedId] = await page.seed([
+    { name: 'Rasensamen', sku: 'R-1', quantity: 5 },
+    { name: 'Hammer', quantity: 3 },
+  ]);
+  // Sold since: the file's 5 is older than the store's 4.
+  await app.ok('adjust_stock', { id: seedId, change: -1, reason: 'Sold' });
+  const work = fs.mkdtempSync(path.join(app.home.root, 'files-'));
+  const file = path.join(work, 'webshop.csv');
+  fs.writeFileSync(file, 'SKU,Name,Qty\r\nR-1,Rasensamen,5\r\nH-1,Hammer,4\r\nN-1,Nail,9\r\n');
+  const offersShown = () =>
+    app.script(() => {
+      const offer = (id, box) => {
+        const p = document.getElementById(id);
+        return p.hidden ? null : [p.querySelector('span').textContent, document.getElementById(box).checked];
+      };
+      return { older: offer('importOlder', 'importNewOnly'), namesakes: offer('importNamesakes', 'importUpdateNamesakes') };
+    });
+
+  await t.test('the offers are said at the top and each choice previews again', async () => {
+    const shown = await openPreview(app, page, file);
+    assert.equal(shown.counts, '2 new · 1 updated · 0 unchanged');
+    assert.deepEqual(await offersShown(), {
+      older: ['1 item has sold or received stock since the last import: its quantity in the file is older.', false],
+      namesakes: ['1 row has the name of an item in the store and would make a second one.', false],
+    });
+    await page.find('#importNewOnly').click();
+    await countsShown(app, '2 new · 0 updated · 1 unchanged');
+    await page.find('#importUpdateNamesakes').click();
+    await countsShown(app, '1 new · 1 updated · 1 unchanged');
+    assert.deepEqual((await offersShown()).older[1], true);
+    assert.deepEqual((await offersShown()).namesakes[1], true);
+    // The stored items keep their quantities, and say so.
+    assert.deepEqual((await app.script(previewShown)).rows, [
+      ['2', 'Unchanged', 'R-1', 'Rasensamen', 'keeps 4 (file: 5)'],
+      ['3', 'Update', '(blank) → H-1', 'Hammer', 'keeps 3 (file: 4)'],
+      ['4', 'New', 'N-1', 'Nail', '9'],
+    ]);
+    await page.press('Import 1 new, 1 updated', 'importModal');
+    await page.toast('Imported: 1 new, 1 updated', 20000);
+    const items = await app.ok('list_items');
+    assert.deepEqual(
+      items.map((i) => [i.name, i.sku, i.quantity]).sort(),
+      [['Hammer', 'H-1', 3], ['Nail', 'N-1', 9], ['Rasensamen', 'R-1', 4]],
+    );
+  });
+
+  await t.test('the choice of quantities is remembered for the file', async () => {
+    const shown = await openPreview(app, page, file);
+    assert.equal(shown.counts, '0 new · 0 updated · 3 unchanged');
+    assert.deepEqual(shown.rows.map((r) => r[4]), ['keeps 4 (file: 5)', 'keeps 3 (file: 4)', '9']);
+    assert.deepEqual(await offersShown(), {
+      older: ['1 item has sold or received stock since the last import: its quantity in the file is older.', true],
+      namesakes: null,
+    });
+    await page.press('Cancel', 'importModal');
+  });
+});

@@ -226,6 +226,16 @@ const Hostile kHostile[] = {
                      "INSERT INTO purchase_order (supplier,state) VALUES ('Acme','sent');"
                      "INSERT INTO purchase_order_receipt VALUES (3,1,1,0);");
      }},
+    {"a receipt at a negative cost",
+     kCannot + "table purchase_order_receipt_cost, row 2, column unit_cost holds a value the "
+               "program refuses: A quantity or unit cost must be a number of 0 or more",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kOrderTables) +
+                     "INSERT INTO purchase_order (supplier,state) VALUES ('Acme','sent');"
+                     "INSERT INTO purchase_order_receipt VALUES (3,1,1,2),(4,1,1,2);"
+                     "INSERT INTO purchase_order_receipt_cost VALUES (3,15),(4,-15);");
+     }},
     {"a correction of a kind the program does not make",
      kCannot + "table movement_link, row 1, column kind holds a value the program refuses: "
                "A correction is a reversal or an undo",

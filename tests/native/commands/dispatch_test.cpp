@@ -201,9 +201,10 @@ TEST_F(ArgumentTextTest, CommandsWithoutArgumentsTakeEmptyOrNullText) {
 
 TEST_F(ArgumentTextTest, UnknownKeysAreIgnoredEverywhere) {
   EXPECT_EQ(ok("save_item", R"({"item":{"name":"Bolt","colour":"red","qty":9},"extra":[1]})"), "1");
-  EXPECT_EQ(ok("get_item", R"({"id":1,"notes":5})"),
-            R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":0,"unit_cost":0,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
+  EXPECT_EQ(
+      ok("get_item", R"({"id":1,"notes":5})"),
+      R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":0,"unit_cost":0,)"
+      R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
   EXPECT_EQ(ok("adjust_stock", R"({"id":1,"change":2,"reason":"","note":null})"), "2");
   EXPECT_EQ(ok("receive_stock",
                R"({"lines":[{"id":1,"qty":1,"cost":null,"name":"Bolt"}],"reference":"","x":1})"),

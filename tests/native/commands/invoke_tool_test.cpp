@@ -165,7 +165,7 @@ TEST(InvokeTool, AnswersAreWrittenWholeInTheirEnvelopes) {
       {R"({"command":"get_item","args":{"id":150}})",
        R"({"ok":{"id":150,"name":"Item 000 \"pro\", 6 mm","sku":"S000","category":"",)"
        R"("quantity":0,"unit_cost":1.25,"unit_price":0,"low_stock":0,"supplier":"",)"
-       R"("notes":"a\nb","barcodes":[]}})"},
+       R"("notes":"a\nb","order_pack":1,"min_order":0,"barcodes":[]}})"},
       {R"({"command":"delete_item","args":{"id":999}})", R"({"ok":null})"},
       {R"({"command":"get_item","args":{"id":999}})", R"({"error":"Query returned no rows"})"},
       {R"({"command":"no \"such\" command"})",

@@ -39,7 +39,7 @@ TEST_F(ItemsTest, ListHasNineKeysInOrderAndGetItemTenAndTheBarcodes) {
   EXPECT_EQ(ok("get_item", id_args(id)),
             R"({"id":1,"name":"Bolt M6","sku":"B-6","category":"Fixings","quantity":12,)"
             R"("unit_cost":0.25,"unit_price":1.5,"low_stock":20,"supplier":"Würth",)"
-            R"("notes":"zinc \"plated\"\nbox of 100","barcodes":[]})");
+            R"("notes":"zinc \"plated\"\nbox of 100","order_pack":1,"min_order":0,"barcodes":[]})");
 }
 
 TEST_F(ItemsTest, NullColumnsReadAsEmptyTextAndZero) {
@@ -50,9 +50,10 @@ TEST_F(ItemsTest, NullColumnsReadAsEmptyTextAndZero) {
   EXPECT_EQ(ok("list_items"),
             R"([{"id":1,"name":"","sku":"","category":"","quantity":0,"unit_cost":0,)"
             R"("unit_price":0,"low_stock":0,"supplier":""}])");
-  EXPECT_EQ(ok("get_item", id_args(1)),
-            R"({"id":1,"name":"","sku":"","category":"","quantity":0,"unit_cost":0,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
+  EXPECT_EQ(
+      ok("get_item", id_args(1)),
+      R"({"id":1,"name":"","sku":"","category":"","quantity":0,"unit_cost":0,)"
+      R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
 }
 
 TEST_F(ItemsTest, NumbersThatAreNotFiniteAreWrittenAsNull) {
@@ -117,9 +118,10 @@ TEST_F(UntypedColumnsTest, IntegerInANumberColumnReadsAsTheEqualNumber) {
   db->exec("INSERT INTO inventory (name,quantity,unit_cost) VALUES ('Bolt',7,-2)");
   ASSERT_EQ(db->text("SELECT typeof(quantity)||typeof(unit_cost) FROM inventory"),
             "integerinteger");
-  EXPECT_EQ(ok("get_item", id_args(1)),
-            R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":7,"unit_cost":-2,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
+  EXPECT_EQ(
+      ok("get_item", id_args(1)),
+      R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":7,"unit_cost":-2,)"
+      R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
 }
 
 TEST_F(UntypedColumnsTest, NumberInATextColumnFails) {
@@ -140,10 +142,11 @@ TEST_F(UntypedColumnsTest, NumberInATextColumnFails) {
 
 TEST_F(ItemsTest, SaveWithOnlyANameTakesTheDefaults) {
   const std::string id = ok("save_item", R"({"item":{"name":"Washer"}})");
-  EXPECT_EQ(ok("get_item", "{\"id\":" + id + "}"),
-            "{\"id\":" + id +
-                R"(,"name":"Washer","sku":"","category":"","quantity":0,"unit_cost":0,)"
-                R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
+  EXPECT_EQ(
+      ok("get_item", "{\"id\":" + id + "}"),
+      "{\"id\":" + id +
+          R"(,"name":"Washer","sku":"","category":"","quantity":0,"unit_cost":0,)"
+          R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
   EXPECT_EQ(db->text("SELECT quote(sku)||quote(notes)||typeof(quantity) FROM inventory"),
             "''''real");
 }
@@ -181,7 +184,7 @@ TEST_F(ItemsTest, UpdateOverwritesEveryFieldAndWritesNoMovement) {
   EXPECT_EQ(
       ok("get_item", id_args(id)),
       R"({"id":1,"name":"Bolt M8","sku":"","category":"Fixings","quantity":3.5,)"
-      R"("unit_cost":0.1,"unit_price":0.3,"low_stock":2,"supplier":"Acme","notes":"","barcodes":[]})");
+      R"("unit_cost":0.1,"unit_price":0.3,"low_stock":2,"supplier":"Acme","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
   EXPECT_EQ(db->text("SELECT count(*) FROM stock_log"), "0");
   EXPECT_EQ(db->text("SELECT created_at FROM inventory"), "2001-02-03 04:05:06");
   const std::string updated = db->text("SELECT updated_at FROM inventory");
@@ -293,7 +296,7 @@ TEST_F(ItemsTest, BytesThatAreNotUtf8AnswerAsReplacementCharacters) {
             "{\"id\":1,\"name\":\"A\xEF\xBF\xBD"
             "B\",\"sku\":\"\",\"category\":\"\",\"quantity\":0,"
             "\"unit_cost\":0,\"unit_price\":0,\"low_stock\":0,\"supplier\":\"\",\"notes\":"
-            "\"\xEF\xBF\xBD\",\"barcodes\":[]}");
+            "\"\xEF\xBF\xBD\",\"order_pack\":1,\"min_order\":0,\"barcodes\":[]}");
 }
 
 TEST_F(ItemsTest, TextsRoundTripExactly) {
@@ -302,7 +305,8 @@ TEST_F(ItemsTest, TextsRoundTripExactly) {
   const auto item = nlohmann::json::parse(ok("get_item", id_args(id)));
   EXPECT_EQ(item["notes"], odd);
   EXPECT_THAT(ok("get_item", id_args(id)), HasSubstr(R"("notes":"tab\there \"q\" back\\slash)"));
-  EXPECT_THAT(ok("get_item", id_args(id)), MatchesRegex(R"(.*\\u0001","barcodes":\[\]\}$)"));
+  EXPECT_THAT(ok("get_item", id_args(id)),
+              MatchesRegex(R"(.*\\u0001","order_pack":1,"min_order":0,"barcodes":\[\]\}$)"));
 }
 
 }  // namespace

@@ -302,6 +302,32 @@ TEST_F(ImportTest, PublishedLayoutsAndOtherLanguagesAreRecognised) {
   }
 }
 
+// The category and the low-stock level under the names published layouts
+// of shop, till and stock programs give them, each beside a Name column.
+TEST_F(ImportTest, CategoryAndReorderColumnsOfPublishedLayoutsAreRecognised) {
+  struct Case {
+    const char* layout;
+    const char* header;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"Lightspeed eCom product export", "Stock_Alert", "low_stock"},
+      {"Lightspeed eCom import mapping", "Variant - Stock Alert Level", "low_stock"},
+      {"Unleashed inventory details", "Min Stock Level", "low_stock"},
+      {"Eptura inventory template", "Re-Order Level", "low_stock"},
+      {"Counterpoint item extract", "Reorder", "low_stock"},
+      {"Lightspeed K-Series stock levels", "Accounting Group", "category"},
+      {"DDI Inform product import", "Web Category", "category"},
+      {"DDI Inform product import", "Product Line", "category"},
+      {"WooCommerce product export", "Low stock amount", "low_stock"},
+      {"Loyverse item export", "Low stock [Main]", "low_stock"},
+  };
+  for (const Case& c : cases) {
+    const json got = preview(std::string("Name,") + c.header + "\n");
+    EXPECT_EQ(got["columns"][1]["field"], json(c.field)) << c.layout << ": " << c.header;
+  }
+}
+
 // A title beats a description, a regular price a sale or compare-at price;
 // further quantity columns are offered as "also".
 TEST_F(ImportTest, TheBetterNamedColumnWinsAndTheOthersAreOffered) {
@@ -406,6 +432,82 @@ TEST_F(ImportTest, ANewItemNamedLikeAStoredOneIsWarnedAbout) {
   EXPECT_EQ(imported(text)["created"], 3) << "warnings never block";
   // Now each has a SKU of its own; the same file again finds them.
   EXPECT_THAT(preview(text)["warnings"], IsEmpty());
+}
+
+// On the user's word a row that would make a twin updates the stored item
+// of its name instead, in the same import; only where that is no guess: one
+// stored item of the name, not both with SKUs, not one an earlier row
+// updates.
+TEST_F(ImportTest, ARowCanUpdateTheStoredItemOfItsNameInsteadOfMakingATwin) {
+  imported("Name,Quantity\nHammer,3\nsaw,1\n");
+  const auto drill = add_item({{"name", "Drill"}, {"sku", "D-1"}});
+  const std::string text = "SKU,Name,Quantity\nH-1,Hammer,4\nS-2,Saw,1\nN-3,Nail,9\nD-2,Drill,1\n";
+  const auto with = [&](const char* command, const char* namesakes) {
+    return call(command,
+                json{{"text", text}, {"file_name", "stock.csv"}, {"namesakes", namesakes}}.dump());
+  };
+  const json offered = preview(text);
+  EXPECT_EQ(offered["namesakes"], 2) << "Hammer and Saw; the Drills have SKUs of their own";
+  EXPECT_EQ(offered["update_namesakes"], false);
+  EXPECT_EQ(offered["create"], 4);
+
+  const json chosen = json::parse(with("preview_import", "update").text);
+  EXPECT_EQ(chosen["update_namesakes"], true);
+  EXPECT_EQ(chosen["create"], 2);
+  EXPECT_EQ(chosen["update"], 2);
+  std::vector<std::string> warnings;
+  for (const json& w : chosen["warnings"]) warnings.push_back(w["message"]);
+  EXPECT_THAT(warnings, ElementsAre("line 5: a second item named Drill would be made; the stored "
+                                    "one has SKU D-1"));
+  EXPECT_EQ(chosen["sample"][0]["changes"],
+            (json::array({{{"field", "sku"}, {"old", ""}, {"new", "H-1"}},
+                          {{"field", "quantity"}, {"old", 3}, {"new", 4}}})));
+  EXPECT_EQ(json::parse(with("preview_import", "create").text)["create"], 4);
+
+  const Reply reply = with("import_csv", "update");
+  ASSERT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(json::parse(reply.text), (json{{"created", 2}, {"updated", 2}, {"unchanged", 0}}));
+  EXPECT_THAT(items(),
+              ElementsAre("Hammer|H-1||4|0|0|0||", "Saw|S-2||1|0|0|0||", "Drill|D-1||0|0|0|0||",
+                          "Nail|N-3||9|0|0|0||", "Drill|D-2||1|0|0|0||"));
+  EXPECT_THAT(movements(), ElementsAre("1|1|Import · stock.csv"));
+  EXPECT_EQ(preview(text)["namesakes"], 0) << "each found by its SKU now";
+  EXPECT_EQ(drill, 3);
+
+  struct Case {
+    std::string file;
+    std::vector<std::string> actions;  // per row, with namesakes updated
+    std::vector<std::string> errors;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"SKU,Name\nX-1,Nail\n", {"create"}, {}, "both have SKUs"},
+      {"SKU,Name\nX-1,Screw\nX-2,SCREW\n",
+       {"update", "create"},
+       {},
+       "a second row of the name makes a new item"},
+      {"SKU,Name\nX-1,Screw\n,Screw\n",
+       {"update", "error"},
+       {"line 3: the same item as line 2"},
+       "a row found by name after its namesake was taken"},
+      {"SKU,Name\nX-1,Bolt\n", {"create"}, {}, "two stored items of the name"},
+  };
+  add_item({{"name", "Screw"}});
+  add_item({{"name", "Bolt"}});
+  add_item({{"name", "bolt"}});
+  for (const Case& c : cases) {
+    const json got = json::parse(
+        call("preview_import",
+             json{{"text", c.file}, {"file_name", "x.csv"}, {"namesakes", "update"}}.dump())
+            .text);
+    std::vector<std::string> actions;
+    for (const json& row : got["sample"]) actions.push_back(row["action"]);
+    EXPECT_EQ(actions, c.actions) << c.reason;
+    EXPECT_EQ(errors(got), c.errors) << c.reason;
+  }
+  EXPECT_THAT(error("preview_import", R"({"text":"Name\n","file_name":"","namesakes":"yes"})"),
+              HasSubstr("invalid args `namesakes` for command `preview_import`: expected "
+                        "\"update\" or \"create\""));
 }
 
 // The user's choice of fields, one key or null per column.
@@ -744,6 +846,84 @@ TEST_F(ImportTest, AChangedQuantityIsWrittenAsAMovementOfTheChange) {
 
   imported("Name,SKU,Qty\nBolt,B-1,5\n", "   ");
   EXPECT_EQ(movements().back(), std::to_string(bolt) + "|0.5|Import");
+}
+
+// A second import of an updated export would take back the sales booked
+// since the first: the preview counts the items whose quantity the file
+// changes and which have moved since their last quantity by import, and
+// the user may take quantities for new items only, a choice remembered
+// with the header row.
+TEST_F(ImportTest, QuantitiesOlderThanTheStoresMovementsAreCountedAndCanBeLeft) {
+  imported(
+      "SKU,Name,Qty\nS-1,Sold,5\nR-1,Received,5\nU-1,Untouched,5\nI-1,Imported,5\n"
+      "E-1,Equal,5\n");
+  const auto hand = add_item({{"name", "Hand"}, {"sku", "H-1"}, {"quantity", 5}});
+  const auto book = [&](std::int64_t id, double change) {
+    ok("adjust_stock", json{{"id", id}, {"change", change}, {"reason", "Sold"}}.dump());
+  };
+  book(1, -1);
+  book(2, 3);
+  book(4, -1);
+  imported("SKU,Name,Qty\nI-1,Imported,2\n", "recount.csv");
+  book(5, -1);
+  book(hand, -1);
+
+  struct Case {
+    const char* row;
+    bool older;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"S-1,Sold,5", true, "sold since the import"},
+      {"R-1,Received,5", true, "received since the import"},
+      {"U-1,Untouched,7", false, "no movement since the import"},
+      {"I-1,Imported,6", false, "its last quantity change was by import"},
+      {"E-1,Equal,4", false, "the file gives the quantity the store has"},
+      {"H-1,Hand,5", true, "made by hand and sold, never imported"},
+      {"N-1,New,3", false, "a new item"},
+  };
+  std::string text = "SKU,Name,Qty\n";
+  for (const Case& c : cases) text += std::string(c.row) + "\n";
+  const json got = preview(text);
+  EXPECT_EQ(got["older_quantities"], 3);
+  EXPECT_EQ(got["new_quantities_only"], false);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(got["sample"][i].value("older", false), cases[i].older) << cases[i].reason;
+  }
+
+  // For new items only: the stored items keep their quantities.
+  const auto with = [&](const char* command, const char* quantities) {
+    return call(command,
+                json{{"text", text}, {"file_name", "web.csv"}, {"quantities", quantities}}.dump());
+  };
+  const json only_new = json::parse(with("preview_import", "new").text);
+  EXPECT_EQ(only_new["new_quantities_only"], true);
+  EXPECT_EQ(only_new["older_quantities"], 3) << "still said";
+  EXPECT_EQ(only_new["create"], 1);
+  EXPECT_EQ(only_new["update"], 0);
+  const std::vector<std::string> moved = movements();
+  ASSERT_TRUE(with("import_csv", "new").ok);
+  EXPECT_EQ(movements(), moved);
+  EXPECT_EQ(db->rows("SELECT name||'|'||printf('%g', quantity) FROM inventory ORDER BY id"),
+            (std::vector<std::string>{"Sold|4", "Received|8", "Untouched|5", "Imported|2",
+                                      "Equal|4", "Hand|4", "New|3"}));
+  // Remembered for this header row; a choice given overrides it.
+  EXPECT_EQ(preview(text)["new_quantities_only"], true);
+  EXPECT_EQ(json::parse(with("preview_import", "all").text)["update"], 5);
+  EXPECT_EQ(preview("SKU,Name,Quantity\nS-1,Sold,5\n")["new_quantities_only"], false)
+      << "another header row";
+
+  // Every quantity taken: the file's become the items' last by import, so
+  // only a sale after it makes the file older again.
+  ASSERT_TRUE(with("import_csv", "all").ok);
+  EXPECT_EQ(db->text("SELECT quantity FROM inventory WHERE sku='S-1'"), "5");
+  book(1, -1);
+  book(3, 2);
+  const json after = preview("SKU,Name,Qty\nS-1,Sold,5\nR-1,Received,6\nH-1,Hand,4\n");
+  EXPECT_EQ(after["new_quantities_only"], false);
+  EXPECT_EQ(after["older_quantities"], 1) << "Sold; not Received nor Hand, taken by the import";
+  EXPECT_THAT(error("preview_import", R"({"text":"Name\n","file_name":"","quantities":1})"),
+              HasSubstr("invalid args `quantities` for command `preview_import`"));
 }
 
 TEST_F(ImportTest, UpdatesTouchUpdatedAtAndKeepCreatedAt) {

@@ -17,7 +17,7 @@ namespace {
 constexpr int kItems = 3000;
 constexpr int kRounds = 20;
 
-// Quantities, unit costs, movements, the order's receipts and its state.
+// Quantities, unit costs, movements, the order's receipts, their costs and its state.
 std::string state_of(RawDb& db) {
   std::string state;
   for (const char* query : {"SELECT group_concat(id||'='||quantity||'@'||unit_cost, ' ') "
@@ -26,6 +26,8 @@ std::string state_of(RawDb& db) {
                             "FROM (SELECT * FROM stock_log ORDER BY id)",
                             "SELECT group_concat(movement_id||'>'||item_id||':'||quantity, ' ') "
                             "FROM (SELECT * FROM purchase_order_receipt ORDER BY movement_id)",
+                            "SELECT group_concat(movement_id||'@'||unit_cost, ' ') "
+                            "FROM (SELECT * FROM purchase_order_receipt_cost ORDER BY movement_id)",
                             "SELECT group_concat(id||':'||state, ' ') FROM purchase_order"}) {
     state += db.text(query) + "\n";
   }

@@ -3,10 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/store_fixture.hpp"
 
@@ -86,8 +89,9 @@ TEST_F(OrdersTest, ADraftIsReplacedWholeAndAQuantityOfZeroRemovesItsLine) {
   EXPECT_EQ(got_order["total"], 1.0);
   EXPECT_EQ(
       got_order["lines"],
-      json::parse(
-          R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25,"gone":false}])"));
+      json::parse(R"([{"id":2,"name":"Nut","sku":"N-1","ordered":4,"received":0,"unit_cost":0.25,)"
+                  R"("gone":false,"received_value":0,"received_cost":null,"receipts":[]}])"));
+  EXPECT_EQ(got_order["received_total"], 0);
   // Stock is not touched by ordering.
   EXPECT_EQ(item_state(bolt), "0.0@2.0");
 }
@@ -186,7 +190,81 @@ TEST_F(OrdersTest, SuggestsOneDraftPerSupplierOfWhatIsLowOrOut) {
   EXPECT_THAT(shown, ElementsAre("Acme: Bolt=1 Hinge=40", "brill: Washer=7", ": Glue=6 Tape=2"));
   EXPECT_EQ(suggested[0]["lines"][1],
             json::parse(R"({"id":4,"name":"Hinge","sku":"S-Hinge","quantity":2,"low_stock":2,)"
-                        R"("suggested":40,"unit_cost":3})"));
+                        R"("suggested":40,"unit_cost":3,"order_pack":1})"));
+}
+
+// What is suggested for an item bought by the case, with a minimum order:
+// the smallest whole number of cases that is at least today's suggestion
+// and at least the minimum.
+TEST_F(OrdersTest, SuggestionsAreWholeCasesAndAtLeastTheMinimum) {
+  struct Case {
+    double low, on_hand;
+    std::optional<double> last_ordered;
+    double pack, minimum, suggested;
+  };
+  const Case cases[] = {
+      {10, 5, {}, 1, 0, 15},    // by the piece: 2×10−5
+      {10, 5, {}, 24, 0, 24},   // 15 pieces: one case
+      {20, 0, {}, 24, 0, 48},   // 40 pieces: two cases
+      {12, 0, {}, 24, 0, 24},   // exactly one case
+      {10, 5, {}, 24, 48, 48},  // the minimum is two cases
+      {10, 5, {}, 24, 30, 48},  // a minimum between cases: up to whole cases
+      {10, 5, {}, 1, 25, 25},   // a minimum by the piece
+      {10, 5, 30, 24, 0, 48},   // last ordered 30: two cases
+      {10, 5, 48, 24, 0, 48},   // last ordered 48 is already whole cases
+      {0, -3, {}, 6, 0, 6},     // oversold, no level: at least 1, one pack
+      {5, 4.5, {}, 1, 0.5, 6},  // the level wins over a small minimum
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string name = "Item " + std::to_string(n++);
+    const auto id = add_item({{"name", name},
+                              {"supplier", name},
+                              {"quantity", c.on_hand},
+                              {"low_stock", c.low},
+                              {"order_pack", c.pack},
+                              {"min_order", c.minimum}});
+    if (c.last_ordered) {
+      const auto sent = draft(name, json::array({line(id, *c.last_ordered, 1)}));
+      ok("mark_order_sent", json{{"id", sent}}.dump());
+    }
+    const json suggested = json::parse(ok("suggest_orders", "{}"));
+    const auto group = std::find_if(suggested.begin(), suggested.end(),
+                                    [&](const json& g) { return g["supplier"] == name; });
+    ASSERT_NE(group, suggested.end());
+    EXPECT_EQ((*group)["lines"][0]["suggested"], c.suggested);
+    EXPECT_EQ((*group)["lines"][0]["order_pack"], c.pack);
+  }
+}
+
+TEST_F(OrdersTest, AnItemKeepsHowItIsBoughtUntilToldOtherwise) {
+  const auto id = add_item({{"name", "Bolt"}});
+  const auto item = [&] { return json::parse(ok("get_item", json{{"id", id}}.dump())); };
+  EXPECT_EQ(item()["order_pack"], 1);
+  EXPECT_EQ(item()["min_order"], 0);
+  ok("save_item",
+     json{{"item", {{"id", id}, {"name", "Bolt"}, {"order_pack", 24}, {"min_order", 48}}}}.dump());
+  EXPECT_EQ(item()["order_pack"], 24);
+  EXPECT_EQ(item()["min_order"], 48);
+  // A save without them (every caller of before) keeps them; one of them alone changes it alone.
+  ok("save_item", json{{"item", {{"id", id}, {"name", "Bolt M8"}}}}.dump());
+  ok("save_item", json{{"item", {{"id", id}, {"name", "Bolt M8"}, {"min_order", 0}}}}.dump());
+  EXPECT_EQ(item()["order_pack"], 24);
+  EXPECT_EQ(item()["min_order"], 0);
+
+  const std::string before = db->snapshot();
+  for (const auto& [key, value, refusal] :
+       {std::tuple{"order_pack", json(0), "order pack must be a whole number of at least 1"},
+        std::tuple{"order_pack", json(2.5), "order pack must be a whole number of at least 1"},
+        std::tuple{"min_order", json(-1), "minimum order must be a number of 0 or more"}}) {
+    EXPECT_EQ(
+        error("save_item", json{{"item", {{"id", id}, {"name", "Renamed"}, {key, value}}}}.dump()),
+        refusal);
+  }
+  EXPECT_EQ(db->snapshot(), before);
+  ok("delete_item", json{{"id", id}}.dump());
+  EXPECT_EQ(db->text("SELECT count(*) FROM item_purchasing"), "0");
 }
 
 TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
@@ -210,10 +288,19 @@ TEST_F(OrdersTest, PartialThenFullDeliveryAndMoreThanOrdered) {
   EXPECT_EQ(done["lines"].size(), 3u);
   EXPECT_EQ(done["lines"][0]["received"], 11);
   EXPECT_EQ(done["lines"][1]["received"], 4);
+  json washer_line = done["lines"][2];
+  ASSERT_EQ(washer_line["receipts"].size(), 1u);
+  EXPECT_EQ(washer_line["receipts"][0]["movement_id"].dump(),
+            db->text("SELECT max(id) FROM stock_log"));
+  EXPECT_EQ(washer_line["receipts"][0]["received_at"],
+            db->text("SELECT created_at FROM stock_log ORDER BY id DESC LIMIT 1"));
+  washer_line["receipts"][0].erase("movement_id");
+  washer_line["receipts"][0].erase("received_at");
   EXPECT_EQ(
-      done["lines"][2],
-      json::parse(
-          R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5,"gone":false})"));
+      washer_line,
+      json::parse(R"({"id":3,"name":"Washer","sku":"","ordered":0,"received":2,"unit_cost":0.5,)"
+                  R"("gone":false,"received_value":1,"received_cost":0.5,"receipts":[)"
+                  R"({"quantity":2,"unit_cost":0.5,"cost_given":true}]})"));
   EXPECT_EQ(db->text("SELECT reason FROM stock_log ORDER BY id DESC LIMIT 1"),
             "Received \u00B7 PO-0001");
   EXPECT_EQ(error("cancel_order", json{{"id", id}}.dump()), "A received order cannot be cancelled");
@@ -333,6 +420,120 @@ TEST_F(OrdersTest, UndoingAReceiptOpensTheOrderAgain) {
   EXPECT_EQ(order(id)["lines"][0]["received"], 0);
   EXPECT_EQ(item_state(bolt), "2.0@1.0");
   EXPECT_EQ(ok("cancel_order", json{{"id", id}}.dump()), "null");
+}
+
+// What an order shows of a line ordered as 20 at 17.10 after a run of
+// deliveries and corrections, read after a restart.
+struct ReceivedCase {
+  const char* name;
+  // Steps: "14@15" receives 14 at 15.00, "14" receives 14 without a cost,
+  // "reverse N" and "undo N" correct the Nth delivery (from 1).
+  std::vector<std::string> steps;
+  double received;
+  std::optional<double> received_cost;
+  double received_value;
+  // Each standing delivery as quantity@unit_cost, "?" marking a cost not given.
+  std::string receipts;
+};
+
+void PrintTo(const ReceivedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReceivedCostTest : public OrdersTest, public ::testing::WithParamInterface<ReceivedCase> {};
+
+TEST_P(ReceivedCostTest, TheOrderShowsWhatCameAtWhatCost) {
+  const ReceivedCase& c = GetParam();
+  const auto bolt = add_item({{"name", "Bolt"}, {"quantity", 3}, {"unit_cost", 16}});
+  const auto id = draft("Acme", json::array({line(bolt, 20, 17.1)}));
+  ok("mark_order_sent", json{{"id", id}}.dump());
+  std::vector<std::string> deliveries;  // each delivery's movement
+  for (const std::string& step : c.steps) {
+    if (step.rfind("reverse ", 0) == 0) {
+      ok("reverse_movement",
+         json{{"id", std::stoll(deliveries.at(std::stoul(step.substr(8)) - 1))}}.dump());
+    } else if (step.rfind("undo ", 0) == 0) {
+      ok("undo", json{{"movements",
+                       json::array({std::stoll(deliveries.at(std::stoul(step.substr(5)) - 1))})}}
+                     .dump());
+    } else {
+      const auto at = step.find('@');
+      json got_line = {{"id", bolt}, {"qty", std::stod(step.substr(0, at))}};
+      if (at != std::string::npos) got_line["cost"] = std::stod(step.substr(at + 1));
+      receive(id, json::array({got_line}));
+      deliveries.push_back(db->text("SELECT max(id) FROM stock_log"));
+    }
+  }
+  reopen();
+
+  const json got_order = order(id);
+  const json& l = got_order["lines"][0];
+  EXPECT_EQ(l["ordered"], 20);
+  EXPECT_EQ(l["unit_cost"], 17.1);
+  EXPECT_DOUBLE_EQ(l["received"].get<double>(), c.received);
+  EXPECT_NEAR(l["received_value"].get<double>(), c.received_value, 1e-9);
+  if (c.received_cost) {
+    EXPECT_NEAR(l["received_cost"].get<double>(), *c.received_cost, 1e-9);
+  } else {
+    EXPECT_TRUE(l["received_cost"].is_null()) << l;
+  }
+  std::string receipts;
+  for (const json& r : l["receipts"]) {
+    receipts += (receipts.empty() ? "" : " ") + r["quantity"].dump() + "@" + r["unit_cost"].dump() +
+                (r["cost_given"].get<bool>() ? "" : "?");
+  }
+  EXPECT_EQ(receipts, c.receipts);
+  // The ordered figures stay as ordered beside them.
+  EXPECT_NEAR(got_order["total"].get<double>(), 342, 1e-9);
+  EXPECT_NEAR(got_order["received_total"].get<double>(), c.received_value, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceivedCostTest,
+    ::testing::Values(
+        ReceivedCase{"nothing yet", {}, 0, std::nullopt, 0, ""},
+        ReceivedCase{"cheaper than ordered", {"14@15"}, 14, 15, 210, "14@15"},
+        ReceivedCase{"two deliveries at different costs",
+                     {"14@15", "6@17.1"},
+                     20,
+                     312.6 / 20,
+                     312.6,
+                     "14@15 6@17.1"},
+        ReceivedCase{"a reversal takes its delivery's cost out",
+                     {"14@15", "6@17.5", "reverse 1"},
+                     6,
+                     17.5,
+                     105,
+                     "6@17.5"},
+        ReceivedCase{"an undo takes its delivery's cost out",
+                     {"14@15", "6@16", "undo 2"},
+                     14,
+                     15,
+                     210,
+                     "14@15"},
+        ReceivedCase{"every delivery reversed", {"14@15", "reverse 1"}, 0, std::nullopt, 0, ""},
+        ReceivedCase{"a delivery without a cost came at the ordered cost",
+                     {"14", "6@15"},
+                     20,
+                     (14 * 17.1 + 90) / 20,
+                     14 * 17.1 + 90,
+                     "14@17.1? 6@15"},
+        ReceivedCase{"a free delivery is a cost given", {"2@0", "2@15"}, 4, 7.5, 30, "2@0 2@15"},
+        ReceivedCase{
+            "more than ordered", {"20@15", "5@12"}, 25, (300 + 60) / 25.0, 360, "20@15 5@12"}));
+
+// A store whose receipts were booked before their costs were kept: they
+// count at the line's ordered cost, and a delivery since keeps its own.
+TEST_F(OrdersTest, ReceiptsFromBeforeCostsWereKeptCountAtTheOrderedCost) {
+  const auto bolt = add_item({{"name", "Bolt"}});
+  const auto id = draft("Acme", json::array({line(bolt, 20, 17.1)}));
+  receive(id, json::array({got(bolt, 14, 15)}));
+  store.reset();
+  db->exec("DROP TABLE purchase_order_receipt_cost");
+  reopen();
+  EXPECT_NEAR(order(id)["lines"][0]["received_cost"].get<double>(), 17.1, 1e-9);
+  receive(id, json::array({got(bolt, 6, 15)}));
+  EXPECT_NEAR(order(id)["received_total"].get<double>(), 14 * 17.1 + 90, 1e-9);
 }
 
 std::string pdf_text(const std::filesystem::path& pdf) {
@@ -505,6 +706,34 @@ TEST_F(OrdersTest, ABackupCarriesTheOrders) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["status"], "partly received");
   EXPECT_EQ(order(id)["lines"][0]["received"], 2);
+}
+
+// The cost each delivery came at goes into a backup and comes back with it,
+// from the listed backups and from a copy saved elsewhere alike.
+TEST_F(OrdersTest, ABackupCarriesWhatEachDeliveryCost) {
+  const auto bolt = add_item({{"name", "Bolt"}});
+  const auto id = draft("Acme", json::array({line(bolt, 20, 17.1)}));
+  receive(id, json::array({got(bolt, 14, 15)}));
+  receive(id, json::array({{{"id", bolt}, {"qty", 2}}}));
+  const json backup = json::parse(ok("create_backup"));
+  const std::string copy = (dir / "copy.db").string();
+  desktop.save_path = copy;
+  ok("save_backup_copy");
+  const json before = order(id);
+  ASSERT_NEAR(before["received_total"].get<double>(), 210 + 2 * 17.1, 1e-9);
+  // Afterwards: the second delivery reversed, a third at another cost.
+  ok("reverse_movement", json{{"id", before["lines"][0]["receipts"][1]["movement_id"]}}.dump());
+  receive(id, json::array({got(bolt, 4, 16)}));
+  ASSERT_NE(order(id), before);
+
+  ok("restore_backup", json{{"name", backup["name"]}}.dump());
+  EXPECT_EQ(order(id), before);
+
+  receive(id, json::array({got(bolt, 4, 16)}));
+  desktop.open_path = copy;
+  ok("restore_backup_file", "{}");
+  EXPECT_EQ(order(id), before);
+  EXPECT_EQ(db->text("SELECT group_concat(unit_cost) FROM purchase_order_receipt_cost"), "15.0");
 }
 
 }  // namespace

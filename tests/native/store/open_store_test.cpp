@@ -37,11 +37,12 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
       ElementsAre(
           "table|business", "table|count_draft", "table|count_draft_line", "table|import_mapping",
           "table|inventory", "table|item_barcode", "index|item_barcode_item",
-          "table|label_calibration", "table|label_sheet", "table|movement_link",
-          "table|movement_state", "table|movement_total", "trigger|movement_total_delete",
-          "trigger|movement_total_insert", "trigger|movement_total_update", "table|purchase_order",
-          "table|purchase_order_line", "index|purchase_order_line_item",
-          "table|purchase_order_receipt", "index|purchase_order_receipt_order",
+          "table|item_purchasing", "table|label_calibration", "table|label_sheet",
+          "table|movement_link", "table|movement_state", "table|movement_total",
+          "trigger|movement_total_delete", "trigger|movement_total_insert",
+          "trigger|movement_total_update", "table|purchase_order", "table|purchase_order_line",
+          "index|purchase_order_line_item", "table|purchase_order_receipt",
+          "table|purchase_order_receipt_cost", "index|purchase_order_receipt_order",
           "index|sqlite_autoindex_count_draft_line_1", "index|sqlite_autoindex_import_mapping_1",
           "index|sqlite_autoindex_item_barcode_1", "index|sqlite_autoindex_label_calibration_1",
           "index|sqlite_autoindex_movement_link_1", "index|sqlite_autoindex_purchase_order_line_1",
@@ -89,9 +90,10 @@ TEST_F(RestartTest, SecondStartKeepsRowsAndRenamedBusiness) {
   reopen();
 
   EXPECT_EQ(db->snapshot(), before);
-  EXPECT_EQ(ok("get_item", "{\"id\":" + std::to_string(id) + "}"),
-            R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":6,"unit_cost":0,)"
-            R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","barcodes":[]})");
+  EXPECT_EQ(
+      ok("get_item", "{\"id\":" + std::to_string(id) + "}"),
+      R"({"id":1,"name":"Bolt","sku":"","category":"","quantity":6,"unit_cost":0,)"
+      R"("unit_price":0,"low_stock":0,"supplier":"","notes":"","order_pack":1,"min_order":0,"barcodes":[]})");
   EXPECT_EQ(ok("get_business"),
             R"({"name":"Acme","email":"a@acme.test","phone":"","address":"","logo":"",)"
             R"("currency":"EUR"})");
