@@ -7,8 +7,11 @@
 // Run through bench/page/run with BENCH=count, which supplies Xvfb, a session
 // bus and the build. Each size is timed with no line counted yet and in the
 // middle of a count with half the items counted, and each of those with the
-// keys of a scan arriving in two ways (see timeScans). Half the scans are
-// of items not counted yet (their line is new and the not-counted list
+// keys of a scan arriving in two ways (see timeScans), and with a case's
+// barcode scanned in place of the SKU: every item has two barcodes, a
+// piece's and a case's of 24, so the page asks the store (find_code) among
+// twice as many codes as items before it counts. Half the scans are of
+// items not counted yet (their line is new and the not-counted list
 // shrinks), half of items already counted.
 
 const { execFileSync } = require('node:child_process');
@@ -32,21 +35,76 @@ function halfCounted(dbPath, count) {
   ]);
 }
 
+// Two barcodes for every item, written straight into the store: a piece's
+// (13 digits) and a case's of 24 (14 digits).
+function withBarcodes(dbPath, count) {
+  execFileSync('sqlite3', [
+    dbPath,
+    `DELETE FROM item_barcode;
+     INSERT INTO item_barcode (code, item_id, pack, position)
+       SELECT printf('20%011d', id), id, 1, 0 FROM inventory WHERE id <= ${count};
+     INSERT INTO item_barcode (code, item_id, pack, position)
+       SELECT printf('120%011d', id), id, 24, 1 FROM inventory WHERE id <= ${count};`,
+  ]);
+}
+
+// The case's barcode of item id, as withBarcodes writes it.
+const caseCode = (id) => `120${String(id).padStart(11, '0')}`;
+
 // In the page, from the Enter keydown of the next scan: the end of the
 // view's handler; the first painted frame, when the item's line must be on
 // top (an animation frame, then a task, which runs once that frame is
 // painted); and the second frame, by which the list of the rest has
 // followed too. The listener runs before the view's own, in the capture
 // phase; the one on the document runs after it.
-function armTiming() {
+// A barcode's line waits for the store's answer: with expect (the item's
+// SKU) the frames are watched until its line is on top with "+24" (the
+// text is emptied first, so a line on top already must be drawn again).
+function armTiming(expect) {
   const field = document.getElementById('countScan');
   window.__scanTime = null;
+  if (expect) {
+    const added = document.querySelector('#countLines .count-row__added');
+    if (added) added.textContent = '';
+  }
   const onKey = (e) => {
     if (e.key !== 'Enter') return;
     field.removeEventListener('keydown', onKey, true);
     const t0 = performance.now();
-    const sku = field.value.trim();
+    const sku = expect || field.value.trim();
     const times = {};
+    if (expect) {
+      const shown = () => {
+        const top = document.querySelector('#countLines .count-row');
+        return (
+          top &&
+          top.querySelector('.count-row__meta').textContent === sku &&
+          top.querySelector('.count-row__added').textContent === '+24'
+        );
+      };
+      const look = () =>
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            if (!shown()) {
+              if (performance.now() - t0 > 3000) {
+                const top = document.querySelector('#countLines .count-row');
+                const said = document.getElementById('countMessage').textContent;
+                window.__scanTime = { error: `not drawn in 3 s: ${said} ${top ? top.outerHTML : ''}` };
+              }
+              else look();
+              return;
+            }
+            times.handled = null;
+            times.painted = performance.now() - t0;
+            requestAnimationFrame(() => {
+              times.settled = performance.now() - t0;
+              window.__scanTime = times;
+            });
+          }),
+        );
+      look();
+      return;
+    }
     document.addEventListener('keydown', () => (times.handled = performance.now() - t0), {
       once: true,
     });
@@ -84,11 +142,12 @@ function timeTrivialChange(done) {
 
 const summary = (xs) => ({ median: median(xs), max: Math.max(...xs) });
 
-// Two ways a scan's keys arrive. "keyed": the code's characters, then,
+// Three ways a scan's keys arrive. "keyed": the code's characters, then,
 // once the page has painted them, Enter, so the time is the scan's own.
 // "burst": characters and Enter in one go, as a scanner sends them; then
 // the frames that draw the typed characters are still on their way when
-// Enter comes, and they are counted too.
+// Enter comes, and they are counted too. "case": a burst of the item's
+// case barcode in place of its SKU.
 async function timeScans(app, count, mode) {
   const field = await app.webdriver.findElement({ id: 'countScan' });
   const samples = [];
@@ -98,8 +157,10 @@ async function timeScans(app, count, mode) {
     // and again: already counted.
     const id = i % 2 === 0 ? 2 * i + 1 : 2 * ((i % 5) + 1) + 1;
     const sku = `SKU-${String(Math.min(id, count)).padStart(6, '0')}`;
-    await app.script(armTiming);
-    if (mode === 'burst') {
+    await app.script(armTiming, mode === 'case' ? sku : null);
+    if (mode === 'case') {
+      await field.sendKeys(caseCode(Math.min(id, count)), Key.ENTER);
+    } else if (mode === 'burst') {
       await field.sendKeys(sku, Key.ENTER);
     } else {
       await field.sendKeys(sku);
@@ -114,7 +175,7 @@ async function timeScans(app, count, mode) {
     trivial.push(await app.asyncScript(timeTrivialChange));
   }
   return {
-    handled_ms: summary(samples.map((t) => t.handled)),
+    handled_ms: mode === 'case' ? null : summary(samples.map((t) => t.handled)),
     painted_ms: summary(samples.map((t) => t.painted)),
     settled_ms: summary(samples.map((t) => t.settled)),
     trivial_change_painted_ms: summary(trivial),
@@ -135,6 +196,7 @@ async function measure(count) {
   const first = await launch({ home });
   await first.quit();
   seed(home.dbPath, count);
+  withBarcodes(home.dbPath, count);
   const results = { items: count };
   try {
     for (const [name, prepare] of [
@@ -150,7 +212,7 @@ async function measure(count) {
         });
         await openCount(app);
         const linesBefore = (await app.ok('get_count')).lines.length;
-        for (const mode of ['keyed', 'burst']) {
+        for (const mode of ['keyed', 'burst', 'case']) {
           results[`${name}_${mode}`] = { ...(await timeScans(app, count, mode)), lines_before: linesBefore };
         }
       } finally {
@@ -175,10 +237,11 @@ async function measure(count) {
     );
     const f = (x) => `${x.median.toFixed(1).padStart(6)} / ${x.max.toFixed(1).padStart(6)}`;
     for (const name of ['empty_draft', 'half_counted']) {
-      for (const mode of ['keyed', 'burst']) {
+      for (const mode of ['keyed', 'burst', 'case']) {
         const s = r[`${name}_${mode}`];
+        const handled = s.handled_ms ? f(s.handled_ms) : '        (store)';
         console.log(
-          `  ${(name + ', ' + mode).padEnd(20)} ${f(s.handled_ms)}  ${f(s.painted_ms)}  ${f(s.settled_ms)}  ` +
+          `  ${(name + ', ' + mode).padEnd(20)} ${handled}  ${f(s.painted_ms)}  ${f(s.settled_ms)}  ` +
             `(${f(s.trivial_change_painted_ms)})   ${s.scans} scans, ${s.lines_before} lines before`,
         );
       }

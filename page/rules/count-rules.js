@@ -25,19 +25,48 @@ export function skuIndex(items) {
 
 // What a scan of text finds, in this order:
 //   { kind: 'empty' }             nothing but white space was scanned;
-//   { kind: 'item', item }        exactly one item has that SKU;
+//   { kind: 'item', item, pack }  exactly one item has that SKU (pack 1);
 //   { kind: 'choices', items }    several items share that SKU, or, with no
 //                                 SKU match, the items whose name holds it;
 //   { kind: 'none', code }        nothing matches; code is the trimmed text.
+// A scan that finds no SKU is asked of the store's codes (lookUpSku answers
+// null) before the names are searched (lookUpName).
 export function lookUp(index, items, text) {
+  return lookUpSku(index, text) || lookUpName(items, text);
+}
+
+// The SKU part of lookUp: empty, item or choices, or null when no SKU is
+// the text.
+export function lookUpSku(index, text) {
   const key = codeKey(text);
   if (!key) return { kind: 'empty' };
   const bySku = index.get(key);
-  if (bySku && bySku.length === 1) return { kind: 'item', item: bySku[0] };
+  if (bySku && bySku.length === 1) return { kind: 'item', item: bySku[0], pack: 1 };
   if (bySku) return { kind: 'choices', items: bySku };
+  return null;
+}
+
+// The name part of lookUp, for a text no SKU or barcode is.
+export function lookUpName(items, text) {
   const byName = items.filter((it) => lower(it.name).includes(lower(text).trim()));
   if (byName.length) return { kind: 'choices', items: byName };
   return { kind: 'none', code: String(text).trim() };
+}
+
+// What a scan finds when the store's find_code answered code ({id, pack} or
+// null) for a text no SKU in the list is: the item with the code's pack,
+// else what the names give. byId: Map item id -> item; an item the list does
+// not hold yet is known by its id alone.
+export function lookUpCode(code, byId, items, text) {
+  if (!code) return lookUpName(items, text);
+  const id = Number(code.id);
+  const pack = Number(code.pack);
+  return { kind: 'item', item: byId.get(id) || { id }, pack: Number.isInteger(pack) && pack >= 1 ? pack : 1 };
+}
+
+// The words on a line for what its last scan added: "+24".
+export function addedText(added) {
+  return added ? `+${added}` : '';
 }
 
 // The change applying books for a line: counted minus the quantity on hand

@@ -9,6 +9,9 @@ import {
   difference,
   draftFromStore,
   lookUp,
+  lookUpCode,
+  lookUpSku,
+  addedText,
   movedSince,
   movedSinceText,
   notCounted,
@@ -60,6 +63,29 @@ test('nothing found keeps the code as typed, trimmed; white space finds nothing'
   // An item without a SKU is never found by an empty scan.
   assert.equal(index.has(''), false);
   assert.equal(codeKey(' Ab '), 'ab');
+});
+
+test("a text no SKU is goes to the store's codes, then to the names", () => {
+  const byId = new Map(items.map((it) => [it.id, it]));
+  // No SKU: lookUpSku leaves it to the store.
+  assert.equal(lookUpSku(index, '14006381333938'), null);
+  assert.deepEqual(lookUpSku(index, ' bo-6 '), { kind: 'item', item: items[0], pack: 1 });
+  assert.deepEqual(lookUpSku(index, ' '), { kind: 'empty' });
+  for (const [code, text, want] of [
+    // find_code's answer -> what the scan counts
+    [{ id: 2, pack: 24 }, '14006381333938', { kind: 'item', item: items[1], pack: 24 }],
+    [{ id: 1, pack: 1 }, '4006381333931', { kind: 'item', item: items[0], pack: 1 }],
+    // an item the list does not hold yet is counted by its id
+    [{ id: 99, pack: 6 }, '96385074', { kind: 'item', item: { id: 99 }, pack: 6 }],
+    // no code: the names, then nothing
+    [null, 'washer', { kind: 'choices', items: [items[2], items[3]] }],
+    [null, ' 5901234123457 ', { kind: 'none', code: '5901234123457' }],
+  ]) {
+    assert.deepEqual(lookUpCode(code, byId, items, text), want, text);
+  }
+  assert.equal(addedText(24), '+24');
+  assert.equal(addedText(1), '+1');
+  assert.equal(addedText(0), '');
 });
 
 test('differences and totals: deleted items count as lines without a difference', () => {

@@ -7,6 +7,7 @@ import { esc, money, plain } from '../../rules/format.js';
 import { $, statCard } from '../../ui/ui.js';
 import { mountVirtualList, moveRowToTop, unmountVirtualList } from '../../ui/virtual-list.js';
 import {
+  addedText,
   categoriesOf,
   countTotals,
   difference,
@@ -73,7 +74,8 @@ function diffMarkup(diff) {
 function lineMarkup(id, it) {
   const counted = count.counted.get(id);
   const at = count.onHandAt.get(id);
-  const hit = id === count.hitId ? ' count-row--hit' : '';
+  const isHit = id === count.hitId;
+  const hit = isHit ? ' count-row--hit' : '';
   const name = it ? esc(it.name) : 'Item no longer exists';
   const moved = movedSinceText(movedSince(it, at));
   const meta = it
@@ -82,7 +84,8 @@ function lineMarkup(id, it) {
   return (
     `<div class="count-row${hit}${it ? '' : ' count-row--gone'}" data-line="${id}">` +
     `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
-    `<div class="count-row__meta">${meta}</div></div>` +
+    `<div class="count-row__meta">${meta}</div>` +
+    `<span class="count-row__added">${isHit ? addedText(count.hitAdded) : ''}</span></div>` +
     `<span class="count-row__num">${it ? plain(it.quantity) : '—'}</span>` +
     `<input class="count-row__counted" type="number" step="any" min="0" value="${plain(counted)}" ` +
     `aria-label="Counted of ${name}" data-input="setCountLine" data-id="${id}">` +
@@ -157,7 +160,9 @@ export function drawScannedLine(id, value, from, again) {
     );
     if (moved) {
       for (const row of box.querySelectorAll('.count-row--hit')) {
-        if (row.dataset.line !== String(id)) row.classList.remove('count-row--hit');
+        if (row.dataset.line === String(id)) continue;
+        row.classList.remove('count-row--hit');
+        row.querySelector('.count-row__added').textContent = '';
       }
       $('countLinesTitle').textContent = `Counted (${order.length})`;
     } else {
@@ -174,6 +179,9 @@ export function drawLineFigures(id, value) {
   if (!row) return false;
   const field = row.querySelector('input');
   if (document.activeElement !== field) field.value = plain(value);
+  const added = row.querySelector('.count-row__added');
+  const words = id === count.hitId ? addedText(count.hitAdded) : '';
+  if (added.textContent !== words) added.textContent = words;
   row.querySelector('.count-diff').outerHTML = diffMarkup(
     difference(value, count.lookups().byId.get(id), count.onHandAt.get(id)),
   );

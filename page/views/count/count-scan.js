@@ -1,14 +1,16 @@
 // Scanning in the stock count: what Enter in the scan field does with the
 // code, the items offered when a text matches names, and the message under
 // the field. A scanner types a code and Enter every few tens of
-// milliseconds; each scan is counted at once, in order.
+// milliseconds; each scan is counted at once, in order. A code that is no
+// SKU in the list is asked of the store (a maker's barcode, a case's code
+// counting its pack), and the scans behind it wait for its answer.
 
 import { state } from '../../state.js';
 import { esc, plain } from '../../rules/format.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { loadList } from '../item-list.js';
 import { ask } from '../../ui/current-view.js';
-import { lookUp } from '../../rules/count-rules.js';
+import { lookUpCode, lookUpSku } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
 import { warningTone } from '../../ui/warning-tone.js';
@@ -50,8 +52,22 @@ export function clearChoices() {
 
 export function scan(text) {
   if (!countShown()) return;
-  const found = lookUp(count.lookups().index, state.items, text);
-  const field = $('countScan');
+  count.answers.push(find(text));
+}
+
+// What a scan of text finds: at once for a SKU in the list, else once the
+// store has said whose barcode it is.
+function find(text) {
+  const bySku = lookUpSku(count.lookups().index, text);
+  if (bySku) return { text, found: bySku };
+  return DB.findCode(String(text).trim())
+    .catch(() => null)
+    .then((code) => ({ text, found: lookUpCode(code, count.lookups().byId, state.items, text) }));
+}
+
+// A scan's finding, in the order the scans came.
+count.answered = ({ text, found }) => {
+  if (!countShown()) return;
   clearChoices();
   if (found.kind === 'empty') {
     say('');
@@ -59,20 +75,25 @@ export function scan(text) {
   }
   if (found.kind === 'item') {
     say('');
-    countOneMore(Number(found.item.id));
+    countMore(Number(found.item.id), found.pack);
     return;
   }
-  field.value = String(text).trim();
-  field.select();
+  // The code is left in the field, selected, so the next scan types over
+  // it; not when the keys of a later scan are already coming into it.
+  const field = $('countScan');
+  if (!field.value) {
+    field.value = String(text).trim();
+    field.select();
+  }
   if (found.kind === 'none') {
     say(`No item with code ${found.code}`, true);
     warningTone();
     offerCode(found.code);
     return;
   }
-  say(`No SKU is ${field.value}. Pick the item you counted:`);
+  say(`No SKU is ${String(text).trim()}. Pick the item you counted:`);
   drawChoices(found.items);
-}
+};
 
 function drawChoices(items, action = 'pickCountItem', code = '') {
   const shown = items.slice(0, MAX_CHOICES);
@@ -147,7 +168,7 @@ export async function giveCodeToItem(id, code) {
   const row = unknownRow(code);
   if (row) row.remove();
   say('');
-  countOneMore(id);
+  countMore(id, 1);
   $('countScan').focus();
 }
 
@@ -157,13 +178,14 @@ export function newItemWithSku(code) {
   $('fSku').value = code;
 }
 
-// The scanned line is drawn at once; the list of the rest, which loses the
-// item, after that frame is painted.
-function countOneMore(id) {
+// The scanned line, added to by added pieces, is drawn at once; the list
+// of the rest, which loses the item, after that frame is painted.
+function countMore(id, added) {
   const again = count.hitId === id && count.order[0] === id;
   const wasCounted = count.counted.has(id);
-  const value = (count.counted.get(id) || 0) + 1;
+  const value = (count.counted.get(id) || 0) + added;
   count.hitId = id;
+  count.hitAdded = added;
   const from = count.setLine(id, value);
   drawScannedLine(id, value, from, again);
   if (!wasCounted) drawRestLater();
@@ -174,6 +196,6 @@ export function pickCountItem(id) {
   clearChoices();
   say('');
   $('countScan').value = '';
-  countOneMore(id);
+  countMore(id, 1);
   $('countScan').focus();
 }

@@ -14,12 +14,15 @@
 // - opening forgets scans meant for a view drawn before, then reads the
 //   draft once every write sent before has landed;
 // - a scan that comes before the draft is read waits for it (takeScans);
+// - a scan whose code is asked of the store holds back the scans behind it
+//   until it is answered (answers);
 // - a refused write reads the draft again and draws the view anew.
 
 import { state } from '../../state.js';
 import { attempt } from '../../ui/ui.js';
 import { draftFromStore, placeLine, skuIndex } from '../../rules/count-rules.js';
 import { ScanBursts } from '../../rules/scan-burst.js';
+import { InOrder } from '../../rules/in-order.js';
 
 class CountSession {
   constructor() {
@@ -37,6 +40,8 @@ class CountSession {
     this.order = [];
     // the line drawn highlighted: the last one scanned
     this.hitId = null;
+    // what the last scan added to that line (a case's code adds its pack)
+    this.hitAdded = 0;
     // The report of the count applied last (rules/count-report.js), kept
     // until it is closed or another count is applied; null when none.
     this.lastReport = null;
@@ -50,6 +55,10 @@ class CountSession {
     this.resyncWanted = false;
     this.redraw = () => {};
     this.waitingScans = [];
+    // What each scan found, applied by answered in the order the scans came:
+    // a code asked of the store answers after a SKU scanned behind it.
+    this.answered = () => {};
+    this.answers = new InOrder((answer) => this.answered(answer));
     this.restDrawPending = false;
     this.lookupsFor = null;
     this.byId = new Map();
@@ -79,7 +88,7 @@ class CountSession {
   async read() {
     const got = await this.writes.then(() => attempt(() => DB.getCount(), 'Could not load the count'));
     if (!got) return false;
-    Object.assign(this, draftFromStore(got.value), { hitId: null, loaded: true });
+    Object.assign(this, draftFromStore(got.value), { hitId: null, hitAdded: 0, loaded: true });
     this.changed();
     return true;
   }
@@ -90,6 +99,7 @@ class CountSession {
   open(redraw) {
     this.loaded = false;
     this.waitingScans = [];
+    this.answers.clear();
     this.redraw = redraw;
     return this.read();
   }

@@ -168,6 +168,7 @@ function removeCountLine(id) {
 // at 0 and its value is ready to type over.
 function addCountLine(id) {
   count.hitId = id;
+  count.hitAdded = 0;
   if (!count.counted.has(id)) count.setLine(id, 0);
   drawAll();
   const field = document.querySelector(`#countLines input[data-id="${id}"]`);
