@@ -103,6 +103,7 @@ test('barcodes on an item', async (t) => {
 
   await t.test('an order shows a line bought by the case as cases, and marks a quantity that is not whole cases', async () => {
     await page.press('Orders');
+    await waitFor(() => page.exists('#mainArea [data-action="newOrder"]'), { what: 'the orders list' });
     await page.press('New order', 'mainArea');
     await waitFor(() => page.exists('[data-action="startSuggestedOrder"]'), { what: 'the suggestions' });
     const suggested = await app.script(() =>

@@ -135,6 +135,7 @@ test('scans reach the count whatever has the focus', async (t) => {
       field.focus();
       field.select();
     }, easel);
+    await keyboardToWindow(app);
     await typeKeys('7', 90);
     await waitFor(async () => new Map((await draft(app)).lines).get(easel) === 7, { what: 'Easel counted 7' });
     before.set(easel, 7);
