@@ -60,18 +60,16 @@ async function openForWork(id) {
   }
 }
 
-// A SKU is found in the list; a code printed on the goods (a barcode) is
-// asked of the store before the list's first item is taken.
+// A SKU or a name is found in the list at once, so keys typed right behind
+// Enter reach the opened item; a code that finds nothing listed (a barcode
+// printed on the goods) is asked of the store.
 async function openFromSearch() {
   const text = $('searchInput').value;
-  const bySku = searchTarget(state.items, [], text);
-  if (bySku) return openForWork(Number(bySku.id));
-  if (text.trim()) {
-    const found = await DB.findCode(text).catch(() => null);
-    if (found) return openForWork(Number(found.id));
-  }
   const it = searchTarget(state.items, filtered(), text);
-  if (it) openForWork(Number(it.id));
+  if (it) return openForWork(Number(it.id));
+  if (!text.trim()) return undefined;
+  const found = await DB.findCode(text).catch(() => null);
+  return found ? openForWork(Number(found.id)) : undefined;
 }
 
 function searchKeydown(event) {
