@@ -92,7 +92,7 @@ test('the page-side bridge', async (t) => {
     }, id);
     assert.deepEqual(keys, [
       'id', 'name', 'sku', 'category', 'quantity', 'unit_cost', 'unit_price', 'low_stock',
-      'supplier', 'notes',
+      'supplier', 'notes', 'order_pack', 'min_order', 'barcodes',
     ]);
     await app.ok('delete_item', { id });
   });
