@@ -8,7 +8,7 @@ import { cursorIndex, rowsInView, setCursor } from './ui/virtual-list.js';
 import { filtered } from './views/item-list.js';
 import { loadItem, newItem, saveItem } from './views/item-editor.js';
 import { mayLeaveView } from './ui/current-view.js';
-import { openReceiveModal } from './views/receive.js';
+import { openReceiveModal } from './views/receive/receive.js';
 import { exportCSV } from './views/shell.js';
 
 function focusSearch() {

@@ -10,11 +10,14 @@ import { onWholeStore, provide } from './ui/current-view.js';
 import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, newItem, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
-import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from './views/receive.js';
+import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from './views/receive/receive.js';
 import { bizKeydown, closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
 import { readCountDraft, actions as countActions } from './views/count/count.js';
-import { scannerKeydown } from './views/count/count-keys.js';
+import { countScanPlace } from './views/count/count-keys.js';
+import { receiveScanKeydown, receiveScanPlace } from './views/receive/receive-scan.js';
+import { openAttach, actions as attachActions } from './views/attach-code.js';
+import { scannerKeydownFor } from './ui/scanner-keys.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData } from './views/refresh.js';
 import { actions as backupActions } from './views/backups.js';
@@ -39,6 +42,7 @@ const viewActions = [
   journalActions,
   labelsActions,
   ordersActions,
+  attachActions,
 ];
 
 function actionTable(tables) {
@@ -88,6 +92,7 @@ const keydownHandlers = [
   tabStaysInDialog,
   undoKeydown,
   importKeydown,
+  receiveScanKeydown,
   receiveKeydown,
   bizKeydown,
   ...keyHandlers,
@@ -99,6 +104,7 @@ provide({
   newItem,
   openReceiveForOrder,
   openReceivedLabels,
+  attachCode: openAttach,
   showUndoOffer,
   mayLeaveBusiness: mayLeaveBizModal,
   closeBusiness: closeBizModal,
@@ -110,8 +116,9 @@ onWholeStore(readCountDraft);
 // An opened dialog ends the offer to undo: its toast would cover the dialog.
 document.addEventListener('dialogopen', endOffer);
 
-// A scanner's keys go to the count before anything else sees them.
-window.addEventListener('keydown', scannerKeydown, true);
+// A scanner's keys go to the place that takes scans (the receive dialog,
+// else the count) before anything else sees them.
+window.addEventListener('keydown', scannerKeydownFor([receiveScanPlace, countScanPlace]), true);
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

@@ -30,10 +30,15 @@ export function scannerKey(event) {
 }
 
 export class ScanBursts {
-  constructor({ gap = GAP_MS, hold = HOLD_MS, runKeys = RUN_KEYS } = {}) {
+  // splitByPlace: a key landing somewhere else than the one before starts a
+  // new run until the run is known to be a scanner's. For a place whose
+  // fields are typed into one after the other (the receive dialog's lines),
+  // where quick typing in one field and then another is a person's.
+  constructor({ gap = GAP_MS, hold = HOLD_MS, runKeys = RUN_KEYS, splitByPlace = false } = {}) {
     this.gap = gap;
     this.hold = hold;
     this.runKeys = runKeys;
+    this.splitByPlace = splitByPlace;
     this.lastTime = null;
     this.run = [];
     this.scanner = false;
@@ -46,7 +51,8 @@ export class ScanBursts {
   // scan field), and the keys of the run that landed elsewhere and go to the
   // scan before it, oldest first.
   press({ time, key, target, before = null }) {
-    if (!this.continues(time)) {
+    const moved = this.splitByPlace && !this.scanner && this.run.length && this.run.at(-1).target !== target;
+    if (moved || !this.continues(time)) {
       this.run = [];
       this.scanner = false;
     }

@@ -158,5 +158,6 @@ export function closeDialog(id) {
 
 // The open dialog's Cancel button, for Escape to press.
 export function openDialogCancel() {
-  return document.querySelector('.modal-bg.open [data-cancel]');
+  const overlay = openOverlay();
+  return overlay ? overlay.querySelector('[data-cancel]') : null;
 }

@@ -166,3 +166,38 @@ test('only printable keys and Enter without Ctrl, Alt or Meta are a scanner\'s',
   ];
   for (const [event, want] of table) assert.equal(scannerKey(event), want, JSON.stringify(event));
 });
+
+test('where lines are typed one after the other, a field changed starts a new run', () => {
+  const QTY = 'qty field';
+  const COST = 'cost field';
+  const cases = [
+    {
+      name: 'quick typing in the filter, a quantity and a cost is a person\'s',
+      keys: [...typed('app', 3, SCAN_FIELD), ...typed('5', 3, QTY), ...typed('1.2', 3, COST)],
+      want: ['land', 'land', 'land', 'land', 'land', 'land', 'land'],
+    },
+    {
+      name: 'five quick keys in one field are a person\'s',
+      keys: typed('15.00', 3, COST),
+      want: ['land', 'land', 'land', 'land', 'land'],
+    },
+    {
+      name: 'a code in a line\'s field is taken back at its sixth key',
+      keys: typed('4006381\n', 3, QTY),
+      want: ['land', 'land', 'land', 'land', 'land', 'scan+40063', 'scan', 'scan'],
+    },
+    {
+      name: 'a short SKU and Enter in a line\'s field is a scan at its Enter',
+      keys: typed('A-1\n', 3, QTY),
+      want: ['land', 'land', 'land', 'scan+A-1'],
+    },
+    {
+      name: 'once known, a burst follows the focus to another field',
+      keys: [...typed('4006381', 3, QTY), ...typed('333931\n', 3, COST)],
+      want: ['land', 'land', 'land', 'land', 'land', 'scan+40063', 'scan', ...Array(7).fill('scan')],
+    },
+  ];
+  for (const { name, keys, want } of cases) {
+    assert.deepEqual(press(new ScanBursts({ runKeys: 6, splitByPlace: true }), keys), want, name);
+  }
+});

@@ -128,6 +128,8 @@ function offerCode(code) {
     'afterbegin',
     `<div class="count-unknown__row" data-code="${c}">` +
       `<span class="count-unknown__code">No item with code ${c}</span> ` +
+      `<button class="btn btn-secondary btn-sm" data-action="attachCountCode" data-code="${c}">` +
+      'Attach to an item…</button> ' +
       `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
       'Give it to an item without a SKU…</button> ' +
       `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
@@ -170,6 +172,19 @@ export async function giveCodeToItem(id, code) {
   say('');
   countMore(id, 1);
   $('countScan').focus();
+}
+
+// The code goes onto an item picked in the attach dialog as one of its
+// barcodes, and counts that item's pack once.
+export function attachCountCode(code) {
+  ask('attachCode', code, (id, pack) => {
+    if (!countShown()) return;
+    const row = unknownRow(code);
+    if (row) row.remove();
+    say('');
+    countMore(id, pack);
+    $('countScan').focus();
+  });
 }
 
 // Leaves the count (its lines are kept) for a new item holding the code.

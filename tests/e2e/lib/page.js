@@ -75,10 +75,17 @@ class Page {
   }
 
   // As type, at a person's pace: keys 50 ms apart. Keys as fast as WebDriver
-  // sends them are a barcode scanner's to the stock count, which gives them
-  // to its scan field.
+  // sends them are a barcode scanner's to the stock count and the receive
+  // dialog, which give them to their scan field.
   async typeByHand(id, text) {
     await this.type(id, '');
+    await this.keysByHand(text);
+  }
+
+  // Keys at a person's pace into the focused element, or into el once it
+  // has the focus.
+  async keysByHand(text, el = null) {
+    if (el) await this.app.script((e) => e.focus(), el);
     let keys = this.driver.actions();
     for (const key of text) keys = keys.pause(50).sendKeys(key);
     await keys.perform();

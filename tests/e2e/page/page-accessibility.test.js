@@ -103,6 +103,7 @@ test('accessibility of every view and the dialogs by keyboard', async (t) => {
       ['dialog', 'true', 'Backups'],
       // Named after the file the import preview above showed.
       ['dialog', 'true', 'Import stock.csv'],
+      ['dialog', 'true', 'Attach a code'],
     ]);
   });
 

@@ -162,4 +162,23 @@ test('scanning makers codes and case codes in the count', async (t) => {
     await app.inPage('views/count/count-session.js', (m) => m.count.writesDone());
     assert.deepEqual(await draft(app), before);
   });
+
+  await t.test('an unknown code attached to an item counts its pack there, and is found by later scans', async () => {
+    const before = new Map((await draft(app)).lines);
+    await page.find(`#countUnknown [data-action="attachCountCode"][data-code="${UNKNOWN}"]`).click();
+    await waitFor(() => app.script(() => document.getElementById('attachModal').classList.contains('open')), {
+      what: 'the attach dialog',
+    });
+    await page.typeByHand('attachSearch', 'NU-1');
+    await page.type('attachPack', '12');
+    await page.find(`#attachItems [data-id="${nut}"]`).click();
+    await waitFor(async () => new Map((await draft(app)).lines).get(nut) === before.get(nut) + 12, {
+      what: 'the nuts counted 12 more',
+    });
+    assert.equal(await page.exists(`#countUnknown .count-unknown__row[data-code="${UNKNOWN}"]`), false);
+    assert.deepEqual(await app.ok('find_code', { code: UNKNOWN }), { id: nut, pack: 12 });
+    await scanAsKeyboard(app, [UNKNOWN]);
+    await waitForStoredScans(app, [...before.values()].reduce((a, b) => a + b, 0) + 24);
+    assert.equal(new Map((await draft(app)).lines).get(nut), before.get(nut) + 24);
+  });
 });

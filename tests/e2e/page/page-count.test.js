@@ -225,10 +225,11 @@ test('a stock count with a barcode scanner', async (t) => {
     await waitFor(() => page.text('#countMessage').then((m) => m !== ''), { what: 'the message' });
     assert.equal(await page.text('#countMessage'), 'No item with code ZZ-404');
     assert.equal(await app.script(() => window.__tones), 1);
-    // The code can go to an item without a SKU or to a new item.
+    // The code can go to an item as one of its codes, to an item without a
+    // SKU as its SKU, or to a new item.
     assert.deepEqual(
       await app.script(() => [...document.querySelectorAll('#countUnknown button')].map((b) => b.textContent)),
-      ['Give it to an item without a SKU…', 'New item with this SKU', '\u2715'],
+      ['Attach to an item…', 'Give it to an item without a SKU…', 'New item with this SKU', '\u2715'],
     );
     const unknownCodes = () =>
       app.script(() => [...document.querySelectorAll('#countUnknown .count-unknown__code')].map((c) => c.textContent));

@@ -18,10 +18,12 @@ test('an order received at another cost than ordered', async (t) => {
   const [bolt] = await page.seed([{ name: 'Carriage bolt', sku: 'CB-8', quantity: 3, unit_cost: 16, supplier: 'Acme' }]);
   const id = await app.ok('save_order', { order: { supplier: 'Acme', lines: [{ id: bolt, quantity: 20, unit_cost: 17.1 }] } });
   await app.ok('mark_order_sent', { id });
+  // At a person's pace: keys as fast as WebDriver's are a scanner's, which
+  // the receive dialog gives to its filter.
   const typeInto = async (css, text) => {
     const field = await page.find(css);
     await field.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
-    await field.sendKeys(text);
+    await page.keysByHand(text, field);
   };
   // The order's line and footer as the user reads them, by column heading.
   const shown = () =>

@@ -168,7 +168,10 @@ test('the report and deliveries received against several items', async (t) => {
     // against the invoice; the cost field shows two decimals in full.
     assert.equal(await page.text('#recvTotal'), '2 lines · 8 units · $18.00 at cost');
     const cost = await receiveField(page, 'Apple', 'Cost');
-    await cost.sendKeys(Key.CONTROL, 'a', Key.NULL, '1234.56');
+    // By hand: keys as fast as WebDriver's are a scanner's, which the
+    // dialog gives to its filter.
+    await cost.sendKeys(Key.CONTROL, 'a', Key.NULL);
+    await page.keysByHand('1234.56', cost);
     assert.equal(await app.script((el) => el.scrollWidth <= el.clientWidth, cost), true, '1234.56 in full');
     await cost.sendKeys(Key.CONTROL, 'a', Key.NULL, '1.2');
 

@@ -198,7 +198,7 @@ test('screenshots of a shop at 1920 x 1080', async (t) => {
     await page.press('Receive');
     await page.type('recvRef', 'Fastfix invoice 20931');
     await (await receiveField(page, 'Wall plugs 6 mm, bag of 100', 'Qty')).sendKeys('50');
-    await (await receiveField(page, 'Wall plugs 6 mm, bag of 100', 'Cost')).sendKeys('1.15');
+    await page.keysByHand('1.15', await receiveField(page, 'Wall plugs 6 mm, bag of 100', 'Cost'));
     await (await receiveField(page, 'Work gloves, large', 'Qty')).sendKeys('12');
     assert.equal(
       await app.script(() => document.getElementById('receiveModal').classList.contains('open')),

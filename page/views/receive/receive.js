@@ -1,13 +1,14 @@
 // The receive stock dialog: a delivery typed against several products at
 // once and booked in one receive_stock call.
 
-import { cur, state } from '../state.js';
-import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../rules/format.js';
-import { $, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
-import { mountVirtualList, setCursor, unmountVirtualList } from '../ui/virtual-list.js';
-import { commit } from './refresh.js';
-import { ask } from '../ui/current-view.js';
-import { openLines } from '../rules/orders.js';
+import { cur, state } from '../../state.js';
+import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../../rules/format.js';
+import { $, closeDialog, markFieldError, openDialog, showToast } from '../../ui/ui.js';
+import { mountVirtualList, setCursor, unmountVirtualList } from '../../ui/virtual-list.js';
+import { commit } from '../refresh.js';
+import { ask } from '../../ui/current-view.js';
+import { openLines } from '../../rules/orders.js';
+import { attachReceiveCode, resetReceiveScan, whenScanned } from './receive-scan.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
 // at once; both happen before the next paint, so nobody sees the order.
@@ -30,6 +31,7 @@ function openReceive(order, draft) {
   $('recvRef').value = '';
   $('recvSearch').value = '';
   $('recvLabels').checked = false;
+  resetReceiveScan();
   openDialog('receiveModal');
   renderReceiveList();
   drawDeliveryTotal();
@@ -81,6 +83,18 @@ function receiveRows() {
   }
   return q ? state.items.filter((it) => matchesSearch(it, q)) : state.items;
 }
+
+// A scan of an item's code adds its pack to the item's line, and the line
+// is brought into view.
+function addScan(id, pack) {
+  const entry = state.recvDraft.get(id);
+  const before = entry ? readNumber(entry.qty) : 0;
+  setDraft(id, 'qty', String((Number.isNaN(before) ? 0 : before) + pack));
+  renderReceiveList();
+  const at = receiveRows().findIndex((it) => Number(it.id) === id);
+  if (at >= 0) setCursor($('recvList'), at);
+}
+whenScanned(addScan);
 
 export function renderReceiveList() {
   const box = $('recvList');
@@ -210,6 +224,7 @@ export const actions = {
   openReceiveModal,
   closeReceiveModal,
   renderReceiveList,
+  attachReceiveCode: (el) => attachReceiveCode(el.dataset.code),
   setDraft: (el) => setDraft(Number(el.dataset.id), el.dataset.field, el.value, el.validity.badInput),
   submitReceive,
 };
