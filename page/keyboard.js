@@ -6,7 +6,7 @@ import { skuKey } from './rules/item-fields.js';
 import { $ } from './ui/ui.js';
 import { cursorIndex, rowsInView, setCursor } from './ui/virtual-list.js';
 import { filtered } from './views/item-list.js';
-import { loadItem, newItem, saveItem } from './views/item-editor.js';
+import { newItem, openForWork, saveItem } from './views/item-editor.js';
 import { mayLeaveView } from './ui/current-view.js';
 import { openReceiveModal } from './views/receive/receive.js';
 import { exportCSV } from './views/shell.js';
@@ -47,18 +47,6 @@ export function searchTarget(items, shown, text) {
   return shown[0] || null;
 }
 
-// An item opened by keyboard (from the search field or a list) is ready for
-// the everyday next step, a movement of its stock: the focus in the
-// adjustment's quantity, selected.
-async function openForWork(id) {
-  if (!mayLeaveView()) return;
-  await loadItem(id);
-  const qty = $('fAdjQty');
-  if (state.currentId === id && state.view === 'editor' && qty) {
-    qty.focus();
-    qty.select();
-  }
-}
 
 // A SKU or a name is found in the list at once, so keys typed right behind
 // Enter reach the opened item; a code that finds nothing listed (a barcode

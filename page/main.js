@@ -18,6 +18,7 @@ import { countScanPlace } from './views/count/count-keys.js';
 import { receiveScanKeydown, receiveScanPlace } from './views/receive/receive-scan.js';
 import { openAttach, actions as attachActions } from './views/attach-code.js';
 import { scannerKeydownFor } from './ui/scanner-keys.js';
+import { itemScanPlace } from './views/item-scan.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData } from './views/refresh.js';
 import { actions as backupActions } from './views/backups.js';
@@ -117,8 +118,8 @@ onWholeStore(readCountDraft);
 document.addEventListener('dialogopen', endOffer);
 
 // A scanner's keys go to the place that takes scans (the receive dialog,
-// else the count) before anything else sees them.
-window.addEventListener('keydown', scannerKeydownFor([receiveScanPlace, countScanPlace]), true);
+// the count or the open item) before anything else sees them.
+window.addEventListener('keydown', scannerKeydownFor([receiveScanPlace, countScanPlace, itemScanPlace]), true);
 document.addEventListener('keydown', (event) => {
   if (event.defaultPrevented || event.isComposing) return;
   if (keydownHandlers.some((handle) => handle(event))) event.preventDefault();

@@ -61,6 +61,19 @@ export async function loadItem(id) {
   closeSidebarMobile();
 }
 
+// An item opened by keyboard (from the search field, a list or a scan) is
+// ready for the everyday next step, a movement of its stock: the focus in
+// the adjustment's quantity, selected.
+export async function openForWork(id) {
+  if (!mayLeaveView()) return;
+  await loadItem(id);
+  const qty = $('fAdjQty');
+  if (state.currentId === id && state.view === 'editor' && qty) {
+    qty.focus();
+    qty.select();
+  }
+}
+
 export function newItem() {
   state.currentId = null;
   showForm({ quantity: 0, low_stock: 0, unit_cost: 0, unit_price: 0, order_pack: 1, min_order: 0 });

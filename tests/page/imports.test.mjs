@@ -14,7 +14,7 @@ const root = process.env.PAGE_DIR || join(dirname(fileURLToPath(import.meta.url)
 // and the redraw after every write.
 const SHARED = new Set(['views/item-list.js', 'views/refresh.js']);
 // Modules that belong to another module's view.
-const PART_OF = { 'views/item-form.js': 'views/item-editor.js' };
+const PART_OF = { 'views/item-form.js': 'views/item-editor.js', 'views/item-scan.js': 'views/item-editor.js' };
 
 function modules(dir = root) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
