@@ -132,20 +132,32 @@ Result<void> replace_codes(sql::Connection& db, std::int64_t item_id,
   return {};
 }
 
-Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item_id) {
+Result<std::vector<BarcodeInput>> read_codes(sql::Connection& db, std::int64_t item_id) {
   auto statement =
       db.prepare("SELECT code,pack FROM item_barcode WHERE item_id=?1 ORDER BY position, code");
   if (!statement) return fail(statement.error());
   statement->bind(1, item_id);
-  out.begin_array();
+  std::vector<BarcodeInput> codes;
   for (;;) {
     auto row = statement->step();
     if (!row) return fail(row.error());
     if (!*row) break;
     RowReader reader(*statement);
-    out.begin_object().key("code").value(reader.text(0)).key("pack").value(reader.integer(1));
-    out.end_object();
+    BarcodeInput code{std::string(reader.text(0)), static_cast<double>(reader.integer(1))};
     if (!reader.ok()) return fail(reader.error());
+    codes.push_back(std::move(code));
+  }
+  return codes;
+}
+
+Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item_id) {
+  auto codes = read_codes(db, item_id);
+  if (!codes) return fail(codes.error());
+  out.begin_array();
+  for (const BarcodeInput& code : *codes) {
+    out.begin_object().key("code").value(code.code).key("pack").value(
+        static_cast<std::int64_t>(code.pack));
+    out.end_object();
   }
   out.end_array();
   return {};

@@ -30,6 +30,9 @@ Result<void> check_codes_free(sql::Connection& db, std::int64_t item_id, std::st
 Result<void> replace_codes(sql::Connection& db, std::int64_t item_id,
                            const std::vector<BarcodeInput>& codes);
 
+// The item's barcodes in their order.
+Result<std::vector<BarcodeInput>> read_codes(sql::Connection& db, std::int64_t item_id);
+
 // Writes the item's barcodes as [{code, pack}] in their order.
 Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item_id);
 

@@ -200,6 +200,11 @@ Result<LabelLine> read_label_line(const json& record) {
     return fail("invalid value: integer `" + std::to_string(line.copies) +
                 "`, expected 0 to 10000 copies for field `copies`");
   }
+  if (record.contains("code") && !record["code"].is_null()) {
+    std::string code;
+    if (auto ok = read_field(record, "code", code, read_text); !ok) return fail(ok.error());
+    line.code = std::move(code);
+  }
   return line;
 }
 

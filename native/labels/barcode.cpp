@@ -39,12 +39,25 @@ Symbology choose_symbology(std::string_view sku, bool qr) {
   return Symbology::code128;
 }
 
+Symbology choose_code_symbology(std::string_view code, bool qr) {
+  if (qr) return Symbology::qr;
+  if (has_gs1_check_digit(code, 13)) return Symbology::ean13;
+  if (has_gs1_check_digit(code, 12)) return Symbology::upca;
+  if (has_gs1_check_digit(code, 8)) return Symbology::ean8;
+  if (has_gs1_check_digit(code, 14)) return Symbology::itf14;
+  return Symbology::code128;
+}
+
 std::string_view symbology_name(Symbology symbology) {
   switch (symbology) {
     case Symbology::ean13:
       return "EAN-13";
     case Symbology::upca:
       return "UPC-A";
+    case Symbology::ean8:
+      return "EAN-8";
+    case Symbology::itf14:
+      return "ITF-14";
     case Symbology::code128:
       return "Code 128";
     case Symbology::qr:
@@ -68,6 +81,18 @@ Result<Barcode> encode_barcode(std::string_view sku, Symbology symbology) {
       symbol->symbology = BARCODE_UPCA;
       code.quiet_left = code.quiet_right = 9;
       break;
+    case Symbology::ean8:
+      symbol->symbology = BARCODE_EANX;
+      code.quiet_left = code.quiet_right = 7;  // GS1's quiet zones for EAN-8
+      break;
+    case Symbology::itf14:
+      // The bearer bars the library would draw around it are left off:
+      // they guard against a short scan on a rough carton, not on a label.
+      symbol->symbology = BARCODE_ITF14;
+      symbol->output_options = 0;
+      symbol->border_width = 0;
+      code.quiet_left = code.quiet_right = 10;
+      break;
     case Symbology::code128:
       symbol->symbology = BARCODE_CODE128;
       code.quiet_left = code.quiet_right = 10;
@@ -78,9 +103,15 @@ Result<Barcode> encode_barcode(std::string_view sku, Symbology symbology) {
       break;
   }
   symbol->input_mode = UNICODE_MODE;
+  // The library works out the check digit of ITF-14 and EAN-8 itself and
+  // takes the digits before it (eight digits would be an EAN-13 to it); the
+  // one given was checked when the symbology was chosen.
+  std::string_view input = sku;
+  if (symbology == Symbology::itf14) input = sku.substr(0, 13);
+  if (symbology == Symbology::ean8) input = sku.substr(0, 7);
   const int status =
-      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(sku.data()),
-                      static_cast<int>(sku.size()));
+      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(input.data()),
+                      static_cast<int>(input.size()));
   if (status >= ZINT_ERROR) {
     return fail("The SKU \u201C" + std::string(sku) + "\u201D cannot be written as " +
                 std::string(symbology_name(symbology)) + ": " + symbol->errtxt);

@@ -8,7 +8,7 @@
 
 namespace corvantis {
 
-enum class Symbology { ean13, upca, code128, qr };
+enum class Symbology { ean13, upca, ean8, itf14, code128, qr };
 
 // Whether text is all ASCII digits of length `digits` whose last digit is the
 // GS1 check digit of the others (EAN-13 with 13, UPC-A with 12).
@@ -17,6 +17,11 @@ bool has_gs1_check_digit(std::string_view text, std::size_t digits);
 // The symbology a SKU is printed in: EAN-13 for 13 digits with a valid check
 // digit, UPC-A for 12 such digits, otherwise Code 128; QR when asked for.
 Symbology choose_symbology(std::string_view sku, bool qr);
+
+// The symbology a barcode printed on the goods is printed in: a retail code
+// in its own (EAN-13, UPC-A, EAN-8 by length, a case's GTIN-14 as ITF-14,
+// each with a valid check digit), anything else Code 128; QR when asked for.
+Symbology choose_code_symbology(std::string_view code, bool qr);
 
 std::string_view symbology_name(Symbology symbology);
 

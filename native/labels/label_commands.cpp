@@ -11,6 +11,7 @@
 #include "base/json_writer.hpp"
 #include "base/money.hpp"
 #include "base/text.hpp"
+#include "codes/item_codes.hpp"
 #include "labels/label_document.hpp"
 #include "print/pdf.hpp"
 #include "store/row_reader.hpp"
@@ -26,7 +27,33 @@ struct ItemLabel {
   std::string sku;
   std::string name;
   double price = 0;
+  std::vector<BarcodeInput> codes;
 };
+
+// The code a label prints and how: the one asked for (the SKU or one of
+// the item's barcodes), else the item's first barcode of one piece, the
+// code on the goods a scan at the till reads, else its SKU. Empty when the
+// item has neither.
+struct PrintedCode {
+  std::string text;
+  bool barcode = false;
+};
+
+Result<PrintedCode> printed_code(const ItemLabel& item, const std::optional<std::string>& asked) {
+  const std::string sku(trim_white_space(item.sku));
+  if (asked) {
+    const std::string code(trim_white_space(*asked));
+    for (const BarcodeInput& each : item.codes) {
+      if (each.code == code) return PrintedCode{code, true};
+    }
+    if (!code.empty() && code == sku) return PrintedCode{sku, false};
+    return fail("\u201C" + code + "\u201D is not a code of " + item.name);
+  }
+  for (const BarcodeInput& each : item.codes) {
+    if (each.pack == 1) return PrintedCode{each.code, true};
+  }
+  return PrintedCode{sku, false};
+}
 
 struct Prepared {
   LabelSheet sheet;
@@ -50,8 +77,11 @@ Result<Prepared> read_request(Store& store, const LabelRequest& request) {
       if (!found) return fail(found.error());
       if (!*found) return fail("No such item");
       RowReader row(*item);
-      ItemLabel label{std::string(row.text(0)), std::string(row.text(1)), row.number(2)};
+      ItemLabel label{std::string(row.text(0)), std::string(row.text(1)), row.number(2), {}};
       if (!row.ok()) return fail(row.error());
+      auto codes = codes::read_codes(db, line.id);
+      if (!codes) return fail(codes.error());
+      label.codes = std::move(*codes);
       prepared.items.emplace(line.id, std::move(label));
     }
     auto currency = db.prepare("SELECT currency FROM business WHERE id=1");
@@ -68,7 +98,7 @@ Result<Prepared> read_request(Store& store, const LabelRequest& request) {
   });
 }
 
-// The labels as a document; items without a SKU get none.
+// The labels as a document; items with neither a SKU nor a barcode get none.
 Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelRequest& request) {
   auto prepared = read_request(store, request);
   if (!prepared) return fail(prepared.error());
@@ -78,35 +108,40 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
                 " labels on this sheet");
   }
   std::vector<LabelContent> contents;
-  std::map<std::int64_t, int> content_of;
+  // One label's content per item and code printed.
+  std::map<std::pair<std::int64_t, std::string>, int> content_of;
   std::vector<int> order;
   std::int64_t total = 0;
-  bool any_sku = false;
+  bool any_code = false;
   for (const LabelLine& line : request.labels) {
     const ItemLabel& item = prepared->items.at(line.id);
-    const std::string sku(trim_white_space(item.sku));
-    any_sku = any_sku || !sku.empty();
-    if (sku.empty() || line.copies == 0) continue;
+    auto printed = printed_code(item, line.code);
+    if (!printed) return fail(printed.error());
+    const std::string& text = printed->text;
+    any_code = any_code || !text.empty();
+    if (text.empty() || line.copies == 0) continue;
     total += line.copies;
     if (total > kMostLabels) {
       return fail("At most " + std::to_string(kMostLabels) + " labels can be printed at once");
     }
-    auto known = content_of.find(line.id);
+    auto known = content_of.find({line.id, text});
     if (known == content_of.end()) {
-      const Symbology symbology = choose_symbology(sku, request.qr);
-      auto code = encode_barcode(sku, symbology);
+      const Symbology symbology = printed->barcode ? choose_code_symbology(text, request.qr)
+                                                   : choose_symbology(text, request.qr);
+      auto code = encode_barcode(text, symbology);
       if (!code) return fail(code.error());
-      if (auto fits = fit_code(sheet, *code, sku, kPdfDpi); !fits) return fail(fits.error());
-      contents.push_back(LabelContent{sku, item.name,
+      if (auto fits = fit_code(sheet, *code, text, kPdfDpi); !fits) return fail(fits.error());
+      contents.push_back(LabelContent{text, item.name,
                                       request.price ? money_text(item.price, prepared->symbol) : "",
                                       std::move(*code)});
-      known = content_of.emplace(line.id, static_cast<int>(contents.size() - 1)).first;
+      known =
+          content_of.emplace(std::pair{line.id, text}, static_cast<int>(contents.size() - 1)).first;
     }
     order.insert(order.end(), static_cast<std::size_t>(line.copies), known->second);
   }
   if (order.empty()) {
-    return fail(any_sku ? "No labels to print: every number of copies is 0"
-                        : "None of these items has a SKU to print");
+    return fail(any_code ? "No labels to print: every number of copies is 0"
+                         : "None of these items has a SKU to print");
   }
   return std::make_unique<LabelDocument>(sheet, std::move(contents), std::move(order),
                                          static_cast<int>(request.skip));

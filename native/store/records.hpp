@@ -55,6 +55,9 @@ struct BusinessInput {
 struct LabelLine {
   std::int64_t id = 0;
   std::int64_t copies = 1;
+  // The code to print, the item's SKU or one of its barcodes; none: its
+  // first barcode of one piece, else its SKU.
+  std::optional<std::string> code;
 };
 
 // What save_labels and print_labels are asked for.

@@ -20,19 +20,31 @@ export function readCopies(text) {
   return n <= MOST_COPIES ? n : null;
 }
 
-// entries: [{ item, copies }]. The lines to ask labels for (items with a SKU
-// and at least one copy, in order) and the names of the items without a SKU.
+// entries: [{ item, copies, code }]. The lines to ask labels for (items with
+// a SKU or a code chosen, and at least one copy, in order; the code when one
+// was chosen) and the names of the items with neither.
 export function labelRequestLines(entries) {
   const lines = [];
   const withoutSku = [];
-  for (const { item, copies } of entries) {
-    if (!String(item.sku ?? '').trim()) {
+  for (const { item, copies, code } of entries) {
+    if (!code && !String(item.sku ?? '').trim()) {
       withoutSku.push(item.name || 'An unnamed item');
       continue;
     }
-    if (copies > 0) lines.push({ id: item.id, copies });
+    if (copies > 0) lines.push(code ? { id: item.id, copies, code } : { id: item.id, copies });
   }
   return { lines, withoutSku };
+}
+
+// The codes a label of an item (as get_item answers it) can print, and the
+// one printed unless another is chosen: its first barcode of one piece (the
+// code on the goods), else its SKU. [] when it has neither.
+export function labelCodes(item) {
+  const sku = String(item.sku ?? '').trim();
+  const barcodes = (item.barcodes || []).map((b) => ({ code: b.code, pack: Number(b.pack) }));
+  const codes = [...barcodes.map((b) => b.code), ...(sku ? [sku] : [])];
+  const piece = barcodes.find((b) => b.pack === 1);
+  return { codes, chosen: piece ? piece.code : sku || codes[0] || '' };
 }
 
 // The note shown before printing when some items have no SKU.

@@ -7,6 +7,7 @@ import { state } from '../state.js';
 import { esc } from '../rules/format.js';
 import {
   copiesFor,
+  labelCodes,
   labelRequestLines,
   noSkuNote,
   readCopies,
@@ -36,11 +37,19 @@ async function openLabels(items, copiesOf, fromList = false) {
   openDialog('labelsModal');
 }
 
-// From the item editor: the open item, copies defaulting to its quantity.
-export function openItemLabels() {
+// From the item editor: the open item, copies defaulting to its quantity,
+// with its codes to choose from when it has more than one.
+export async function openItemLabels() {
   const item = state.items.find((it) => it.id === state.currentId);
   if (!item) return;
-  openLabels([item], (it) => copiesFor(it.quantity));
+  const got = await attempt(() => DB.getItem(item.id), 'Could not open item');
+  if (!got || !got.value) return;
+  const { codes, chosen } = labelCodes(got.value);
+  await openLabels([item], (it) => copiesFor(it.quantity));
+  if (entries.length !== 1 || entries[0].item !== item || !codes.length) return;
+  entries[0].codes = codes;
+  entries[0].code = chosen;
+  renderEntries();
 }
 
 // After a delivery: the received lines, copies the quantities received.
@@ -92,12 +101,31 @@ function renderEntries() {
     .map(
       (e, i) =>
         `<div class="labels-row"><span class="labels-row__name">${esc(e.item.name)}</span>` +
-        `<span class="labels-row__sku">${esc(e.item.sku || '—')}</span>` +
+        codeMarkup(e, i) +
         `<input type="number" min="0" step="1" value="${e.copies}" data-index="${i}" ` +
         `data-input="setLabelCopies" aria-label="Labels for ${esc(e.item.name)}"></div>`,
     )
     .join('');
   renderSummary();
+}
+
+// The code a row's labels print: chosen from the item's codes when it has
+// several, else the one it has.
+function codeMarkup(e, i) {
+  if (!e.codes || e.codes.length < 2) {
+    return `<span class="labels-row__sku">${esc(e.code || e.item.sku || '—')}</span>`;
+  }
+  const options = e.codes
+    .map((c) => `<option value="${esc(c)}"${c === e.code ? ' selected' : ''}>${esc(c)}</option>`)
+    .join('');
+  return (
+    `<select class="labels-row__code" data-index="${i}" data-change="setLabelCode" ` +
+    `aria-label="Code printed on the labels of ${esc(e.item.name)}">${options}</select>`
+  );
+}
+
+function setLabelCode(el) {
+  entries[Number(el.dataset.index)].code = el.value;
 }
 
 function renderSummary() {
@@ -217,6 +245,7 @@ export const actions = {
   closeLabels: () => closeDialog('labelsModal'),
   chooseLabelSheet: showSheet,
   setLabelCopies,
+  setLabelCode,
   setLabelCopiesMode: setCopiesMode,
   labelsSummary: renderSummary,
   saveLabels,

@@ -4,6 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   copiesFor,
+  labelCodes,
   labelRequestLines,
   noSkuNote,
   readCopies,
@@ -49,6 +50,33 @@ test('items without a SKU get no line and are named', () => {
     noSkuNote(['a', 'b', 'c', 'd', 'e', 'f', 'g']),
     'No label for a, b, c, d, e and 2 more: they have no SKU.',
   );
+});
+
+test('a label prints the first piece code on the goods unless another code is chosen', () => {
+  const cases = [
+    [{ sku: 'BO-24' }, ['BO-24'], 'BO-24'],
+    [{ sku: ' ', barcodes: [] }, [], ''],
+    [
+      { sku: 'BO-24', barcodes: [{ code: '14006381333938', pack: 24 }, { code: '96385074', pack: 1 }] },
+      ['14006381333938', '96385074', 'BO-24'],
+      '96385074',
+    ],
+    [{ sku: 'BO-24', barcodes: [{ code: '14006381333938', pack: 24 }] }, ['14006381333938', 'BO-24'], 'BO-24'],
+    [{ sku: '', barcodes: [{ code: '14006381333938', pack: 24 }] }, ['14006381333938'], '14006381333938'],
+  ];
+  for (const [item, codes, chosen] of cases) {
+    assert.deepEqual(labelCodes(item), { codes, chosen }, JSON.stringify(item));
+  }
+  // A chosen code goes with the line, and makes an item without a SKU printable.
+  const { lines, withoutSku } = labelRequestLines([
+    { item: { id: 5, name: 'Nuts', sku: '' }, copies: 3, code: '96385074' },
+    { item: { id: 6, name: 'Tape', sku: 'T-1' }, copies: 1 },
+  ]);
+  assert.deepEqual(lines, [
+    { id: 5, copies: 3, code: '96385074' },
+    { id: 6, copies: 1 },
+  ]);
+  assert.deepEqual(withoutSku, []);
 });
 
 test('sheets needed count the skipped cells', () => {

@@ -19,7 +19,39 @@ test('labels from the editor and from the list', async (t) => {
     { name: 'Olive oil', sku: '4006381333931', quantity: 3 },
     { name: 'Cable', sku: 'CABLE-1', quantity: 2 },
     { name: 'Loose nails', quantity: 50 },
+    {
+      name: 'Bolts M8',
+      sku: 'BO-24',
+      quantity: 1,
+      barcodes: [
+        { code: '14006381333938', pack: 24 },
+        { code: '96385074', pack: 1 },
+      ],
+    },
   ]);
+  const px = (mm) => Math.round((mm / 25.4) * 300);
+  // What zbar reads in a cell of the 3 × 7 sheet, cut out at 300 dpi.
+  const readCell = (pdf, cell) => {
+    const x = 7.2 + (cell % 3) * 66.04;
+    const y = 15.15 + Math.floor(cell / 3) * 38.1;
+    const png = path.join(home.root, `cell-${cell}`);
+    execFileSync('pdftoppm', ['-r', '300', '-png', '-singlefile', '-x', px(x), '-y', px(y), '-W', px(63.5), '-H', px(38.1), pdf, png].map(String));
+    try {
+      return execFileSync('zbarimg', ['--quiet', '--raw', `${png}.png`], { encoding: 'utf8' }).trim();
+    } catch (error) {
+      if (error.status !== 4) throw error; // 4: no code in the picture
+      return '';
+    }
+  };
+  const saveAs = async (target) => {
+    const before = await visibleWindows();
+    await page.press('Save PDF…', 'labelsModal');
+    await waitForNewWindow(before);
+    await xdotool('key', 'ctrl+a');
+    await xdotool('type', '--delay', '10', target);
+    await xdotool('key', 'Return');
+    await page.toast('Labels saved', 20000);
+  };
 
   await t.test('Labels… in the editor: copies at the quantity on hand, saved and read back', async () => {
     await page.redrawn(() => page.clickRow('Olive oil'));
@@ -34,32 +66,41 @@ test('labels from the editor and from the list', async (t) => {
     assert.equal(await page.text('#labelsTotal'), '3 labels on 1 sheet');
 
     const target = path.join(home.root, 'olive-labels.pdf');
-    const before = await visibleWindows();
-    await page.press('Save PDF…', 'labelsModal');
-    await waitForNewWindow(before);
-    await xdotool('key', 'ctrl+a');
-    await xdotool('type', '--delay', '10', target);
-    await xdotool('key', 'Return');
-    await page.toast('Labels saved', 20000);
+    await saveAs(target);
 
-    // Each of the first six cells of the 3 × 7 sheet cut out at 300 dpi:
-    // the two skipped ones and the one after the three labels hold nothing.
-    const px = (mm) => Math.round((mm / 25.4) * 300);
+    // Each of the first six cells: the two skipped ones and the one after
+    // the three labels hold nothing.
     const found = [];
-    for (let cell = 0; cell < 6; cell++) {
-      const x = 7.2 + (cell % 3) * 66.04;
-      const y = 15.15 + Math.floor(cell / 3) * 38.1;
-      const png = path.join(home.root, `cell-${cell}`);
-      execFileSync('pdftoppm', ['-r', '300', '-png', '-singlefile', '-x', px(x), '-y', px(y), '-W', px(63.5), '-H', px(38.1), target, png].map(String));
-      let read = '';
-      try {
-        read = execFileSync('zbarimg', ['--quiet', '--raw', `${png}.png`], { encoding: 'utf8' }).trim();
-      } catch (error) {
-        if (error.status !== 4) throw error; // 4: no code in the picture
-      }
-      found.push(read);
-    }
+    for (let cell = 0; cell < 6; cell++) found.push(readCell(target, cell));
     assert.deepEqual(found, ['', '', '4006381333931', '4006381333931', '4006381333931', '']);
+  });
+
+  await t.test('an item with barcodes prints the piece code on its goods, or the code chosen', async () => {
+    await page.redrawn(() => page.clickRow('Bolts M8'));
+    await page.press('Labels…', 'mainArea');
+    await waitFor(() => page.exists('#labelsList select'), { what: 'the code to choose' });
+    const select = () =>
+      app.script(() => {
+        const el = document.querySelector('#labelsList select');
+        return { value: el.value, options: [...el.options].map((o) => o.value) };
+      });
+    assert.deepEqual(await select(), { value: '96385074', options: ['14006381333938', '96385074', 'BO-24'] });
+    const piece = path.join(home.root, 'bolt-piece.pdf');
+    await saveAs(piece);
+    assert.equal(readCell(piece, 0), '96385074');
+    // The case's code, chosen: the decoder gives back what find_code finds.
+    await page.press('Labels…', 'mainArea');
+    await waitFor(() => page.exists('#labelsList select'), { what: 'the code to choose' });
+    await app.script(() => {
+      const el = document.querySelector('#labelsList select');
+      el.value = '14006381333938';
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    const caseFile = path.join(home.root, 'bolt-case.pdf');
+    await saveAs(caseFile);
+    const read = readCell(caseFile, 0);
+    assert.equal(read, '14006381333938');
+    assert.deepEqual(await app.ok('find_code', { code: read }), { id: await app.inPage('state.js', (m) => m.state.currentId), pack: 24 });
   });
 
   await t.test('Labels for this list…: one each, and a note for an item without a SKU', async () => {
@@ -74,12 +115,13 @@ test('labels from the editor and from the list', async (t) => {
       ]),
     );
     assert.deepEqual(rows, [
+      ['Bolts M8', '1'],
       ['Cable', '1'],
       ['Loose nails', '1'],
       ['Olive oil', '1'],
     ]);
     assert.equal(await page.text('#labelsNote'), 'No label for Loose nails: it has no SKU.');
-    assert.equal(await page.text('#labelsTotal'), '2 labels on 1 sheet');
+    assert.equal(await page.text('#labelsTotal'), '3 labels on 1 sheet');
     await page.press('Cancel', 'labelsModal');
     await waitFor(
       () => app.script(() => !document.getElementById('labelsModal').classList.contains('open')),

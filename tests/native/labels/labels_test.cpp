@@ -188,6 +188,54 @@ TEST_F(LabelsTest, EachCellHoldsItsItemsCode) {
   EXPECT_THAT(text.out, ::testing::Not(HasSubstr("Loose")));
 }
 
+// An item with barcodes prints the code on its goods, read back by a
+// scanner's decoder as exactly the code find_code finds the item by: its
+// first piece code by default, the code asked for otherwise, each in its
+// own symbology; an item with barcodes and no SKU gets labels too.
+TEST_F(LabelsTest, LabelsPrintTheCodeOnTheGoodsInItsOwnSymbology) {
+  const auto bolt = add_item({{"name", "Bolts M8"},
+                              {"sku", "BO-24"},
+                              {"barcodes",
+                               {{{"code", "14006381333938"}, {"pack", 24}},
+                                {{"code", "96385074"}, {"pack", 1}},
+                                {{"code", "4006381333931"}, {"pack", 1}}}}});
+  const auto nut = add_item(
+      {{"name", "Nuts"}, {"sku", ""}, {"barcodes", {{{"code", "036000291452"}, {"pack", 1}}}}});
+  const auto shop = add_item(
+      {{"name", "Washers"}, {"sku", "W-1"}, {"barcodes", {{{"code", "SHOP 17"}, {"pack", 1}}}}});
+
+  const auto pdf = save({{"labels",
+                          {{{"id", bolt}, {"copies", 1}},
+                           {{"id", bolt}, {"copies", 1}, {"code", "14006381333938"}},
+                           {{"id", bolt}, {"copies", 1}, {"code", " 4006381333931 "}},
+                           {{"id", bolt}, {"copies", 1}, {"code", "BO-24"}},
+                           {{"id", nut}, {"copies", 1}},
+                           {{"id", shop}, {"copies", 1}}}},
+                         {"sheet", "a4-63.5x38.1"}});
+  const json geometry = sheet("a4-63.5x38.1");
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"EAN-8:96385074", "96385074"},
+      {"I2/5:14006381333938", "14006381333938"},
+      {"EAN-13:4006381333931", "4006381333931"},
+      {"CODE-128:BO-24", "BO-24"},
+      {"EAN-13:0036000291452", "036000291452"},
+      {"CODE-128:SHOP 17", "SHOP 17"},
+  };
+  for (int cell = 0; cell < static_cast<int>(expected.size()); ++cell) {
+    const auto& [read, code] = expected[cell];
+    EXPECT_EQ(read_cell(pdf, geometry, 1, cell % 3, cell / 3), std::vector<std::string>{read})
+        << "cell " << cell;
+    const json found = json::parse(ok("find_code", json{{"code", code}}.dump()));
+    EXPECT_EQ(found["id"], cell < 4 ? bolt : cell == 4 ? nut : shop) << code;
+  }
+
+  EXPECT_EQ(error("save_labels",
+                  json{{"labels", {{{"id", nut}, {"copies", 1}, {"code", "4006381333931"}}}},
+                       {"sheet", "a4-63.5x38.1"}}
+                      .dump()),
+            "\u201C4006381333931\u201D is not a code of Nuts");
+}
+
 // Names in any script are shaped and drawn from a font that has them; the
 // price is never cut.
 TEST_F(LabelsTest, NamesInAnyScriptComeBackFromTheLabels) {
