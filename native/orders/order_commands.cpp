@@ -1,5 +1,8 @@
 #include "orders/order_commands.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/file_replace.hpp"
 #include "base/json_writer.hpp"
 #include "base/money.hpp"
@@ -38,8 +41,24 @@ Result<Paper> read_paper(Store& store, std::int64_t id) {
   });
 }
 
+// A line's quantity in the supplier's units: whole cases of the order pack,
+// and the pieces over ("2 + 4") when it is not whole cases.
+std::string cases_text(double quantity, double pack) {
+  const double cases = std::floor(quantity / pack);
+  const double over = quantity - cases * pack;
+  return over > 0 ? quantity_text(cases) + " + " + quantity_text(over) : quantity_text(cases);
+}
+
+bool bought_in_packs(const orders::Order& order) {
+  return std::any_of(order.lines.begin(), order.lines.end(), [](const orders::OrderLine& line) {
+    return line.ordered > 0 && line.order_pack > 1;
+  });
+}
+
 // The order on A4: to the supplier, its lines with their totals, and the
 // note. Lines received without being ordered are not part of what was asked.
+// When any line is bought in packs, each line says its pack and how many
+// cases the quantity is.
 ReportDocument order_document(const Paper& paper) {
   const orders::Order& order = paper.order;
   const std::string symbol = currency_symbol(paper.letterhead.currency);
@@ -49,18 +68,28 @@ ReportDocument order_document(const Paper& paper) {
   input.date = when.substr(0, 10);
   ReportBlock lines;
   lines.heading = "To: " + (order.supplier.empty() ? std::string("No supplier") : order.supplier);
-  lines.columns = {{"SKU", false, 1.3},
-                   {"Item", false, 3},
-                   {"Quantity", true, 1},
-                   {"Unit cost", true, 1.1},
-                   {"Line total", true, 1.2}};
+  const bool packs = bought_in_packs(order);
+  lines.columns = {{"SKU", false, 1.3}, {"Item", false, 3}};
+  if (packs) lines.columns.insert(lines.columns.end(), {{"Pack", true, 0.8}, {"Cases", true, 1}});
+  lines.columns.insert(
+      lines.columns.end(),
+      {{"Quantity", true, 1}, {"Unit cost", true, 1.1}, {"Line total", true, 1.2}});
   for (const orders::OrderLine& line : order.lines) {
     if (line.ordered <= 0) continue;
-    lines.rows.push_back({line.sku, line.name, quantity_text(line.ordered),
-                          unit_cost_text(line.unit_cost, symbol),
-                          money_text(line.ordered * line.unit_cost, symbol)});
+    std::vector<std::string> row{line.sku, line.name};
+    if (packs) {
+      const bool pack = line.order_pack > 1;
+      row.push_back(pack ? quantity_text(line.order_pack) : "");
+      row.push_back(pack ? cases_text(line.ordered, line.order_pack) : "");
+    }
+    row.insert(row.end(), {quantity_text(line.ordered), unit_cost_text(line.unit_cost, symbol),
+                           money_text(line.ordered * line.unit_cost, symbol)});
+    lines.rows.push_back(std::move(row));
   }
-  lines.rows.push_back({"", "Total", "", "", money_text(order.total(), symbol)});
+  std::vector<std::string> total{"", "Total"};
+  if (packs) total.insert(total.end(), {"", ""});
+  total.insert(total.end(), {"", "", money_text(order.total(), symbol)});
+  lines.rows.push_back(std::move(total));
   input.blocks.push_back(std::move(lines));
   if (!order.note.empty()) input.blocks.push_back(ReportBlock{"Note", {}, {}, order.note});
   // Until it is sent, the paper says it is no order yet.
@@ -74,7 +103,9 @@ ReportDocument order_document(const Paper& paper) {
 }
 
 Result<std::string> order_csv(const orders::Order& order) {
-  std::string text = "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total\r\n";
+  // Pack and Cases come last, so a reader of the older columns finds them
+  // where they were; Cases is empty when the quantity is not whole cases.
+  std::string text = "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total,Pack,Cases\r\n";
   const std::string number = orders::order_number(order.id);
   for (const orders::OrderLine& line : order.lines) {
     if (line.ordered <= 0) continue;
@@ -90,6 +121,15 @@ Result<std::string> order_csv(const orders::Order& order) {
          {line.ordered, line.unit_cost, stock_value(line.ordered, line.unit_cost)}) {
       row += ',';
       if (!csv::append_number(row, figure)) return fail("A figure of the order is out of range");
+    }
+    const double pack = line.order_pack >= 1 ? line.order_pack : 1;
+    const double cases = line.ordered / pack;
+    row += ',';
+    if (!csv::append_number(row, pack)) return fail("A figure of the order is out of range");
+    row += ',';
+    const bool whole = pack == 1 || cases == std::floor(cases);
+    if (whole && !csv::append_number(row, cases)) {
+      return fail("A figure of the order is out of range");
     }
     text += row + "\r\n";
   }

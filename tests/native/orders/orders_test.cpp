@@ -595,14 +595,59 @@ TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
   std::stringstream content;
   content << csv.rdbuf();
   EXPECT_EQ(content.str(),
-            "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total\r\n"
-            "PO-0001,Acme Supplies,B-8,\"Bolt, 8 mm\",120,0.15,18\r\n"
-            "PO-0001,Acme Supplies,T-50,\"Tape \"\"wide\"\"\",2.5,4,10\r\n");
+            "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total,Pack,Cases\r\n"
+            "PO-0001,Acme Supplies,B-8,\"Bolt, 8 mm\",120,0.15,18,1,120\r\n"
+            "PO-0001,Acme Supplies,T-50,\"Tape \"\"wide\"\"\",2.5,4,10,1,2.5\r\n");
   EXPECT_THAT(desktop.offered_names, ElementsAre("PO-0001.pdf", "PO-0001.csv"));
 
   desktop.save_path.reset();
   EXPECT_EQ(ok("export_order_csv", json{{"id", id}}.dump()), "null");
   EXPECT_EQ(error("save_order_pdf", R"({"id":5})"), "No such order");
+}
+
+// A line bought by the case says on paper and in CSV how many cases of
+// which pack it is; a quantity that is not whole cases says the pieces over
+// on paper and leaves Cases empty in CSV; lines of single pieces leave the
+// pack columns empty on paper.
+TEST_F(OrdersTest, ThePaperAndTheCsvShowPacksAndCases) {
+  const auto bolt = add_item({{"name", "Bolts"}, {"sku", "B-24"}, {"order_pack", 24}});
+  const auto nut = add_item({{"name", "Nuts"}, {"sku", "N-12"}, {"order_pack", 12}});
+  const auto tape = add_item({{"name", "Tape"}, {"sku", "T-1"}});
+  const auto id =
+      draft("Acme", json::array({line(bolt, 48, 0.1), line(nut, 30, 0.05), line(tape, 3, 2)}));
+
+  desktop.save_path = (dir / "order.pdf").string();
+  EXPECT_EQ(ok("save_order_pdf", json{{"id", id}}.dump()), json(*desktop.save_path).dump());
+  const std::string text = pdf_text(dir / "order.pdf");
+  EXPECT_THAT(text, HasSubstr("Pack"));
+  EXPECT_THAT(text, HasSubstr("Cases"));
+  // Each line's first cells in order: SKU, item, pack, cases, quantity
+  // (pdftotext reads the thin spaces of "2 + 6" as none).
+  std::istringstream lines(text);
+  std::vector<std::string> rows;
+  for (std::string each; std::getline(lines, each);) {
+    std::istringstream words(each);
+    std::vector<std::string> cells;
+    for (std::string word; words >> word;) cells.push_back(word);
+    if (!cells.empty() && (cells[0] == "B-24" || cells[0] == "N-12" || cells[0] == "T-1")) {
+      std::string joined;
+      for (std::size_t i = 0; i < cells.size() && i < 6; ++i) joined += (i ? " " : "") + cells[i];
+      rows.push_back(joined);
+    }
+  }
+  EXPECT_THAT(rows, ElementsAre("B-24 Bolts 24 2 48 $0.10", "N-12 Nuts 12 2+6 30 $0.05",
+                                "T-1 Tape 3 $2.00 $6.00"));
+
+  desktop.save_path = (dir / "order.csv").string();
+  EXPECT_EQ(ok("export_order_csv", json{{"id", id}}.dump()), json(*desktop.save_path).dump());
+  std::ifstream csv(dir / "order.csv", std::ios::binary);
+  std::stringstream content;
+  content << csv.rdbuf();
+  EXPECT_EQ(content.str(),
+            "Order,Supplier,SKU,Item,Quantity,Unit cost,Line total,Pack,Cases\r\n"
+            "PO-0001,Acme,B-24,Bolts,48,0.1,4.8,24,2\r\n"
+            "PO-0001,Acme,N-12,Nuts,30,0.05,1.5,12,\r\n"
+            "PO-0001,Acme,T-1,Tape,3,2,6,1,3\r\n");
 }
 
 // An order whose total is no amount could be neither printed nor received:
