@@ -130,6 +130,36 @@ void find_code_sku_floor(benchmark::State& state) {
   }
 }
 
+// The editor saves an item with its codes as they were: the codes it has
+// already are not looked for again. Beside it, the same save without the
+// codes' key, which leaves them alone.
+void save_item_codes(benchmark::State& state, bool with_codes) {
+  auto seeded = coded_store(item_count(state));
+  if (!seeded) return state.SkipWithError(seeded.error().c_str());
+  Store& store = (*seeded)->store();
+  NoDesktop desktop;
+  const auto id = (*seeded)->item_ids()[item_count(state) / 2];
+  const Reply got = invoke(store, desktop, "get_item", nlohmann::json{{"id", id}}.dump());
+  if (!got.ok) return state.SkipWithError(got.text.c_str());
+  nlohmann::json item = nlohmann::json::parse(got.text);
+  if (!with_codes) item.erase("barcodes");
+  item.erase("quantity");
+  const std::string args = nlohmann::json{{"item", item}}.dump();
+  for (auto _ : state) {
+    Reply reply = invoke(store, desktop, "save_item", args);
+    if (!reply.ok) return state.SkipWithError(reply.text.c_str());
+  }
+}
+
+void save_item_with_its_codes(benchmark::State& state) {
+  save_item_codes(state, true);
+}
+void save_item_without_codes(benchmark::State& state) {
+  save_item_codes(state, false);
+}
+
+BENCHMARK(save_item_with_its_codes)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(save_item_without_codes)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_code_case)->Apply(at_item_counts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(find_code_case_floor)->Apply(at_item_counts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(find_code_sku)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);

@@ -64,8 +64,20 @@ Result<std::vector<BarcodeInput>> checked_codes(const std::vector<BarcodeInput>&
 }
 
 Result<void> check_codes_free(sql::Connection& db, std::int64_t item_id, std::string_view sku,
-                              const std::vector<BarcodeInput>& codes, bool check_sku) {
+                              const std::vector<BarcodeInput>& given, bool check_sku) {
   const std::string own_key = check_sku ? sku_key(sku) : std::string();
+  // A code the item has already was free when it was saved and has stayed
+  // so (a SKU is checked against every barcode when it changes): only the
+  // new ones are looked for, so an item saved with its codes as they were
+  // does not read every SKU of the store.
+  auto had = read_codes(db, item_id);
+  if (!had) return fail(had.error());
+  std::unordered_set<std::string> old_codes;
+  for (const BarcodeInput& code : *had) old_codes.insert(code.code);
+  std::vector<BarcodeInput> codes;
+  for (const BarcodeInput& code : given) {
+    if (!old_codes.contains(code.code)) codes.push_back(code);
+  }
   if (codes.empty() && own_key.empty()) return {};
   auto on_item = db.prepare(
       "SELECT i.name FROM item_barcode b JOIN inventory i ON i.id=b.item_id "
