@@ -95,14 +95,26 @@ export function draftTotal(draft) {
 }
 
 // The receive dialog's lines for an order: what is still to come of each
-// line at the order's cost, as item id -> { qty, cost } texts.
+// line at the order's cost, as item id -> { qty, cost } texts; a line bought
+// by the case also has its pack, so its cost may be typed per case.
 export function openLines(order) {
   const open = new Map();
   for (const l of order.lines) {
     const rest = l.ordered - l.received;
-    if (rest > 0) open.set(l.id, { qty: String(rest), cost: String(l.unit_cost), bad: {} });
+    if (!(rest > 0)) continue;
+    const entry = { qty: String(rest), cost: String(l.unit_cost), bad: {} };
+    if (Number(l.order_pack) > 1) entry.pack = Number(l.order_pack);
+    open.set(l.id, entry);
   }
   return open;
+}
+
+// The cost a received line books per piece, from the cost typed: per piece
+// as typed, or, where the line is bought by the case and its cost was typed
+// per case, that cost shared over the pack (the stock's average is worked
+// per piece).
+export function pieceCost(typed, entry) {
+  return entry.per === 'case' && entry.pack > 1 ? typed / entry.pack : typed;
 }
 
 // Whether a line's units came at another cost than ordered (to the cent,

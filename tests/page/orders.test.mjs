@@ -9,6 +9,7 @@ import {
   draftTotal,
   draftsDiffer,
   openLines,
+  pieceCost,
   offPack,
   orderToSave,
   packText,
@@ -79,6 +80,20 @@ test('a delivery owes what is still to come of each line at the order cost', () 
     ],
   };
   assert.deepEqual([...openLines(order)], [[1, { qty: '4', cost: '3', bad: {} }]]);
+  const packed = { ...order, lines: [{ ...order.lines[0], order_pack: 24, unit_cost: 0.1 }] };
+  assert.deepEqual([...openLines(packed)], [[1, { qty: '4', cost: '0.1', bad: {}, pack: 24 }]]);
+  // A cost typed per case is booked per piece; per piece, or without a
+  // pack, as typed.
+  const cases = [
+    [2.4, { per: 'case', pack: 24 }, 0.1],
+    [2.4, { per: 'piece', pack: 24 }, 2.4],
+    [2.4, { pack: 24 }, 2.4],
+    [2.4, { per: 'case' }, 2.4],
+    [0, { per: 'case', pack: 12 }, 0],
+  ];
+  for (const [typed, entry, want] of cases) {
+    assert.ok(Math.abs(pieceCost(typed, entry) - want) < 1e-12, JSON.stringify([typed, entry]));
+  }
   assert.deepEqual(
     draftFromOrder(order).lines.map((l) => l.id),
     [1, 2, 3],

@@ -7,7 +7,7 @@ import { $, closeDialog, markFieldError, openDialog, showToast } from '../../ui/
 import { mountVirtualList, setCursor, unmountVirtualList } from '../../ui/virtual-list.js';
 import { commit } from '../refresh.js';
 import { ask } from '../../ui/current-view.js';
-import { openLines } from '../../rules/orders.js';
+import { openLines, pieceCost } from '../../rules/orders.js';
 import { attachReceiveCode, resetReceiveScan, whenScanned } from './receive-scan.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
@@ -127,8 +127,28 @@ function receiveRowMarkup(it) {
     '<input type="number" step="0.01" min="0" placeholder="Cost" title="New unit cost (optional)" ' +
     `aria-label="New unit cost of ${name} (optional)"${errorClass(draft, 'cost')} ` +
     `value="${esc(draft ? draft.cost : '')}" data-input="setDraft" data-id="${id}" data-field="cost">` +
+    costPerMarkup(draft, id, name) +
     '</div>'
   );
+}
+
+// A line of an order bought by the case: its cost typed per piece or per
+// case, chosen beside the cost.
+function costPerMarkup(draft, id, name) {
+  if (!draft || !(draft.pack > 1)) return '';
+  const perCase = draft.per === 'case';
+  return (
+    `<select class="recv-per" data-change="setCostPer" data-id="${id}" aria-label="Cost of ${name} typed per">` +
+    `<option value="piece"${perCase ? '' : ' selected'}>each</option>` +
+    `<option value="case"${perCase ? ' selected' : ''}>per ${draft.pack}</option></select>`
+  );
+}
+
+function setCostPer(id, per) {
+  const entry = state.recvDraft.get(id);
+  if (!entry) return;
+  entry.per = per;
+  drawDeliveryTotal();
 }
 
 const errorClass = (draft, field) => (draft && draft.refused === field ? ' class="field-error"' : '');
@@ -188,7 +208,7 @@ export function receiveLines(draft) {
     if (!(qty > 0)) continue;
     const line = { id, qty };
     const cost = readNumber(entry.cost);
-    if (!Number.isNaN(cost)) line.cost = cost;
+    if (!Number.isNaN(cost)) line.cost = pieceCost(cost, entry);
     lines.push(line);
   }
   return lines;
@@ -225,6 +245,7 @@ export const actions = {
   closeReceiveModal,
   renderReceiveList,
   attachReceiveCode: (el) => attachReceiveCode(el.dataset.code),
+  setCostPer: (el) => setCostPer(Number(el.dataset.id), el.value),
   setDraft: (el) => setDraft(Number(el.dataset.id), el.dataset.field, el.value, el.validity.badInput),
   submitReceive,
 };
