@@ -58,9 +58,9 @@ function purchasingMarkup(it) {
   if (!('order_pack' in it)) return '';
   return (
     '<div class="grid3 form-gap-above">' +
-    '<div><label for="fOrderPack">Order pack (pieces a unit bought holds)</label>' +
+    '<div><label for="fOrderPack" title="How many pieces one unit bought from the supplier holds">Order pack</label>' +
     `<input id="fOrderPack" type="number" min="1" step="1" value="${plain(it.order_pack)}"></div>` +
-    '<div><label for="fMinOrder">Minimum order (pieces)</label>' +
+    '<div><label for="fMinOrder" title="The fewest pieces an order asks for">Minimum order</label>' +
     `<input id="fMinOrder" type="number" min="0" step="any" value="${plain(it.min_order)}"></div>` +
     '</div>'
   );
