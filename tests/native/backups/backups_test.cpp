@@ -235,6 +235,51 @@ TEST_F(BackupTest, RestoreCanItselfBeUndone) {
   EXPECT_NE(first, second);
 }
 
+// The movements' kept sums, as the store keeps them and as they follow from
+// the movements themselves.
+std::string kept_sums(RawDb& db) {
+  std::string all;
+  for (const std::string& row : db.rows("SELECT * FROM movement_total ORDER BY item_id")) {
+    all += row + "\n";
+  }
+  return all;
+}
+std::string sums_of_movements(RawDb& db) {
+  std::string all;
+  for (const std::string& row : db.rows(
+           "SELECT item_id, count(*), count(CASE WHEN change > 0 THEN 1 END), "
+           "count(CASE WHEN change < 0 THEN 1 END), total(CASE WHEN change > 0 THEN change END), "
+           "total(CASE WHEN change < 0 THEN -change END) FROM stock_log "
+           "WHERE item_id IS NOT NULL GROUP BY item_id ORDER BY item_id")) {
+    all += row + "\n";
+  }
+  return all;
+}
+
+TEST_F(BackupTest, RestoreLeavesTheStoresOwnSchemaAndKeptSumsThatGoOnBeingKept) {
+  fill(*db, 30, 200);
+  const std::string name = create()["name"];
+  const auto schema = [&] {
+    return db->rows(
+        "SELECT type || '|' || name || '|' || ifnull(sql, '') FROM sqlite_schema "
+        "ORDER BY type, name");
+  };
+  const auto before = schema();
+  ok("adjust_stock", R"({"id":4,"change":-2,"reason":"sold"})");
+  ok("delete_item", R"({"id":5})");
+
+  restore(name);
+
+  EXPECT_EQ(schema(), before);
+  EXPECT_EQ(kept_sums(*db), sums_of_movements(*db));
+  EXPECT_THAT(kept_sums(*db), HasSubstr("\n5|"));
+  // The triggers that keep them are back and at work.
+  ok("adjust_stock", R"({"id":4,"change":7,"reason":"found"})");
+  ok("delete_item", R"({"id":6})");
+  db->exec("UPDATE stock_log SET change = -change WHERE id = 10");
+  EXPECT_EQ(kept_sums(*db), sums_of_movements(*db));
+}
+
 TEST_F(BackupTest, NamesThatAreNotListedAreRefusedAndTouchNothing) {
   add_item({{"name", "Bolt"}});
   const std::string real = create()["name"];
