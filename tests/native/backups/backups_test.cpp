@@ -193,6 +193,7 @@ TEST(FileAddressTest, EscapesAllButUnreservedBytesAndSeparators) {
 TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsABackupOfWhatItReplaced) {
   fill(*db, 20, 40, "kept");
   ok("save_business", R"({"business":{"name":"Old Shop","email":"a@b.c","currency":"EUR"}})");
+  ok("save_language", R"({"language":"de"})");
   const std::string backed_up = db->snapshot();
   const std::string name = create()["name"];
 
@@ -200,11 +201,13 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsABackupOfWhatItReplaced) {
   add_item({{"name", "Added later"}, {"quantity", 9}});
   ok("adjust_stock", R"({"id":1,"change":-4,"reason":"sold"})");
   ok("save_business", R"({"business":{"name":"New Shop","email":"","currency":"USD"}})");
+  ok("save_language", R"({"language":"fr"})");
   const std::string replaced = db->snapshot();
 
   EXPECT_EQ(restore(name), "null");
 
   EXPECT_EQ(db->snapshot(), backed_up);
+  EXPECT_EQ(ok("get_language"), R"("de")");
   EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
   // Ids go on from where the backup left off, as sqlite_sequence came back too.
   EXPECT_EQ(add_item({{"name", "after restore"}}), 21);
