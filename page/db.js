@@ -34,7 +34,7 @@
   // The store's version is asked for just before it, so that a write by
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
-    'list_items', 'get_business', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
+    'list_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
   ]);
@@ -81,6 +81,10 @@
     saveBusiness: (business) => call('save_business', { business }),
     saveLogo: (logo) => call('save_logo', { logo }),
     removeLogo: () => call('remove_logo'),
+    // The interface language: one of the seven codes (en, de, fr, es, it,
+    // nl, pt-BR), the system's until one is chosen.
+    getLanguage: () => call('get_language'),
+    saveLanguage: (language) => call('save_language', { language }),
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),
     // Stock count.

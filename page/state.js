@@ -30,7 +30,16 @@ export const state = {
   recvOrder: null,
   // The business profile as loaded and edited; its currency drives money.
   bizData: { name: '', email: '', currency: 'USD', logo: '' },
+  // The interface language (get_language), whose region decides how
+  // numbers are typed and shown.
+  language: 'en',
 };
+
+// The interface language as the page and the document know it.
+export function setLanguage(language) {
+  state.language = language || 'en';
+  if (typeof document !== 'undefined') document.documentElement.lang = state.language;
+}
 
 export function cur() {
   return (state.bizData && state.bizData.currency) || 'USD';

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -217,39 +218,45 @@ Result<sql::Connection> open_store_for_copy(const fs::path& data_dir) {
   return db;
 }
 
-Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path,
-                                  const std::stop_token& stop) {
-  Counts counts;
-  {
-    // One read transaction for the copy and the counts, so they see the same
-    // state; it is started by a first read here, as a copy begun outside a
-    // transaction would run in one of its own. Counting after the copy finds
-    // the file already mapped in.
-    auto snapshot = sql::Transaction::begin_read(source);
-    if (!snapshot) return fail(snapshot.error());
-    if (auto read = source.exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !read) {
-      return fail(read.error());
-    }
-    auto target = sql::Connection::open(part_path.string());
-    if (!target) return fail(target.error());
-    // The file is not a backup until it is checked and renamed, and it is
-    // flushed as a whole below, so it needs no journal and no syncs of its own.
-    if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
-      return fail(fast.error());
-    }
-    if (auto copied = sql::copy_database(source, *target, stop); !copied) {
-      return fail(copied.error());
-    }
-    // A store another program switched to write-ahead logging passes that
-    // on in the file's header; a backup says rollback journal, so reading
-    // it never leaves -wal and -shm files beside it.
-    if (auto rollback = target->exec("PRAGMA journal_mode=DELETE"); !rollback) {
-      return fail(rollback.error());
-    }
-    auto source_counts = count_rows(source);
-    if (!source_counts) return fail(source_counts.error());
-    counts = *source_counts;
+namespace {
+
+// The first half of write_checked_copy: the copy, and the counts of the
+// store it was copied from.
+Result<Counts> write_copy(sql::Connection& source, const fs::path& part_path,
+                          const std::stop_token& stop) {
+  // One read transaction for the copy and the counts, so they see the same
+  // state; it is started by a first read here, as a copy begun outside a
+  // transaction would run in one of its own. Counting after the copy finds
+  // the file already mapped in.
+  auto snapshot = sql::Transaction::begin_read(source);
+  if (!snapshot) return fail(snapshot.error());
+  if (auto read = source.exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !read) {
+    return fail(read.error());
   }
+  auto target = sql::Connection::open(part_path.string());
+  if (!target) return fail(target.error());
+  // The file is not a backup until it is checked and renamed, and it is
+  // flushed as a whole by check_copy, so it needs no journal and no syncs of
+  // its own.
+  if (auto fast = target->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"); !fast) {
+    return fail(fast.error());
+  }
+  if (auto copied = sql::copy_database(source, *target, stop); !copied) {
+    return fail(copied.error());
+  }
+  // A store another program switched to write-ahead logging passes that
+  // on in the file's header; a backup says rollback journal, so reading
+  // it never leaves -wal and -shm files beside it.
+  if (auto rollback = target->exec("PRAGMA journal_mode=DELETE"); !rollback) {
+    return fail(rollback.error());
+  }
+  return count_rows(source);
+}
+
+// The second half: the copy at part_path checked, found to hold counts, and
+// flushed. Reads only the copy, so it may run while the store is written.
+Result<void> check_copy(const fs::path& part_path, const Counts& counts,
+                        const std::stop_token& stop) {
   const UniqueFd part(::open(part_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (part.get() < 0) return fail(system_text(errno));
   // The disk writes the copy out while the check reads it from memory.
@@ -262,38 +269,72 @@ Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_
                 std::to_string(counts.items) + " and " + std::to_string(counts.movements));
   }
   if (::fsync(part.get()) != 0) return fail(system_text(errno));
+  return {};
+}
+
+}  // namespace
+
+Result<Counts> write_checked_copy(sql::Connection& source, const fs::path& part_path,
+                                  const std::stop_token& stop) {
+  auto counts = write_copy(source, part_path, stop);
+  if (!counts) return fail(counts.error());
+  if (auto checked = check_copy(part_path, *counts, stop); !checked) return fail(checked.error());
   return counts;
 }
 
 namespace {
 
-// make_backup with the folder lock held.
-Result<Entry> make_backup_locked(Folder& backups, Kind kind, std::int64_t now,
-                                 const std::stop_token& stop) {
+// A backup copied into its .part file, not yet checked nor named.
+struct CopiedBackup {
+  BackupName name;
+  std::unique_ptr<PartFile> part;
+  Counts counts;
+};
+
+// The first half of make_backup_locked: the copy of the store.
+Result<CopiedBackup> copy_store_locked(Folder& backups, Kind kind, std::int64_t now,
+                                       const std::stop_token& stop) {
   auto source = open_store_for_copy(backups.data_dir());
   if (!source) return fail("Backup failed: " + source.error());
-  const fs::path folder = backup_folder(backups.data_dir());
-  auto made = new_part_file(folder, kind, now);
+  auto made = new_part_file(backup_folder(backups.data_dir()), kind, now);
   if (!made) return fail("Backup failed: " + made.error());
-  const auto& [name, part_path] = *made;
-  PartFile part(part_path);
-
-  auto counts = write_checked_copy(*source, part.path(), stop);
+  CopiedBackup copied{made->first, std::make_unique<PartFile>(made->second), {}};
+  auto counts = write_copy(*source, copied.part->path(), stop);
   if (!counts) return fail("Backup failed: " + counts.error());
-  const fs::path path = folder / name.file_name();
+  copied.counts = *counts;
+  return copied;
+}
+
+// The second half: the copy checked, flushed, renamed into place; older
+// backups pruned. Touches no file but the backups'.
+Result<Entry> finish_backup_locked(Folder& backups, CopiedBackup& copied, std::int64_t now,
+                                   const std::stop_token& stop) {
+  if (auto checked = check_copy(copied.part->path(), copied.counts, stop); !checked) {
+    return fail("Backup failed: " + checked.error());
+  }
+  const fs::path folder = backup_folder(backups.data_dir());
+  const fs::path path = folder / copied.name.file_name();
   std::error_code error;
-  fs::rename(part.path(), path, error);
+  fs::rename(copied.part->path(), path, error);
   if (error) return fail("Backup failed: " + error.message());
-  part.keep();
+  copied.part->keep();
   if (auto synced = sync_folder(folder); !synced) {
     return fail("Backup failed: " + synced.error());
   }
 
   const auto bytes = static_cast<std::int64_t>(fs::file_size(path, error));
-  backups.state().counts[path] = {bytes, fs::last_write_time(path, error), *counts};
+  backups.state().counts[path] = {bytes, fs::last_write_time(path, error), copied.counts};
   // The new backup is safe whatever pruning meets; it is never pruned itself.
   (void)prune_locked(backups, now);
-  return entry_of({name, path}, *counts, bytes);
+  return entry_of({copied.name, path}, copied.counts, bytes);
+}
+
+// make_backup with the folder lock held.
+Result<Entry> make_backup_locked(Folder& backups, Kind kind, std::int64_t now,
+                                 const std::stop_token& stop) {
+  auto copied = copy_store_locked(backups, kind, now, stop);
+  if (!copied) return fail(copied.error());
+  return finish_backup_locked(backups, *copied, now, stop);
 }
 
 // The name the new store is attached to the store by while its rows are
@@ -380,28 +421,55 @@ Result<void> delete_backup(Folder& folder, std::string_view name) {
   return {};
 }
 
+namespace {
+
+// The backup opened for its rows to be copied while open_checked checks it
+// on a connection of its own; nothing copied counts until the check passed.
+Result<sql::Connection> open_for_copy(const fs::path& file, FileOrigin origin) {
+  // Only a plain file is opened: SQLite would wait forever on a FIFO.
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return fail(kNotABackup);
+  auto db = open_backup_file(file);
+  if (!db) return fail(db.error());
+  if (origin == FileOrigin::own) {
+    if (auto mapped = db->exec(kMapWholeFile); !mapped) return fail(mapped.error());
+  }
+  // Ended by closing the connection.
+  if (auto begun = db->exec("BEGIN DEFERRED"); !begun) return fail(begun.error());
+  return db;
+}
+
+}  // namespace
+
 Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& file,
                           FileOrigin origin, std::int64_t now) {
   std::error_code error;
   if (fs::equivalent(file, backups.data_dir() / kStoreFileName, error)) return fail(kStoreItself);
-  // The file is held open in the state it was checked in until it is copied.
-  auto checked = open_checked(file, origin);
-  if (!checked) return fail(checked.error());
+  // The whole check of the file runs beside the copy of its rows (both only
+  // read it), and its answer comes first: a file that fails it is refused
+  // for that, whatever the copy met.
+  auto checking = std::async(std::launch::async, [&] { return open_checked(file, origin); });
 
   // The new store is built in the backup folder, under its lock so that no
   // removal of leftovers takes it meanwhile.
   const std::lock_guard guard(backups.state().mutex);
   const fs::path folder = backup_folder(backups.data_dir());
-  fs::create_directories(folder, error);
-  if (error) return fail("Nothing was restored: cannot make the backup folder: " + error.message());
   PartFile part(folder / kRestorePart);
-  fs::remove(part.path(), error);
-  if (const UniqueFd made(
-          ::open(part.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-      made.get() < 0) {
-    return fail("Nothing was restored: " + system_text(errno));
-  }
-  auto copied = copy_known_rows(checked->connection, file, origin, part.path());
+  Result<Counts> copied = [&]() -> Result<Counts> {
+    fs::create_directories(folder, error);
+    if (error) return fail("cannot make the backup folder: " + error.message());
+    fs::remove(part.path(), error);
+    if (const UniqueFd made(
+            ::open(part.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        made.get() < 0) {
+      return fail(system_text(errno));
+    }
+    auto source = open_for_copy(file, origin);
+    if (!source) return fail(source.error());
+    return copy_known_rows(*source, file, origin, part.path());
+  }();
+  auto checked = checking.get();
+  if (!checked) return fail(checked.error());
   if (!copied) {
     if (is_refusal(copied.error())) return fail(copied.error());
     return fail("Nothing was restored: " + copied.error());
@@ -426,13 +494,18 @@ Result<void> restore_into(sql::Connection& db, Folder& backups, const fs::path& 
     // neither the backup nor the restored store.
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail("Nothing was restored: " + transaction.error());
-    if (auto before = make_backup_locked(backups, Kind::before_restore, now, {}); !before) {
-      return fail("Nothing was restored: " + before.error());
-    }
+    auto before = copy_store_locked(backups, Kind::before_restore, now, {});
+    if (!before) return fail("Nothing was restored: " + before.error());
+    // The copy is checked, flushed and named while the rows are replaced;
+    // nothing is committed until it is safe on the disk.
+    auto finishing = std::async(std::launch::async,
+                                [&] { return finish_backup_locked(backups, *before, now, {}); });
     // The store's own journal makes the change all or nothing.
-    if (auto replaced = replace_rows(db, kRestored); !replaced) {
-      return fail("Nothing was restored: " + replaced.error());
+    auto replaced = replace_rows(db, kRestored);
+    if (auto finished = finishing.get(); !finished) {
+      return fail("Nothing was restored: " + finished.error());
     }
+    if (!replaced) return fail("Nothing was restored: " + replaced.error());
     if (auto committed = transaction->commit(); !committed) {
       return fail("Nothing was restored: " + committed.error());
     }

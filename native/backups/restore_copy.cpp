@@ -431,6 +431,39 @@ Result<Counts> copy_known_rows(sql::Connection& source, const std::filesystem::p
   return counts;
 }
 
+namespace {
+
+// The movements' kept sums come over from the new store, which made them
+// from the same movements by the same statements (create_tables): the table
+// with its rows, then the triggers that keep it, each made by the new
+// store's own text of it (the triggers are the only ones the store has).
+Result<void> copy_movement_totals(sql::Connection& db, const char* attached) {
+  const std::string schema_of = std::string(attached) + ".sqlite_schema";
+  std::vector<std::string> made;
+  {
+    auto statements =
+        prepare(db, "SELECT sql FROM " + schema_of +
+                        " WHERE (type='table' AND name='movement_total') OR type='trigger' "
+                        "ORDER BY type='trigger'");
+    if (!statements) return fail(statements.error());
+    for (int rc; (rc = sqlite3_step(statements->get())) != SQLITE_DONE;) {
+      if (rc != SQLITE_ROW) return fail(db.error_text());
+      made.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statements->get(), 0)));
+    }
+  }
+  if (made.size() < 2) return fail("the new store lacks the movements' kept sums");
+  if (auto table = db.exec(made.front().c_str()); !table) return fail(table.error());
+  const std::string rows =
+      std::string("INSERT INTO main.movement_total SELECT * FROM ") + attached + ".movement_total";
+  if (auto copied = db.exec(rows.c_str()); !copied) return fail(copied.error());
+  for (std::size_t i = 1; i < made.size(); ++i) {
+    if (auto trigger = db.exec(made[i].c_str()); !trigger) return fail(trigger.error());
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<void> replace_rows(sql::Connection& db, const char* attached) {
   // The store's own bookkeeping of movements would take every copied
   // movement for a new one; it is made again once the rows are in.
@@ -452,7 +485,7 @@ Result<void> replace_rows(sql::Connection& db, const char* attached) {
                                    "INSERT INTO main.sqlite_sequence SELECT * FROM ") +
                                attached + ".sqlite_sequence";
   if (auto copied = db.exec(sequence.c_str()); !copied) return fail(copied.error());
-  if (auto totals = db.exec(schema::kMakeMovementTotals); !totals) return fail(totals.error());
+  if (auto totals = copy_movement_totals(db, attached); !totals) return fail(totals.error());
   return db.exec(schema::kCorrectionTriggers);
 }
 

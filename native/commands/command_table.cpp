@@ -1,5 +1,6 @@
 #include "commands/command_table.hpp"
 
+#include "base/languages.hpp"
 #include "commands/commands.hpp"
 
 namespace corvantis {
@@ -134,6 +135,20 @@ constexpr Command kCommands[] = {
      Access::writes, Asks::nothing},
     {"remove_logo", [](const Call& c) { return commands::remove_logo(c.store); }, Access::writes,
      Asks::nothing},
+    {"get_language", [](const Call& c) { return commands::get_language(c.store); }, Access::reads,
+     Asks::nothing},
+    {"save_language",
+     [](const Call& c) {
+       return c.args.text("language")
+           .and_then([&](const std::string& language) -> Result<std::string> {
+             if (!is_interface_language(language)) {
+               return fail(
+                   c.args.invalid("language", "expected one of en, de, fr, es, it, nl, pt-BR"));
+             }
+             return commands::save_language(c.store, language);
+           });
+     },
+     Access::writes, Asks::nothing},
     {"export_csv", [](const Call& c) { return commands::export_csv(c.store, c.desktop); },
      Access::writes, Asks::user},
     {"open_url",

@@ -4,6 +4,7 @@
 // handler directly. Each capability declares its own in its folder.
 #include "backups/backup_commands.hpp"
 #include "commands/item_commands.hpp"
+#include "commands/language_commands.hpp"
 #include "count/count_commands.hpp"
 #include "export/export_commands.hpp"
 #include "import/import_commands.hpp"

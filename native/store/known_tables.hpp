@@ -180,6 +180,12 @@ inline constexpr KnownColumn kPurchaseOrderReceiptCostColumns[] = {
     {"unit_cost", ColumnKind::number, false, &kOrderAmount},
 };
 
+// The interface language the user chose.
+inline constexpr KnownColumn kInterfaceLanguageColumns[] = {
+    {"id", ColumnKind::key},
+    {"language", ColumnKind::text},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -197,6 +203,7 @@ inline constexpr KnownTable kKnownTables[] = {
     {"item_barcode", kItemBarcodeColumns, false},
     {"item_purchasing", kItemPurchasingColumns, false},
     {"purchase_order_receipt_cost", kPurchaseOrderReceiptCostColumns, false},
+    {"interface_language", kInterfaceLanguageColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

@@ -305,6 +305,15 @@ CREATE TABLE IF NOT EXISTS item_purchasing (
 );
 )sql";
 
+// The interface language the user chose, beside the business profile (whose
+// table keeps its columns): row 1 once a language was chosen.
+inline constexpr const char* kLanguageTable = R"sql(
+CREATE TABLE IF NOT EXISTS interface_language (
+  id INTEGER PRIMARY KEY,
+  language TEXT
+);
+)sql";
+
 inline constexpr const char* kSeedBusiness =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency) "
     "VALUES (1,'My Business','','','','USD')";

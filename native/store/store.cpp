@@ -123,6 +123,7 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto orders = db.exec(schema::kOrderTables); !orders) return fail(orders.error());
   if (auto codes = db.exec(schema::kBarcodeTables); !codes) return fail(codes.error());
   if (auto buying = db.exec(schema::kPurchasingTable); !buying) return fail(buying.error());
+  if (auto language = db.exec(schema::kLanguageTable); !language) return fail(language.error());
   return keep_movement_totals(db);
 }
 

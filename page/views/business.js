@@ -1,8 +1,9 @@
-// The business dialog: name, e-mail, phone, address and currency stored on
+// The business dialog: name, e-mail, phone, address, currency and the
+// interface language stored on
 // Save (or Enter; Ctrl+Enter in the address); the logo stored the moment it
 // is chosen or removed.
 
-import { state } from '../state.js';
+import { setLanguage, state } from '../state.js';
 import { $, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import { commit } from './refresh.js';
 
@@ -15,6 +16,7 @@ export function prefillBiz() {
   $('bizPhone').value = b.phone || '';
   $('bizAddress').value = b.address || '';
   $('bizCurrency').value = b.currency || 'USD';
+  $('bizLanguage').value = state.language;
   renderLogo();
 }
 
@@ -120,7 +122,8 @@ export function businessTyped() {
     typed.email !== (b.email || '') ||
     typed.phone !== (b.phone || '') ||
     typed.address !== (b.address || '') ||
-    typed.currency !== (b.currency || 'USD')
+    typed.currency !== (b.currency || 'USD') ||
+    $('bizLanguage').value !== state.language
   );
 }
 
@@ -139,11 +142,19 @@ export function closeBizModal() {
 // True when saved.
 export async function saveBiz() {
   const business = typedBusiness();
-  const done = await commit(() => DB.saveBusiness(business), {
+  const language = $('bizLanguage').value;
+  // The language is kept beside the profile; it is sent only when changed,
+  // and right behind the profile so that one redraw shows both.
+  const send = () => {
+    const saved = DB.saveBusiness(business);
+    return language === state.language ? saved : Promise.all([saved, DB.saveLanguage(language)]);
+  };
+  const done = await commit(send, {
     money: true,
     failed: 'Save failed',
     written: () => {
       Object.assign(state.bizData, business);
+      setLanguage(language);
       closeBizModal();
     },
     toast: 'Saved',

@@ -14,7 +14,7 @@
 // write, and the page waits one round trip for all of it instead of one per
 // read. Then everything is drawn in one go, in one frame.
 
-import { state } from '../state.js';
+import { setLanguage, state } from '../state.js';
 import { attempt, settled, showToast } from '../ui/ui.js';
 import { ask, currentView, wholeStoreRead } from '../ui/current-view.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -29,6 +29,11 @@ export async function loadStoreData() {
     if (b) state.bizData = b;
   } catch (e) {
     console.error('get_business failed:', e);
+  }
+  try {
+    setLanguage(await DB.getLanguage());
+  } catch (e) {
+    console.error('get_language failed:', e);
   }
   await Promise.all([wholeStoreRead(), loadList()]);
 }

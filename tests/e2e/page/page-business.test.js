@@ -259,3 +259,30 @@ test('the business dialog by keyboard', async (t) => {
   });
   assert.equal(save, true, 'Save is inside the window at 820 x 520');
 });
+
+test('the interface language follows the system until the dialog chooses one', async (t) => {
+  const app = await launch({ extraEnv: { LANGUAGE: '', LC_ALL: '', LC_MESSAGES: '', LANG: 'fr_FR.UTF-8' } });
+  t.after(() => app.quit());
+  const page = new Page(app);
+  assert.equal(await app.ok('get_language'), 'fr');
+  assert.equal(await app.script(() => document.documentElement.lang), 'fr');
+  await page.press('Business');
+  assert.equal(await page.value('bizLanguage'), 'fr');
+  // Chosen by keyboard: the language is the last field before the buttons.
+  await app.script(() => document.getElementById('bizLanguage').focus());
+  await app.webdriver.actions().sendKeys('N').perform();
+  assert.equal(await page.value('bizLanguage'), 'nl');
+  await page.watchToasts();
+  await page.press('Save', 'bizModal');
+  await page.toast('Saved');
+  assert.equal(await app.ok('get_language'), 'nl');
+  assert.equal(await app.script(() => document.documentElement.lang), 'nl');
+  // Cancel after a change keeps what was saved.
+  await page.press('Business');
+  assert.equal(await page.value('bizLanguage'), 'nl');
+  await app.script(() => {
+    document.getElementById('bizLanguage').value = 'it';
+  });
+  await page.press('Cancel', 'bizModal');
+  assert.equal(await app.ok('get_language'), 'nl');
+});

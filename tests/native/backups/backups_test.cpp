@@ -193,6 +193,7 @@ TEST(FileAddressTest, EscapesAllButUnreservedBytesAndSeparators) {
 TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsABackupOfWhatItReplaced) {
   fill(*db, 20, 40, "kept");
   ok("save_business", R"({"business":{"name":"Old Shop","email":"a@b.c","currency":"EUR"}})");
+  ok("save_language", R"({"language":"de"})");
   const std::string backed_up = db->snapshot();
   const std::string name = create()["name"];
 
@@ -200,11 +201,13 @@ TEST_F(BackupTest, RestoreBringsBackEveryTableAndKeepsABackupOfWhatItReplaced) {
   add_item({{"name", "Added later"}, {"quantity", 9}});
   ok("adjust_stock", R"({"id":1,"change":-4,"reason":"sold"})");
   ok("save_business", R"({"business":{"name":"New Shop","email":"","currency":"USD"}})");
+  ok("save_language", R"({"language":"fr"})");
   const std::string replaced = db->snapshot();
 
   EXPECT_EQ(restore(name), "null");
 
   EXPECT_EQ(db->snapshot(), backed_up);
+  EXPECT_EQ(ok("get_language"), R"("de")");
   EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
   // Ids go on from where the backup left off, as sqlite_sequence came back too.
   EXPECT_EQ(add_item({{"name", "after restore"}}), 21);
@@ -233,6 +236,51 @@ TEST_F(BackupTest, RestoreCanItselfBeUndone) {
 
   EXPECT_EQ(db->snapshot(), second);
   EXPECT_NE(first, second);
+}
+
+// The movements' kept sums, as the store keeps them and as they follow from
+// the movements themselves.
+std::string kept_sums(RawDb& db) {
+  std::string all;
+  for (const std::string& row : db.rows("SELECT * FROM movement_total ORDER BY item_id")) {
+    all += row + "\n";
+  }
+  return all;
+}
+std::string sums_of_movements(RawDb& db) {
+  std::string all;
+  for (const std::string& row : db.rows(
+           "SELECT item_id, count(*), count(CASE WHEN change > 0 THEN 1 END), "
+           "count(CASE WHEN change < 0 THEN 1 END), total(CASE WHEN change > 0 THEN change END), "
+           "total(CASE WHEN change < 0 THEN -change END) FROM stock_log "
+           "WHERE item_id IS NOT NULL GROUP BY item_id ORDER BY item_id")) {
+    all += row + "\n";
+  }
+  return all;
+}
+
+TEST_F(BackupTest, RestoreLeavesTheStoresOwnSchemaAndKeptSumsThatGoOnBeingKept) {
+  fill(*db, 30, 200);
+  const std::string name = create()["name"];
+  const auto schema = [&] {
+    return db->rows(
+        "SELECT type || '|' || name || '|' || ifnull(sql, '') FROM sqlite_schema "
+        "ORDER BY type, name");
+  };
+  const auto before = schema();
+  ok("adjust_stock", R"({"id":4,"change":-2,"reason":"sold"})");
+  ok("delete_item", R"({"id":5})");
+
+  restore(name);
+
+  EXPECT_EQ(schema(), before);
+  EXPECT_EQ(kept_sums(*db), sums_of_movements(*db));
+  EXPECT_THAT(kept_sums(*db), HasSubstr("\n5|"));
+  // The triggers that keep them are back and at work.
+  ok("adjust_stock", R"({"id":4,"change":7,"reason":"found"})");
+  ok("delete_item", R"({"id":6})");
+  db->exec("UPDATE stock_log SET change = -change WHERE id = 10");
+  EXPECT_EQ(kept_sums(*db), sums_of_movements(*db));
 }
 
 TEST_F(BackupTest, NamesThatAreNotListedAreRefusedAndTouchNothing) {
