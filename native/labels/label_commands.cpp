@@ -13,6 +13,7 @@
 #include "base/text.hpp"
 #include "labels/label_document.hpp"
 #include "print/pdf.hpp"
+#include "store/interface_language.hpp"
 #include "store/row_reader.hpp"
 #include "store/value_rules.hpp"
 
@@ -32,6 +33,8 @@ struct Prepared {
   LabelSheet sheet;
   std::map<std::int64_t, ItemLabel> items;
   std::string symbol;
+  // The interface language, whose region writes the price as the screen does.
+  std::string language;
 };
 
 Result<Prepared> read_request(Store& store, const LabelRequest& request) {
@@ -64,6 +67,9 @@ Result<Prepared> read_request(Store& store, const LabelRequest& request) {
       code = std::string(row.optional_text(0).value_or("USD"));
     }
     prepared.symbol = currency_symbol(code);
+    auto language = interface_language(db);
+    if (!language) return fail(language.error());
+    prepared.language = std::move(*language);
     return prepared;
   });
 }
@@ -97,9 +103,10 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
       auto code = encode_barcode(sku, symbology);
       if (!code) return fail(code.error());
       if (auto fits = fit_code(sheet, *code, sku, kPdfDpi); !fits) return fail(fits.error());
-      contents.push_back(LabelContent{sku, item.name,
-                                      request.price ? money_text(item.price, prepared->symbol) : "",
-                                      std::move(*code)});
+      contents.push_back(LabelContent{
+          sku, item.name,
+          request.price ? money_text(item.price, prepared->symbol, prepared->language) : "",
+          std::move(*code)});
       known = content_of.emplace(line.id, static_cast<int>(contents.size() - 1)).first;
     }
     order.insert(order.end(), static_cast<std::size_t>(line.copies), known->second);

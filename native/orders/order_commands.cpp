@@ -10,6 +10,7 @@
 #include "print/letterhead.hpp"
 #include "print/pdf.hpp"
 #include "print/report_document.hpp"
+#include "store/interface_language.hpp"
 
 namespace corvantis::commands {
 
@@ -25,6 +26,8 @@ Result<orders::Order> existing_order(sql::Connection& db, std::int64_t id) {
 struct Paper {
   orders::Order order;
   Letterhead letterhead;
+  // The interface language, whose region writes the figures as the screen does.
+  std::string language;
 };
 
 Result<Paper> read_paper(Store& store, std::int64_t id) {
@@ -34,7 +37,9 @@ Result<Paper> read_paper(Store& store, std::int64_t id) {
     if (auto totalled = orders::check_totals(*order); !totalled) return fail(totalled.error());
     auto letterhead = read_letterhead(db);
     if (!letterhead) return fail(letterhead.error());
-    return Paper{std::move(*order), std::move(*letterhead)};
+    auto language = interface_language(db);
+    if (!language) return fail(language.error());
+    return Paper{std::move(*order), std::move(*letterhead), std::move(*language)};
   });
 }
 
@@ -56,11 +61,11 @@ ReportDocument order_document(const Paper& paper) {
                    {"Line total", true, 1.2}};
   for (const orders::OrderLine& line : order.lines) {
     if (line.ordered <= 0) continue;
-    lines.rows.push_back({line.sku, line.name, quantity_text(line.ordered),
-                          unit_cost_text(line.unit_cost, symbol),
-                          money_text(line.ordered * line.unit_cost, symbol)});
+    lines.rows.push_back({line.sku, line.name, quantity_text(line.ordered, paper.language),
+                          unit_cost_text(line.unit_cost, symbol, paper.language),
+                          money_text(line.ordered * line.unit_cost, symbol, paper.language)});
   }
-  lines.rows.push_back({"", "Total", "", "", money_text(order.total(), symbol)});
+  lines.rows.push_back({"", "Total", "", "", money_text(order.total(), symbol, paper.language)});
   input.blocks.push_back(std::move(lines));
   if (!order.note.empty()) input.blocks.push_back(ReportBlock{"Note", {}, {}, order.note});
   // Until it is sent, the paper says it is no order yet.
