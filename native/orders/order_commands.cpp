@@ -2,6 +2,7 @@
 
 #include "base/file_replace.hpp"
 #include "base/json_writer.hpp"
+#include "base/languages.hpp"
 #include "base/money.hpp"
 #include "base/number_range.hpp"
 #include "export/csv_writer.hpp"
@@ -51,7 +52,7 @@ ReportDocument order_document(const Paper& paper) {
   ReportInput input;
   input.title = "Purchase order " + orders::order_number(order.id);
   const std::string& when = order.sent_at.empty() ? order.created_at : order.sent_at;
-  input.date = when.substr(0, 10);
+  input.date = day_text(when.substr(0, 10), paper.language);
   ReportBlock lines;
   lines.heading = "To: " + (order.supplier.empty() ? std::string("No supplier") : order.supplier);
   lines.columns = {{"SKU", false, 1.3},

@@ -588,6 +588,9 @@ TEST_F(OrdersTest, ThePaperIsWrittenTheChosenLanguagesWayAndTheCsvKeepsItsFixedF
     EXPECT_THAT(text, HasSubstr(expected));
   }
   EXPECT_THAT(text, Not(HasSubstr("1234.50")));
+  const std::string today = now_utc().substr(0, 10);
+  EXPECT_THAT(text,
+              HasSubstr(today.substr(8, 2) + "." + today.substr(5, 2) + "." + today.substr(0, 4)));
   desktop.save_path = (dir / "order.csv").string();
   ok("export_order_csv", json{{"id", id}}.dump());
   std::ifstream csv(dir / "order.csv", std::ios::binary);
