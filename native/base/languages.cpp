@@ -51,6 +51,15 @@ std::string language_of_system(const std::function<std::string(const char*)>& va
   return "en";
 }
 
+std::string day_text(std::string_view day, std::string_view language) {
+  const bool is_day = day.size() == 10 && day[4] == '-' && day[7] == '-';
+  if (!is_day || language == "en" || !is_interface_language(language)) return std::string(day);
+  const std::string_view mark = language == "de" ? "." : language == "nl" ? "-" : "/";
+  std::string out(day.substr(8, 2));
+  out.append(mark).append(day.substr(5, 2)).append(mark).append(day.substr(0, 4));
+  return out;
+}
+
 std::string system_language() {
   return language_of_system([](const char* name) {
     const char* value = std::getenv(name);

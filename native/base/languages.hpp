@@ -24,4 +24,10 @@ std::string language_of_system(const std::function<std::string(const char*)>& va
 // The same, from this process's environment.
 std::string system_language();
 
+// A day "YYYY-MM-DD" as the language's region writes it, as the page does
+// (CLDR's numeric form): "10.03.2026" in German, "10/03/2026" in French,
+// Spanish, Italian and Brazilian Portuguese, "10-03-2026" in Dutch; English
+// and anything that is no such day as it is.
+std::string day_text(std::string_view day, std::string_view language);
+
 }  // namespace corvantis

@@ -14,6 +14,7 @@
 #include "codes/item_codes.hpp"
 #include "labels/label_document.hpp"
 #include "print/pdf.hpp"
+#include "store/interface_language.hpp"
 #include "store/row_reader.hpp"
 #include "store/value_rules.hpp"
 
@@ -59,6 +60,8 @@ struct Prepared {
   LabelSheet sheet;
   std::map<std::int64_t, ItemLabel> items;
   std::string symbol;
+  // The interface language, whose region writes the price as the screen does.
+  std::string language;
 };
 
 Result<Prepared> read_request(Store& store, const LabelRequest& request) {
@@ -94,6 +97,9 @@ Result<Prepared> read_request(Store& store, const LabelRequest& request) {
       code = std::string(row.optional_text(0).value_or("USD"));
     }
     prepared.symbol = currency_symbol(code);
+    auto language = interface_language(db);
+    if (!language) return fail(language.error());
+    prepared.language = std::move(*language);
     return prepared;
   });
 }
@@ -131,9 +137,10 @@ Result<std::unique_ptr<LabelDocument>> label_document(Store& store, const LabelR
       auto code = encode_barcode(text, symbology);
       if (!code) return fail(code.error());
       if (auto fits = fit_code(sheet, *code, text, kPdfDpi); !fits) return fail(fits.error());
-      contents.push_back(LabelContent{text, item.name,
-                                      request.price ? money_text(item.price, prepared->symbol) : "",
-                                      std::move(*code)});
+      contents.push_back(LabelContent{
+          text, item.name,
+          request.price ? money_text(item.price, prepared->symbol, prepared->language) : "",
+          std::move(*code)});
       known =
           content_of.emplace(std::pair{line.id, text}, static_cast<int>(contents.size() - 1)).first;
     }

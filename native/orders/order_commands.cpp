@@ -5,6 +5,7 @@
 
 #include "base/file_replace.hpp"
 #include "base/json_writer.hpp"
+#include "base/languages.hpp"
 #include "base/money.hpp"
 #include "base/number_range.hpp"
 #include "export/csv_writer.hpp"
@@ -13,6 +14,7 @@
 #include "print/letterhead.hpp"
 #include "print/pdf.hpp"
 #include "print/report_document.hpp"
+#include "store/interface_language.hpp"
 
 namespace corvantis::commands {
 
@@ -28,6 +30,8 @@ Result<orders::Order> existing_order(sql::Connection& db, std::int64_t id) {
 struct Paper {
   orders::Order order;
   Letterhead letterhead;
+  // The interface language, whose region writes the figures as the screen does.
+  std::string language;
 };
 
 Result<Paper> read_paper(Store& store, std::int64_t id) {
@@ -37,16 +41,19 @@ Result<Paper> read_paper(Store& store, std::int64_t id) {
     if (auto totalled = orders::check_totals(*order); !totalled) return fail(totalled.error());
     auto letterhead = read_letterhead(db);
     if (!letterhead) return fail(letterhead.error());
-    return Paper{std::move(*order), std::move(*letterhead)};
+    auto language = interface_language(db);
+    if (!language) return fail(language.error());
+    return Paper{std::move(*order), std::move(*letterhead), std::move(*language)};
   });
 }
 
 // A line's quantity in the supplier's units: whole cases of the order pack,
 // and the pieces over ("2 + 4") when it is not whole cases.
-std::string cases_text(double quantity, double pack) {
+std::string cases_text(double quantity, double pack, std::string_view language) {
   const double cases = std::floor(quantity / pack);
   const double over = quantity - cases * pack;
-  return over > 0 ? quantity_text(cases) + " + " + quantity_text(over) : quantity_text(cases);
+  return over > 0 ? quantity_text(cases, language) + " + " + quantity_text(over, language)
+                  : quantity_text(cases, language);
 }
 
 bool bought_in_packs(const orders::Order& order) {
@@ -65,7 +72,7 @@ ReportDocument order_document(const Paper& paper) {
   ReportInput input;
   input.title = "Purchase order " + orders::order_number(order.id);
   const std::string& when = order.sent_at.empty() ? order.created_at : order.sent_at;
-  input.date = when.substr(0, 10);
+  input.date = day_text(when.substr(0, 10), paper.language);
   ReportBlock lines;
   lines.heading = "To: " + (order.supplier.empty() ? std::string("No supplier") : order.supplier);
   const bool packs = bought_in_packs(order);
@@ -79,16 +86,17 @@ ReportDocument order_document(const Paper& paper) {
     std::vector<std::string> row{line.sku, line.name};
     if (packs) {
       const bool pack = line.order_pack > 1;
-      row.push_back(pack ? quantity_text(line.order_pack) : "");
-      row.push_back(pack ? cases_text(line.ordered, line.order_pack) : "");
+      row.push_back(pack ? quantity_text(line.order_pack, paper.language) : "");
+      row.push_back(pack ? cases_text(line.ordered, line.order_pack, paper.language) : "");
     }
-    row.insert(row.end(), {quantity_text(line.ordered), unit_cost_text(line.unit_cost, symbol),
-                           money_text(line.ordered * line.unit_cost, symbol)});
+    row.insert(row.end(), {quantity_text(line.ordered, paper.language),
+                           unit_cost_text(line.unit_cost, symbol, paper.language),
+                           money_text(line.ordered * line.unit_cost, symbol, paper.language)});
     lines.rows.push_back(std::move(row));
   }
   std::vector<std::string> total{"", "Total"};
   if (packs) total.insert(total.end(), {"", ""});
-  total.insert(total.end(), {"", "", money_text(order.total(), symbol)});
+  total.insert(total.end(), {"", "", money_text(order.total(), symbol, paper.language)});
   lines.rows.push_back(std::move(total));
   input.blocks.push_back(std::move(lines));
   if (!order.note.empty()) input.blocks.push_back(ReportBlock{"Note", {}, {}, order.note});

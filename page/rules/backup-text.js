@@ -1,5 +1,7 @@
 // How a backup entry reads in the Backups dialog: pure, no DOM.
 
+import { dateLocale } from './region.js';
+
 const KIND_LABEL = {
   daily: 'Daily',
   manual: 'Manual',
@@ -16,8 +18,8 @@ export function backupTime(created) {
 }
 
 // The backup's time on the local clock, as the person reads dates.
-export function backupDate(created) {
-  return backupTime(created).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+export function backupDate(created, language = 'en') {
+  return backupTime(created).toLocaleString(dateLocale(language), { dateStyle: 'medium', timeStyle: 'short' });
 }
 
 export function kindLabel(kind) {
@@ -38,9 +40,9 @@ export function countText(n, one, many) {
 
 // The same question for a file chosen outside the list, which names the
 // file, when it was last changed and how many items it holds.
-export function restoreFileQuestion(file) {
+export function restoreFileQuestion(file, language = 'en') {
   return (
-    `Replace your current inventory with the backup ${file.file_name} from ${backupDate(file.created)}, ` +
+    `Replace your current inventory with the backup ${file.file_name} from ${backupDate(file.created, language)}, ` +
     `holding ${countText(Number(file.items), 'item', 'items')}? ` +
     'A backup of the current inventory is made first.'
   );
@@ -60,9 +62,9 @@ export function lossText(created, { movements = 0, countStarted = null } = {}) {
   return text;
 }
 
-export function restoreQuestion(created, loss = {}) {
+export function restoreQuestion(created, loss = {}, language = 'en') {
   return (
-    `Replace your current inventory with the backup from ${backupDate(created)}?` +
+    `Replace your current inventory with the backup from ${backupDate(created, language)}?` +
     `${lossText(created, loss)} A backup of the current inventory is made first.`
   );
 }
@@ -77,7 +79,7 @@ export function keptText({ daily_kept: daily, weeks_kept: weeks, safety_days: da
 }
 
 // The line above the list: when the newest backup was made, and its kind.
-export function lastBackupText(newest) {
+export function lastBackupText(newest, language = 'en') {
   if (!newest) return 'No backup made yet';
-  return `Last backup: ${backupDate(newest.created)} (${kindLabel(newest.kind).toLowerCase()})`;
+  return `Last backup: ${backupDate(newest.created, language)} (${kindLabel(newest.kind).toLowerCase()})`;
 }

@@ -41,7 +41,7 @@ export function countReport(answer, byId, applied, reference) {
   };
 }
 
-const signed = (n) => (n > 0 ? '+' : '') + plain(n);
+const signed = (n, language = 'en') => (n > 0 ? '+' : '') + plain(n, language);
 
 // The words of the report's date line: when it was applied (as dateText
 // reads it) and its reference.
@@ -58,8 +58,9 @@ const DIFF_COLUMNS = [
   right('Value at cost', 1.5),
 ];
 
-// On paper: the totals, then every difference; code is the currency's.
-export function countReportForPaper(report, code, dateText) {
+// On paper: the totals, then every difference; code is the currency's,
+// language the interface's (its region writes the figures).
+export function countReportForPaper(report, code, dateText, language = 'en') {
   return {
     title: 'Stock count',
     date: countReportDate(report, dateText),
@@ -70,7 +71,7 @@ export function countReportForPaper(report, code, dateText) {
         rows: [
           ['Lines with a difference', String(report.lines.length)],
           ['Lines counted without a difference', String(report.unchanged)],
-          ['Difference at cost', money(report.value, code)],
+          ['Difference at cost', money(report.value, code, language)],
         ],
       },
       {
@@ -79,10 +80,10 @@ export function countReportForPaper(report, code, dateText) {
         rows: report.lines.map((l) => [
           l.name,
           l.sku,
-          plain(l.expected),
-          plain(l.counted),
-          signed(l.change),
-          money(l.value, code),
+          plain(l.expected, language),
+          plain(l.counted, language),
+          signed(l.change, language),
+          money(l.value, code, language),
         ]),
       },
     ],

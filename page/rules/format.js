@@ -2,6 +2,8 @@
 // search matching and reading typed numbers. Pure functions with no DOM and
 // no page state, so node runs them as they are (tests/page).
 
+import { fieldText, figureIn, moneyIn } from './region.js';
+
 export const SYM = Object.freeze({
   USD: '$',
   EUR: '€',
@@ -40,25 +42,23 @@ export function sym(code) {
 // (and on paper: tests/cases/money.tsv holds both sides to it); an amount
 // that rounds to zero has no sign. code is the currency code (state's cur()
 // on the page).
-export function money(v, code) {
+// language is the interface language, whose region places the symbol and
+// groups the figure (rules/region.js); English is the form above.
+export function money(v, code, language = 'en') {
   const n = Number(v) || 0;
   const fixed = n.toFixed(2);
-  return sym(code) + (fixed === '-0.00' ? '0.00' : fixed);
+  return moneyIn(fixed === '-0.00' ? '0.00' : fixed, sym(code), language);
 }
 
-const NUM_FORMAT = new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 });
-
-export function num(v) {
-  let n = Number(v);
-  if (Number.isNaN(n)) n = 0;
-  const rounded = Math.round(n * 100) / 100;
-  // Math.round can give -0, which the formatter would show as "-0".
-  return NUM_FORMAT.format(rounded === 0 ? 0 : rounded);
+// A quantity to two places at most, grouped the region's way.
+export function num(v, language = 'en') {
+  return figureIn(v, language);
 }
 
-// JavaScript's own number text is already the shortest one that reads back.
-export function plain(v) {
-  return String(Number(v) || 0);
+// JavaScript's own number text is already the shortest one that reads back
+// (with the region's decimal mark: "2,5" in German).
+export function plain(v, language = 'en') {
+  return fieldText(v, language);
 }
 
 export function esc(s) {

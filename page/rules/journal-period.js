@@ -3,6 +3,8 @@
 // local clock's days. A period of local days is asked of the store as the
 // UTC times of its bounds, both included; weeks start on Monday.
 
+import { regionDateTime } from './region.js';
+
 const pad = (n) => String(n).padStart(2, '0');
 
 // A Date as the store writes times: UTC, "YYYY-MM-DD HH:MM:SS".
@@ -21,11 +23,14 @@ export function fromStoreTime(text) {
   return new Date(Date.UTC(y, mo - 1, d, h, mi, s));
 }
 
-// A stored time on the local clock, "YYYY-MM-DD HH:MM"; anything that is
-// no stored time as it stands.
-export function localTime(text) {
+// A stored time on the local clock, "YYYY-MM-DD HH:MM" (in another
+// interface language the region's form, "10.03.2026, 14:05"); anything that
+// is no stored time as it stands.
+export function localTime(text, language = 'en') {
   const at = fromStoreTime(text);
   if (!at) return String(text ?? '');
+  const regional = regionDateTime(at, language);
+  if (regional) return regional;
   return (
     `${at.getFullYear()}-${pad(at.getMonth() + 1)}-${pad(at.getDate())} ` +
     `${pad(at.getHours())}:${pad(at.getMinutes())}`

@@ -1,6 +1,8 @@
 // Label rules: how many labels each item gets and which items get none.
 // Pure functions with no DOM and no page state (tests/page runs them).
 
+import { readTyped } from './region.js';
+
 // The most labels of one item the core takes in one request.
 export const MOST_COPIES = 10000;
 
@@ -12,12 +14,11 @@ export function copiesFor(quantity) {
   return Math.min(MOST_COPIES, Math.ceil(q - 1e-9));
 }
 
-// Copies as typed: a whole number from 0 to MOST_COPIES, or null.
-export function readCopies(text) {
-  const t = String(text ?? '').trim();
-  if (!/^\d+$/.test(t)) return null;
-  const n = Number(t);
-  return n <= MOST_COPIES ? n : null;
+// Copies as typed in the language's region: a whole number from 0 to
+// MOST_COPIES ("1.000" in German, "1,000" in English), or null.
+export function readCopies(text, language = 'en') {
+  const n = readTyped(text, language);
+  return Number.isInteger(n) && n >= 0 && n <= MOST_COPIES && !/[-+\u2212]/u.test(String(text)) ? n : null;
 }
 
 // entries: [{ item, copies, code }]. The lines to ask labels for (items with

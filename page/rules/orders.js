@@ -3,9 +3,10 @@
 // how what came reads beside what was ordered.
 //
 // A draft is { id (0 for a new order), supplier, note, lines: [{ id, name,
-// sku, quantity, unit_cost }] } with quantity and unit_cost as typed (text).
+// sku, quantity, unit_cost }] } with quantity and unit_cost as typed (text),
+// in the interface language's region (language, rules/region.js).
 
-import { readNumber } from './format.js';
+import { fieldText, readTyped } from './region.js';
 
 export const NO_SUPPLIER = 'No supplier';
 
@@ -23,14 +24,14 @@ export function packText(quantity, pack, n = String) {
 }
 
 // Whether a typed quantity is not a whole number of the line's packs.
-export function offPack(quantity, pack) {
-  const q = readNumber(quantity);
+export function offPack(quantity, pack, language = 'en') {
+  const q = readTyped(quantity, language);
   const p = Number(pack) || 1;
   return p > 1 && q > 0 && q % p !== 0;
 }
 
 // A suggested group of suggest_orders as a new draft.
-export function draftFromSuggestion(group) {
+export function draftFromSuggestion(group, language = 'en') {
   return {
     id: 0,
     supplier: group.supplier || '',
@@ -39,15 +40,15 @@ export function draftFromSuggestion(group) {
       id: l.id,
       name: l.name,
       sku: l.sku,
-      quantity: String(l.suggested),
-      unit_cost: String(l.unit_cost || 0),
+      quantity: fieldText(l.suggested, language),
+      unit_cost: fieldText(l.unit_cost, language),
       order_pack: Number(l.order_pack) || 1,
     })),
   };
 }
 
 // A draft order of get_order, to edit: the lines ordered.
-export function draftFromOrder(order) {
+export function draftFromOrder(order, language = 'en') {
   return {
     id: order.id,
     supplier: order.supplier || '',
@@ -58,28 +59,28 @@ export function draftFromOrder(order) {
         id: l.id,
         name: l.name,
         sku: l.sku,
-        quantity: String(l.ordered),
-        unit_cost: String(l.unit_cost),
+        quantity: fieldText(l.ordered, language),
+        unit_cost: fieldText(l.unit_cost, language),
         order_pack: Number(l.order_pack) || 1,
       })),
   };
 }
 
 // The item added as a line of 1 at its unit cost, unless it is on the draft.
-export function addLine(draft, item) {
+export function addLine(draft, item, language = 'en') {
   if (draft.lines.some((l) => l.id === Number(item.id))) return draft;
-  const line = { id: Number(item.id), name: item.name, sku: item.sku || '', quantity: '1', unit_cost: String(Number(item.unit_cost) || 0) };
+  const line = { id: Number(item.id), name: item.name, sku: item.sku || '', quantity: '1', unit_cost: fieldText(item.unit_cost, language) };
   return { ...draft, lines: [...draft.lines, line] };
 }
 
 // What save_order takes, or { refused: { index, field } } for the first line
 // whose quantity or cost is no number of 0 or more.
-export function orderToSave(draft) {
+export function orderToSave(draft, language = 'en') {
   const lines = [];
   for (let index = 0; index < draft.lines.length; index++) {
     const l = draft.lines[index];
-    const quantity = readNumber(l.quantity);
-    const cost = String(l.unit_cost).trim() === '' ? 0 : Number(l.unit_cost);
+    const quantity = readTyped(l.quantity, language);
+    const cost = String(l.unit_cost).trim() === '' ? 0 : readTyped(l.unit_cost, language);
     if (!(quantity >= 0)) return { refused: { index, field: 'quantity' } };
     if (!(cost >= 0)) return { refused: { index, field: 'unit_cost' } };
     lines.push({ id: l.id, quantity, unit_cost: cost });
@@ -88,21 +89,22 @@ export function orderToSave(draft) {
 }
 
 // The draft's total at the typed figures (a line not yet a number counts 0).
-export function draftTotal(draft) {
+export function draftTotal(draft, language = 'en') {
   let total = 0;
-  for (const l of draft.lines) total += (Number(l.quantity) || 0) * (Number(l.unit_cost) || 0);
+  const n = (text) => readTyped(text, language) || 0;
+  for (const l of draft.lines) total += n(l.quantity) * n(l.unit_cost);
   return total;
 }
 
 // The receive dialog's lines for an order: what is still to come of each
 // line at the order's cost, as item id -> { qty, cost } texts; a line bought
 // by the case also has its pack, so its cost may be typed per case.
-export function openLines(order) {
+export function openLines(order, language = 'en') {
   const open = new Map();
   for (const l of order.lines) {
     const rest = l.ordered - l.received;
     if (!(rest > 0)) continue;
-    const entry = { qty: String(rest), cost: String(l.unit_cost), bad: {} };
+    const entry = { qty: fieldText(rest, language), cost: fieldText(l.unit_cost, language), bad: {} };
     if (Number(l.order_pack) > 1) entry.pack = Number(l.order_pack);
     open.set(l.id, entry);
   }

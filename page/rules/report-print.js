@@ -22,9 +22,11 @@ export function reorderBySupplier(reorder) {
   return keys.map((key) => ({ supplier: key, items: groups.get(key) }));
 }
 
-// summary: summarize(items); code: the currency code; date: the date text.
-export function reportForPaper(summary, code, date) {
-  const m = (v) => money(v, code);
+// summary: summarize(items); code: the currency code; date: the date text;
+// language: the interface language, whose region writes the figures.
+export function reportForPaper(summary, code, date, language = 'en') {
+  const m = (v) => money(v, code, language);
+  const n = (v) => num(v, language);
   const blocks = [
     {
       heading: 'Summary',
@@ -34,7 +36,7 @@ export function reportForPaper(summary, code, date) {
         ['Retail value', m(summary.retail)],
         ['Potential profit', m(summary.profit)],
         ['Products', String(summary.products)],
-        ['Units on hand', num(summary.units)],
+        ['Units on hand', n(summary.units)],
         ['Low stock', String(summary.low)],
         ['Out of stock', String(summary.out)],
       ],
@@ -42,7 +44,7 @@ export function reportForPaper(summary, code, date) {
     {
       heading: 'Value by category',
       columns: [left('Category', 3), right('Items'), right('Units'), right('Cost value', 1.5), right('Retail value', 1.5)],
-      rows: summary.categories.map((g) => [g.key, String(g.count), num(g.units), m(g.cost), m(g.retail)]),
+      rows: summary.categories.map((g) => [g.key, String(g.count), n(g.units), m(g.cost), m(g.retail)]),
     },
   ];
   const groups = reorderBySupplier(summary.reorder);
@@ -56,8 +58,8 @@ export function reportForPaper(summary, code, date) {
       rows: items.map((it) => [
         String(it.name ?? ''),
         String(it.sku ?? ''),
-        num(it.quantity),
-        num(it.low_stock),
+        n(it.quantity),
+        n(it.low_stock),
         m(it.unit_cost),
       ]),
     });

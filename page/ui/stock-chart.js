@@ -2,6 +2,7 @@
 // low-stock level as a dashed line. Hovering, or the arrow keys once the
 // chart has the focus, shows the date and quantity of a step.
 
+import { state } from '../state.js';
 import { esc, plain } from '../rules/format.js';
 import { localDay } from '../rules/journal-period.js';
 import { stepAt, stepGeometry, stockSteps } from '../rules/stock-chart.js';
@@ -34,7 +35,7 @@ export function drawStockChart(box, quantity, lowStock, movements, now = Date.no
     const p = g.points[index];
     dot.setAttribute('cx', p.x.toFixed(1));
     dot.setAttribute('cy', p.y.toFixed(1));
-    label.innerHTML = `${esc(dateText(p.t))}: <strong>${esc(plain(p.quantity))}</strong>`;
+    label.innerHTML = `${esc(dateText(p.t))}: <strong>${esc(plain(p.quantity, state.language))}</strong>`;
   };
   show(index);
   svg.addEventListener('mousemove', (event) => {

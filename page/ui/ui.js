@@ -3,6 +3,8 @@
 // running a command whose failure the user is told about in a toast.
 
 import { errorText, esc } from '../rules/format.js';
+import { fieldText, readTyped } from '../rules/region.js';
+import { state } from '../state.js';
 
 const TOAST_MS = 2400;
 const NARROW_MAX_WIDTH = 768;
@@ -39,12 +41,23 @@ export async function attempt(command, failure) {
   }
 }
 
-// Number fields whose text is no number (the field's validity.badInput; its
-// value then reads as empty): the first one is marked in the error style,
-// focused and named in a toast, so nothing is sent. pairs: [[field, words]].
-// True when one was refused.
+// Number fields are text fields read the interface language's way
+// (rules/region.js): "2,5" in German is 2.5. typedNumber answers NaN for
+// a text that is no number there, blank included; typedOrZero reads blank
+// as 0; fieldNumber writes a number for a field, so that it reads back.
+export const typedNumber = (text) => readTyped(text, state.language);
+export const typedOrZero = (text) => (String(text ?? '').trim() === '' ? 0 : typedNumber(text));
+export const fieldNumber = (v) => fieldText(v, state.language);
+
+// Whether a number field's text is no number (blank is left to the field's
+// own rule).
+export const badNumberText = (text) => String(text ?? '').trim() !== '' && Number.isNaN(typedNumber(text));
+
+// Number fields whose text is no number: the first one is marked in the
+// error style, focused and named in a toast, so nothing is sent.
+// pairs: [[field, words]]. True when one was refused.
 export function refuseBadNumbers(pairs) {
-  const bad = pairs.find(([el]) => el && el.validity && el.validity.badInput);
+  const bad = pairs.find(([el]) => el && badNumberText(el.value));
   if (!bad) return false;
   const [el, words] = bad;
   markFieldError(el);

@@ -4,7 +4,7 @@
 
 import { state } from '../state.js';
 import { esc, lower, matchesSearch, plain } from '../rules/format.js';
-import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { $, attempt, closeDialog, markFieldError, openDialog, showToast, typedNumber } from '../ui/ui.js';
 import { loadList } from './item-list.js';
 
 // Shown to pick from; more is a sign to type more.
@@ -47,7 +47,7 @@ function listAttachItems() {
         return (
           `<button class="attach-choice" data-action="attachToItem" data-id="${Number(it.id)}">` +
           `<span class="attach-choice__name">${esc(it.name)}</span>` +
-          `<span class="attach-choice__meta">On hand ${plain(it.quantity)}${sku}</span></button>`
+          `<span class="attach-choice__meta">On hand ${plain(it.quantity, state.language)}${sku}</span></button>`
         );
       })
       .join('') +
@@ -60,8 +60,8 @@ async function attachToItem(id) {
   if (!pending) return;
   const { code, done } = pending;
   const field = $('attachPack');
-  const pack = Number(field.value);
-  if (field.validity.badInput || !Number.isInteger(pack) || pack < 1) {
+  const pack = typedNumber(field.value);
+  if (!Number.isInteger(pack) || pack < 1) {
     markFieldError(field);
     field.focus();
     showToast('Pieces per scan must be a whole number of at least 1');

@@ -4,6 +4,7 @@
 // file. After a restore every view shows the
 // restored data.
 
+import { state } from '../state.js';
 import { esc } from '../rules/format.js';
 import { $, attempt, closeDialog, openDialog, settled, showToast } from '../ui/ui.js';
 import {
@@ -31,7 +32,7 @@ function rowMarkup(entry) {
   return (
     '<div class="backup-row">' +
     '<div class="backup-row__info">' +
-    `<div class="backup-row__date">${esc(backupDate(entry.created))}</div>` +
+    `<div class="backup-row__date">${esc(backupDate(entry.created, state.language))}</div>` +
     `<div class="backup-row__meta">${meta}</div>` +
     '</div>' +
     `<button class="btn btn-secondary btn-sm" data-action="restoreBackup" data-name="${name}">Restore</button>` +
@@ -52,7 +53,7 @@ export async function renderBackups() {
     return;
   }
   listed = new Map(entries.map((entry) => [entry.name, entry]));
-  $('backupLast').textContent = lastBackupText(entries[0]);
+  $('backupLast').textContent = lastBackupText(entries[0], state.language);
   box.innerHTML = entries.length
     ? entries.map(rowMarkup).join('')
     : '<div class="backup-empty">No backups yet</div>';
@@ -116,18 +117,18 @@ async function restoreLoss(created) {
 
 export async function restoreBackup(name) {
   const entry = listed.get(name);
-  if (!entry || !confirm(restoreQuestion(entry.created, await restoreLoss(entry.created)))) return;
+  if (!entry || !confirm(restoreQuestion(entry.created, await restoreLoss(entry.created), state.language))) return;
   await commit(() => DB.restoreBackup(name), {
     reload: true,
     failed: ownText('Restore failed'),
-    toast: `Restored the backup from ${backupDate(entry.created)}`,
+    toast: `Restored the backup from ${backupDate(entry.created, state.language)}`,
   });
   await renderBackups();
 }
 
 export async function deleteBackup(name) {
   const entry = listed.get(name);
-  if (!entry || !confirm(`Delete the backup from ${backupDate(entry.created)}?`)) return;
+  if (!entry || !confirm(`Delete the backup from ${backupDate(entry.created, state.language)}?`)) return;
   const got = await attempt(() => DB.deleteBackup(name), ownText('Delete failed'));
   if (got) showToast('Backup deleted');
   await renderBackups();
@@ -144,7 +145,7 @@ export async function saveBackupCopy() {
 export async function restoreBackupFile() {
   const chosen = await attempt(() => DB.chooseBackupFile(), ownText('Restore failed'));
   if (!chosen || !chosen.value) return;
-  if (!confirm(restoreFileQuestion(chosen.value))) {
+  if (!confirm(restoreFileQuestion(chosen.value, state.language))) {
     // No: the core keeps nothing to restore later.
     await attempt(() => DB.forgetChosenFile(), ownText('Restore failed'));
     return;

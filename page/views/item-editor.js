@@ -3,10 +3,10 @@
 // each. The form itself is item-form.js.
 
 import { cur, state } from '../state.js';
-import { esc, money, numberOrZero, plain } from '../rules/format.js';
+import { esc, money, plain } from '../rules/format.js';
 import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
-import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast } from '../ui/ui.js';
+import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast, typedOrZero } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
 import { commit } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
@@ -97,6 +97,7 @@ export async function saveItem() {
     return;
   }
   if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow', ...PURCHASING_FIELDS.filter((id) => $(id))])) return;
+  if (refuseBadNumbers([...$('mainArea').querySelectorAll('.barcode-row__pack')].map((el) => [el, 'Pieces per scan']))) return;
   if (
     hasTypedAdjustment() &&
     !confirm('The stock adjustment you typed is not booked. Save the item without it?')
@@ -152,7 +153,7 @@ let lastBooking = null; // { id, at, typed } after a quick adjustment
 
 export async function quickAdjust(sign) {
   if (badNumbers(['fAdjQty'])) return;
-  const q = Math.abs(numberOrZero($('fAdjQty').value));
+  const q = Math.abs(typedOrZero($('fAdjQty').value));
   if (!q) {
     showToast('Enter a quantity');
     return;
@@ -160,7 +161,7 @@ export async function quickAdjust(sign) {
   const id = state.currentId;
   const after = (Number(state.editor.item.quantity) || 0) + sign * q;
   if (sign < 0 && after < 0) {
-    const shown = MINUS + plain(-after);
+    const shown = MINUS + plain(-after, state.language);
     if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
   const reason = $('fAdjReason').value;
@@ -217,10 +218,10 @@ export async function loadLog(id, reads = editorReads(id)) {
     .map((entry) => {
       const change = Number(entry.change) || 0;
       const cls = change >= 0 ? 'pos' : 'neg';
-      const shown = (change >= 0 ? '+' : '') + plain(change);
+      const shown = (change >= 0 ? '+' : '') + plain(change, state.language);
       return (
         `<div class="log-row log-row--movement"><span>${esc(entry.reason)}</span>` +
-        `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at))}</span>` +
+        `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at, state.language))}</span>` +
         `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );
     })
@@ -231,7 +232,7 @@ export async function loadLog(id, reads = editorReads(id)) {
 async function reverseLogMovement(id) {
   const row = shownLog.find((r) => r.id === id);
   if (!row) return;
-  if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
+  if (!confirm(reverseQuestion(row, (v) => money(v, cur(), state.language)))) return;
   await commit(() => DB.reverseMovement(id), {
     ids: [row.item_id],
     failed: (t) => t || 'Reverse failed',

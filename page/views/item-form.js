@@ -3,9 +3,9 @@
 // in-place refresh of figures after a stock movement.
 
 import { cur, state } from '../state.js';
-import { STATUS_WORD, esc, money, numberOrZero, plain, status } from '../rules/format.js';
+import { STATUS_WORD, esc, money, plain, status } from '../rules/format.js';
 import { ITEM_FIELDS, editorLabel } from '../rules/item-fields.js';
-import { $, statCard } from '../ui/ui.js';
+import { $, fieldNumber, statCard, typedNumber, typedOrZero } from '../ui/ui.js';
 
 // The editor's layout: the one-line texts, then the numbers, then the notes.
 const TEXT_FIELDS = ITEM_FIELDS.filter((f) => f.kind === 'text' && f.key !== 'notes');
@@ -33,10 +33,10 @@ function textField(label, id, value) {
   );
 }
 
-function numberField(label, id, step, value) {
+function numberField(label, id, value) {
   return (
     `<div><label for="${id}">${label}</label>` +
-    `<input id="${id}" type="number" step="${step}" value="${plain(value)}"></div>`
+    `<input id="${id}" type="text" inputmode="decimal" value="${fieldNumber(value)}"></div>`
   );
 }
 
@@ -46,7 +46,7 @@ function barcodeRow(code = '', pack = 1) {
     '<div class="barcode-row">' +
     `<input class="barcode-row__code" type="text" value="${esc(code)}" aria-label="Barcode" placeholder="EAN, UPC or the supplier's code">` +
     '<label class="barcode-row__times">pieces per scan</label>' +
-    `<input class="barcode-row__pack" type="number" min="1" step="1" value="${plain(pack)}" aria-label="Pieces per scan">` +
+    `<input class="barcode-row__pack" type="text" inputmode="numeric" value="${fieldNumber(pack)}" aria-label="Pieces per scan">` +
     '<button type="button" class="btn btn-secondary btn-sm" data-action="removeBarcode">Remove</button>' +
     '</div>'
   );
@@ -59,9 +59,9 @@ function purchasingMarkup(it) {
   return (
     '<div class="grid3 form-gap-above">' +
     '<div><label for="fOrderPack" title="How many pieces one unit bought from the supplier holds">Order pack</label>' +
-    `<input id="fOrderPack" type="number" min="1" step="1" value="${plain(it.order_pack)}"></div>` +
+    `<input id="fOrderPack" type="text" inputmode="numeric" value="${fieldNumber(it.order_pack)}"></div>` +
     '<div><label for="fMinOrder" title="The fewest pieces an order asks for">Minimum order</label>' +
-    `<input id="fMinOrder" type="number" min="0" step="any" value="${plain(it.min_order)}"></div>` +
+    `<input id="fMinOrder" type="text" inputmode="decimal" value="${fieldNumber(it.min_order)}"></div>` +
     '</div>'
   );
 }
@@ -98,7 +98,7 @@ function readBarcodes() {
   return [...box.querySelectorAll('.barcode-row')]
     .map((row) => [row.querySelector('.barcode-row__code').value.trim(), row.querySelector('.barcode-row__pack').value.trim()])
     .filter(([code]) => code !== '')
-    .map(([code, pack]) => ({ code, pack: pack === '' ? 1 : Number(pack) }));
+    .map(([code, pack]) => ({ code, pack: pack === '' ? 1 : typedNumber(pack) }));
 }
 
 function statRowMarkup(it) {
@@ -106,9 +106,9 @@ function statRowMarkup(it) {
   const st = status(it);
   return (
     '<div class="stat-row">' +
-    statCard(plain(q), 'On hand') +
-    statCard(money(q * (Number(it.unit_cost) || 0), cur()), 'Stock value (cost)') +
-    statCard(money(q * (Number(it.unit_price) || 0), cur()), 'Retail value') +
+    statCard(plain(q, state.language), 'On hand') +
+    statCard(money(q * (Number(it.unit_cost) || 0), cur(), state.language), 'Stock value (cost)') +
+    statCard(money(q * (Number(it.unit_price) || 0), cur(), state.language), 'Retail value') +
     statCard(STATUS_WORD[st], 'Status', st === 'out' ? 'alert' : '') +
     '</div>'
   );
@@ -122,7 +122,7 @@ function formMarkup(it, existing) {
     '<div class="grid2 form-gap-below">' +
     TEXT_FIELDS.map((f) => textField(editorLabel(f), f.id, it[f.key])).join('') +
     '</div><div class="grid3">' +
-    NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, f.step, it[f.key])).join('') +
+    NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, it[f.key])).join('') +
     `</div><div class="form-gap-above"><label for="${NOTES.id}">${editorLabel(NOTES)}</label>` +
     `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div>` +
     purchasingMarkup(it) +
@@ -136,7 +136,7 @@ function formMarkup(it, existing) {
       'title="Book stock in (Shift+Tab from − Out)">+ In</button>' +
       '<button class="btn btn-secondary adjust__out" data-action="quickAdjust" data-sign="-1" ' +
       'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
-      '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
+      '<input id="fAdjQty" type="text" inputmode="decimal" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
       '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)" aria-label="Reason">' +
       '</div></div>';
   }
@@ -206,15 +206,15 @@ export function readItem() {
   const item = { id: state.currentId ?? 0 };
   for (const f of ITEM_FIELDS) {
     const value = $(f.id).value;
-    item[f.key] = f.kind === 'number' ? numberOrZero(value) : value;
+    item[f.key] = f.kind === 'number' ? typedOrZero(value) : value;
   }
   item.sku = item.sku.trim();
   const barcodes = readBarcodes();
   if (barcodes) item.barcodes = barcodes;
   if ($('fOrderPack')) {
     const pack = $('fOrderPack').value.trim();
-    item.order_pack = pack === '' ? 1 : Number(pack);
-    item.min_order = numberOrZero($('fMinOrder').value);
+    item.order_pack = pack === '' ? 1 : typedNumber(pack);
+    item.min_order = typedOrZero($('fMinOrder').value);
   }
   return item;
 }

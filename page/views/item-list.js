@@ -101,11 +101,11 @@ function itemRowMarkup(it) {
   const st = status(it);
   const badge = st === 'ok' ? 'qty-badge' : 'qty-badge ' + st;
   const sub = (it.sku ? esc(it.sku) : '—') + (it.category ? ' · ' + esc(it.category) : '');
-  const value = money((Number(it.quantity) || 0) * (Number(it.unit_cost) || 0), cur());
+  const value = money((Number(it.quantity) || 0) * (Number(it.unit_cost) || 0), cur(), state.language);
   const active = it.id === state.currentId ? ' active' : '';
   return (
     `<div class="item${active}" role="option" aria-selected="${active ? 'true' : 'false'}" data-action="loadItem" data-id="${Number(it.id)}">` +
-    `<div class="item-name"><span class="item-name__text" title="${esc(it.name)}">${nameMarkup(it.name)}</span><span class="${badge}">${plain(it.quantity)}</span></div>` +
+    `<div class="item-name"><span class="item-name__text" title="${esc(it.name)}">${nameMarkup(it.name)}</span><span class="${badge}">${plain(it.quantity, state.language)}</span></div>` +
     `<div class="item-sub"><span>${sub}</span><span>${value}</span></div>` +
     '</div>'
   );

@@ -32,11 +32,11 @@ function readFilter() {
 function rowMarkup(row) {
   if (!row) return '<div class="journal-row journal-row--loading">…</div>';
   const change = Number(row.change) || 0;
-  const shown = (change > 0 ? '+' : '') + plain(change);
+  const shown = (change > 0 ? '+' : '') + plain(change, state.language);
   const link = reversalMarkup(row, 'reverseMovement');
   return (
     `<div class="journal-row" data-id="${row.id}"><span class="muted">#${row.id}</span>` +
-    `<span>${esc(localTime(row.created_at))}</span><span class="journal-row__item">${esc(row.name)} ` +
+    `<span>${esc(localTime(row.created_at, state.language))}</span><span class="journal-row__item">${esc(row.name)} ` +
     `<span class="muted">${esc(row.sku)}</span></span>` +
     `<span class="${change >= 0 ? 'pos' : 'neg'}">${shown}</span>` +
     `<span class="journal-row__reason">${esc(row.reason)}</span>${link}</div>`
@@ -77,10 +77,10 @@ function drawList() {
 }
 
 function drawTotals(got) {
-  const m = (v) => money(v, cur());
+  const m = (v) => money(v, cur(), state.language);
   $('journalTotals').innerHTML =
-    statCard(num(got.units_in), 'Units in') +
-    statCard(num(got.units_out), 'Units out') +
+    statCard(num(got.units_in, state.language), 'Units in') +
+    statCard(num(got.units_out, state.language), 'Units out') +
     statCard(m(got.value_in), 'Value in') +
     statCard(m(got.value_out), 'Value out');
   $('journalCount').textContent = `${got.count} movement${got.count === 1 ? '' : 's'}`;
@@ -133,7 +133,7 @@ async function reverseMovement(el) {
   const id = Number(el.dataset.id);
   const row = [...view.pages.values()].flat().find((r) => r.id === id);
   if (!row) return;
-  if (!confirm(reverseQuestion(row, (v) => money(v, cur())))) return;
+  if (!confirm(reverseQuestion(row, (v) => money(v, cur(), state.language)))) return;
   await commit(() => DB.reverseMovement(id), {
     reload: true,
     failed: (t) => t || 'Reverse failed',

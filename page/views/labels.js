@@ -14,7 +14,7 @@ import {
   sheetSummary,
   sheetsNeeded,
 } from '../rules/labels.js';
-import { $, attempt, closeDialog, markFieldError, openDialog, showToast } from '../ui/ui.js';
+import { $, attempt, closeDialog, fieldNumber, markFieldError, openDialog, refuseBadNumbers, showToast, typedOrZero } from '../ui/ui.js';
 import { filtered } from './item-list.js';
 
 // The dialog's entries: [{ item, copies, quantity }], and the sheets as
@@ -89,8 +89,8 @@ function showSheet() {
   if (!sheet) return;
   lastSheet = sheet.id;
   $('labelsSheetInfo').textContent = sheetSummary(sheet);
-  $('labelsOffsetX').value = String(sheet.offset_x);
-  $('labelsOffsetY').value = String(sheet.offset_y);
+  $('labelsOffsetX').value = fieldNumber(sheet.offset_x);
+  $('labelsOffsetY').value = fieldNumber(sheet.offset_y);
   $('labelsDeleteSheet').hidden = !sheet.custom;
   $('labelsSkip').max = String(sheet.columns * sheet.rows - 1);
   renderSummary();
@@ -102,7 +102,7 @@ function renderEntries() {
       (e, i) =>
         `<div class="labels-row"><span class="labels-row__name">${esc(e.item.name)}</span>` +
         codeMarkup(e, i) +
-        `<input type="number" min="0" step="1" value="${e.copies}" data-index="${i}" ` +
+        `<input type="text" inputmode="numeric" value="${e.copies}" data-index="${i}" ` +
         `data-input="setLabelCopies" aria-label="Labels for ${esc(e.item.name)}"></div>`,
     )
     .join('');
@@ -134,14 +134,14 @@ function renderSummary() {
   $('labelsNote').hidden = !withoutSku.length;
   const total = lines.reduce((sum, line) => sum + line.copies, 0);
   const sheet = currentSheet();
-  const skip = readCopies($('labelsSkip').value) || 0;
+  const skip = readCopies($('labelsSkip').value, state.language) || 0;
   const pages = sheet ? sheetsNeeded(sheet, skip, total) : 0;
   $('labelsTotal').textContent = `${total} label${total === 1 ? '' : 's'} on ${pages} sheet${pages === 1 ? '' : 's'}`;
 }
 
 function setLabelCopies(el) {
   const entry = entries[Number(el.dataset.index)];
-  entry.copies = readCopies(el.value) ?? 0;
+  entry.copies = readCopies(el.value, state.language) ?? 0;
   renderSummary();
 }
 
@@ -153,7 +153,7 @@ function setCopiesMode(el) {
 // The request for save_labels and print_labels, or null after showing why not.
 function request() {
   const sheet = currentSheet();
-  const skip = readCopies($('labelsSkip').value);
+  const skip = readCopies($('labelsSkip').value, state.language);
   if (skip === null || skip >= sheet.columns * sheet.rows) {
     markFieldError($('labelsSkip'));
     showToast(`Skip 0 to ${sheet.columns * sheet.rows - 1} labels on this sheet`);
@@ -193,8 +193,9 @@ async function printLabels() {
 
 async function keepOffset() {
   const sheet = currentSheet();
-  const x = Number($('labelsOffsetX').value);
-  const y = Number($('labelsOffsetY').value);
+  if (refuseBadNumbers([[$('labelsOffsetX'), 'Offset x'], [$('labelsOffsetY'), 'Offset y']])) return;
+  const x = typedOrZero($('labelsOffsetX').value);
+  const y = typedOrZero($('labelsOffsetY').value);
   const got = await attempt(
     () => DB.calibrateLabelSheet(sheet.id, x, y),
     (text) => text || 'Could not keep the offset',
@@ -220,7 +221,8 @@ const SHEET_FIELDS = [
 
 async function addSheet() {
   const sheet = { name: $('labelsNewName').value.trim() };
-  for (const [key, id] of SHEET_FIELDS) sheet[key] = Number($(id).value);
+  if (refuseBadNumbers(SHEET_FIELDS.map(([, id]) => [$(id), $(id).parentElement.textContent.trim()]))) return;
+  for (const [key, id] of SHEET_FIELDS) sheet[key] = typedOrZero($(id).value);
   const got = await attempt(() => DB.saveLabelSheet(sheet), (text) => text || 'Could not add the sheet');
   if (!got) return;
   sheets = got.value;

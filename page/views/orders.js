@@ -30,8 +30,10 @@ let open = null;
 // The suggestions of the new order view.
 let suggestions = [];
 
-const m = (v) => money(v, cur());
+const m = (v) => money(v, cur(), state.language);
 const copyOf = (draft) => JSON.parse(JSON.stringify(draft));
+// A line's total at its typed figures (one not yet a number counts 0).
+const lineTotal = (l) => draftTotal({ lines: [l] }, state.language);
 
 function statusBadge(status) {
   return `<span class="order-status order-status--${status.replace(' ', '-')}">${esc(status)}</span>`;
@@ -79,7 +81,7 @@ async function drawOrders() {
       html +=
         `<tr><td><button type="button" class="link-button" data-action="openOrder" data-id="${o.id}">${esc(o.number)}</button></td>` +
         `<td>${esc(supplierLabel(o.supplier))}</td><td>${statusBadge(o.status)}</td>` +
-        `<td class="muted nowrap">${esc(localTime(o.created_at).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
+        `<td class="muted nowrap">${esc(localTime(o.created_at, state.language).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
         `<td class="r nowrap">${m(o.total)}</td></tr>`;
     }
     html += '</tbody></table>';
@@ -104,7 +106,7 @@ async function newOrder() {
     html += '<div class="form-card"><div class="well-stocked">✓ Nothing is low or out of stock.</div></div>';
   }
   suggestions.forEach((group, index) => {
-    const total = draftTotal(draftFromSuggestion(group));
+    const total = draftTotal(draftFromSuggestion(group, state.language), state.language);
     html +=
       `<div class="form-card"><div class="order-group-head"><h2>${esc(supplierLabel(group.supplier))}</h2>` +
       `<span class="muted">${group.lines.length} item${group.lines.length === 1 ? '' : 's'} · ${m(total)}</span>` +
@@ -113,8 +115,8 @@ async function newOrder() {
       '<th class="r">Low at</th><th class="r">Suggested</th><th class="r">Unit cost</th></tr></thead><tbody>';
     for (const l of group.lines) {
       html +=
-        `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity)}</td>` +
-        `<td class="r">${num(l.low_stock)}</td><td class="r nowrap">${packText(l.suggested, l.order_pack, num)}</td><td class="r nowrap">${m(l.unit_cost)}</td></tr>`;
+        `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity, state.language)}</td>` +
+        `<td class="r">${num(l.low_stock, state.language)}</td><td class="r nowrap">${packText(l.suggested, l.order_pack, (v) => num(v, state.language))}</td><td class="r nowrap">${m(l.unit_cost)}</td></tr>`;
     }
     html += '</tbody></table></div>';
   });
@@ -143,7 +145,7 @@ async function loadOrder(id, sent = null) {
   const got = await attempt(() => sent || DB.getOrder(id), (t) => t || 'Could not open the order');
   if (!got) return;
   const order = got.value;
-  const draft = order.status === 'draft' ? draftFromOrder(order) : null;
+  const draft = order.status === 'draft' ? draftFromOrder(order, state.language) : null;
   open = { order, draft, saved: draft && copyOf(draft) };
   enterView('order');
   drawOrder();
@@ -154,16 +156,16 @@ async function loadOrder(id, sent = null) {
 function packTitle(l) {
   const pack = Number(l.order_pack) || 1;
   if (pack <= 1) return '';
-  return ` title="Sold in packs of ${num(pack)}${offPack(l.quantity, pack) ? ': this is not whole packs' : ''}"`;
+  return ` title="Sold in packs of ${num(pack, state.language)}${offPack(l.quantity, pack, state.language) ? ': this is not whole packs' : ''}"`;
 }
 
 function lineRow(l, index) {
   const name = esc(l.name);
   return (
     `<tr><td class="muted">${esc(l.sku)}</td><td>${name}</td>` +
-    `<td class="r"><input class="order-input${offPack(l.quantity, l.order_pack) ? ' order-input--off-pack' : ''}" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"${packTitle(l)}></td>` +
+    `<td class="r"><input class="order-input${offPack(l.quantity, l.order_pack, state.language) ? ' order-input--off-pack' : ''}" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"${packTitle(l)}></td>` +
     `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.unit_cost)}" aria-label="Unit cost of ${name}" data-input="setOrderLine" data-index="${index}" data-field="unit_cost"></td>` +
-    `<td class="r nowrap" data-line-total="${index}">${m((Number(l.quantity) || 0) * (Number(l.unit_cost) || 0))}</td>` +
+    `<td class="r nowrap" data-line-total="${index}">${m(lineTotal(l))}</td>` +
     `<td class="r"><button type="button" class="btn btn-secondary btn-sm" aria-label="Remove ${name}" data-action="removeOrderLine" data-index="${index}">✕</button></td></tr>`
   );
 }
@@ -174,11 +176,11 @@ function fixedRow(l) {
   const over = l.received > l.ordered ? ' order-over' : '';
   const came = l.received_cost === null || l.received_cost === undefined;
   const off = receivedCostDiffers(l) ? ' order-over' : '';
-  const deliveries = deliveriesText(l, m, num);
+  const deliveries = deliveriesText(l, m, (v) => num(v, state.language));
   return (
     `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r nowrap">${packText(l.ordered, l.order_pack, num)}</td>` +
     `<td class="r nowrap">${m(l.unit_cost)}</td><td class="r nowrap">${m(l.ordered * l.unit_cost)}</td>` +
-    `<td class="r order-received${over}">${num(l.received)}</td>` +
+    `<td class="r order-received${over}">${num(l.received, state.language)}</td>` +
     `<td class="r nowrap order-received${off}" data-received-cost${deliveries ? ` title="${esc(deliveries)}"` : ''}>${came ? '—' : m(l.received_cost)}</td>` +
     `<td class="r nowrap order-received">${came ? '—' : m(l.received_value)}</td></tr>`
   );
@@ -215,7 +217,7 @@ function drawOrder() {
       '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Quantity</th>' +
       '<th class="r">Unit cost</th><th class="r">Line total</th><th></th></tr></thead><tbody>' +
       draft.lines.map(lineRow).join('') +
-      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td id="orderTotal" class="r nowrap">${m(draftTotal(draft))}</td><td></td></tr></tfoot></table>` +
+      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td id="orderTotal" class="r nowrap">${m(draftTotal(draft, state.language))}</td><td></td></tr></tfoot></table>` +
       '<div class="order-add"><input id="oAdd" class="search-input" type="search" placeholder="Add an item: name or SKU" ' +
       'aria-label="Add an item to the order" data-input="findOrderItem"><div id="oAddMatches" class="order-add__matches"></div></div>' +
       '<div class="modal-actions"><button class="btn btn-primary" data-action="saveOrder">Save draft</button></div>';
@@ -223,7 +225,7 @@ function drawOrder() {
     const supplier = supplierLabel(order.supplier);
     html +=
       `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
-      `<span class="muted">Made ${esc(localTime(order.created_at))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at))}` : ''}</span></div>` +
+      `<span class="muted">Made ${esc(localTime(order.created_at, state.language))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at, state.language))}` : ''}</span></div>` +
       (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
       // What was ordered and what came, each as quantity, unit cost and total.
       '<table class="cat-table order-lines order-lines--fixed"><thead>' +
@@ -251,10 +253,10 @@ function setOrderLine(el) {
   const line = open.draft.lines[index];
   line[el.dataset.field] = el.value;
   el.classList.remove('field-error');
-  if (el.dataset.field === 'quantity') el.classList.toggle('order-input--off-pack', offPack(line.quantity, line.order_pack));
+  if (el.dataset.field === 'quantity') el.classList.toggle('order-input--off-pack', offPack(line.quantity, line.order_pack, state.language));
   const cell = $('mainArea').querySelector(`[data-line-total="${index}"]`);
-  if (cell) cell.textContent = m((Number(line.quantity) || 0) * (Number(line.unit_cost) || 0));
-  $('orderTotal').textContent = m(draftTotal(open.draft));
+  if (cell) cell.textContent = m(lineTotal(line));
+  $('orderTotal').textContent = m(draftTotal(open.draft, state.language));
 }
 
 function removeOrderLine(el) {
@@ -288,7 +290,7 @@ function findOrderItem(el) {
 function addOrderItem(el) {
   const item = state.items.find((it) => Number(it.id) === Number(el.dataset.id));
   if (!item) return;
-  open.draft = addLine(open.draft, item);
+  open.draft = addLine(open.draft, item, state.language);
   drawOrder();
   const input = $('mainArea').querySelector(`input[data-field="quantity"][data-index="${open.draft.lines.findIndex((l) => l.id === Number(item.id))}"]`);
   if (input) input.focus();
@@ -296,7 +298,7 @@ function addOrderItem(el) {
 
 // Saves the draft: true when it is stored as shown.
 async function saveDraft() {
-  const made = orderToSave(open.draft);
+  const made = orderToSave(open.draft, state.language);
   if (made.refused) {
     const { index, field } = made.refused;
     const el = $('mainArea').querySelector(`input[data-index="${index}"][data-field="${field}"]`);
@@ -396,7 +398,7 @@ function orderReads() {
 export const actions = {
   showOrders: () => showOrders(),
   newOrder,
-  startSuggestedOrder: (el) => startDraft(draftFromSuggestion(suggestions[Number(el.dataset.index)])),
+  startSuggestedOrder: (el) => startDraft(draftFromSuggestion(suggestions[Number(el.dataset.index)], state.language)),
   startEmptyOrder: () => startDraft({ id: 0, supplier: '', note: '', lines: [] }),
   openOrder: (el) => openOrder(Number(el.dataset.id)),
   setOrderField,

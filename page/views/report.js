@@ -2,6 +2,7 @@
 // loaded; its figures come from summarize (report-summary.js).
 
 import { cur, state } from '../state.js';
+import { dateLocale } from '../rules/region.js';
 import { STATUS_WORD, esc, money, num, status } from '../rules/format.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
@@ -17,7 +18,7 @@ export function showReport() {
   closeSidebarMobile();
 
   const s = summarize(state.items);
-  const m = (v) => money(v, cur());
+  const m = (v) => money(v, cur(), state.language);
   let html =
     '<div class="report-head"><div class="report-title">Inventory report</div>' +
     '<div class="report-actions">' +
@@ -32,7 +33,7 @@ export function showReport() {
     statCard(String(s.products), 'Products') +
     '</div>' +
     '<div class="stat-row stat-row--three">' +
-    statCard(num(s.units), 'Units on hand') +
+    statCard(num(s.units, state.language), 'Units on hand') +
     statCard(String(s.low), 'Low stock') +
     statCard(String(s.out), 'Out of stock', s.out > 0 ? 'alert' : '') +
     '</div>';
@@ -46,7 +47,7 @@ export function showReport() {
     for (const g of s.categories) {
       html +=
         `<tr><td class="cat-table__key">${esc(g.key)}</td><td class="c muted">${g.count}</td>` +
-        `<td class="c muted">${num(g.units)}</td><td class="r">${m(g.cost)}</td>` +
+        `<td class="c muted">${num(g.units, state.language)}</td><td class="r">${m(g.cost)}</td>` +
         `<td class="r">${m(g.retail)}</td></tr>`;
     }
     html += '</tbody></table>';
@@ -75,7 +76,7 @@ function reorderRowMarkup(it) {
   return (
     `<div class="log-row reorder-row" role="option" data-action="loadItem" data-id="${Number(it.id)}">` +
     `<span class="reorder-name">${esc(it.name)}${supplier}</span>` +
-    `<span class="reorder-state ${st}">${STATUS_WORD[st]} · ${num(it.quantity)} on hand</span>` +
+    `<span class="reorder-state ${st}">${STATUS_WORD[st]} · ${num(it.quantity, state.language)} on hand</span>` +
     '</div>'
   );
 }
@@ -83,8 +84,8 @@ function reorderRowMarkup(it) {
 // The report on paper through the print dialog, drawn by the core with the
 // business's name and logo, the date and page numbers.
 async function printReport() {
-  const date = new Date().toLocaleDateString(undefined, { dateStyle: 'long' });
-  const report = reportForPaper(summarize(state.items), cur(), date);
+  const date = new Date().toLocaleDateString(dateLocale(state.language), { dateStyle: 'long' });
+  const report = reportForPaper(summarize(state.items), cur(), date, state.language);
   const got = await attempt(() => DB.printReport(report), (text) => text || 'Could not print the report');
   if (got && got.value === 'printed') showToast('Report sent to the printer');
 }

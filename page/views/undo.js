@@ -25,7 +25,7 @@ export function endOffer() {
 }
 
 const MINUS = '\u2212';
-const signed = (change) => (change < 0 ? MINUS + plain(-change) : '+' + plain(change));
+const signed = (change) => (change < 0 ? MINUS + plain(-change, state.language) : '+' + plain(change, state.language));
 
 // What an undo of the movements rows undid, in words: "Undone: −1 Hammer,
 // sold 1"; several are counted and the first few named.

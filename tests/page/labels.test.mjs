@@ -31,7 +31,12 @@ test('copies as typed are whole numbers up to the limit', () => {
   assert.equal(readCopies(' 4 '), 4);
   assert.equal(readCopies('0'), 0);
   assert.equal(readCopies('10000'), 10000);
-  for (const bad of ['', '-1', '1.5', '1e3', 'x', '10001']) assert.equal(readCopies(bad), null, bad);
+  for (const bad of ['', '-1', '1.5', '1e3', 'x', '10001', '+3']) assert.equal(readCopies(bad), null, bad);
+  // Grouped the region's way.
+  assert.equal(readCopies('1,000'), 1000);
+  assert.equal(readCopies('1.000', 'de'), 1000);
+  assert.equal(readCopies('1,000', 'de'), 1);
+  for (const bad of ['1,5', '1.5', '-0']) assert.equal(readCopies(bad, 'de'), null, bad);
 });
 
 test('items without a SKU get no line and are named', () => {

@@ -151,3 +151,26 @@ test('a quantity bought in packs reads as packs, and typing that is not whole pa
   assert.equal(draft.lines[0].order_pack, 24);
   assert.deepEqual(orderToSave(draft).order.lines, [{ id: 4, quantity: 48, unit_cost: 3 }], 'the pack is not sent');
 });
+
+test('a draft in German is written and read with the decimal comma', () => {
+  const order = {
+    id: 7,
+    supplier: 'Acme',
+    note: '',
+    lines: [{ id: 4, name: 'Hinge', sku: 'H-1', ordered: 2.5, received: 0, unit_cost: 1234.5, order_pack: 1 }],
+  };
+  const draft = draftFromOrder(order, 'de');
+  assert.equal(draft.lines[0].quantity, '2,5');
+  assert.equal(draft.lines[0].unit_cost, '1234,5');
+  assert.deepEqual(orderToSave(draft, 'de').order.lines, [{ id: 4, quantity: 2.5, unit_cost: 1234.5 }]);
+  assert.equal(draftTotal(draft, 'de'), 3086.25);
+  assert.deepEqual(openLines(order, 'de').get(4), { qty: '2,5', cost: '1234,5', bad: {} });
+  // Grouped as typed in German; the English form is refused there, never read as another number.
+  draft.lines[0] = { ...draft.lines[0], quantity: '1.000', unit_cost: '1.234,50' };
+  assert.deepEqual(orderToSave(draft, 'de').order.lines, [{ id: 4, quantity: 1000, unit_cost: 1234.5 }]);
+  draft.lines[0] = { ...draft.lines[0], unit_cost: '1,234.50' };
+  assert.deepEqual(orderToSave(draft, 'de'), { refused: { index: 0, field: 'unit_cost' } });
+  assert.equal(offPack('25', 24, 'de'), true);
+  assert.equal(offPack('2.400', 24, 'de'), false);
+  assert.equal(addLine({ lines: [] }, { id: 3, name: 'Nut', unit_cost: 0.35 }, 'de').lines[0].unit_cost, '0,35');
+});

@@ -4,7 +4,8 @@
 
 import { cur, state } from '../../state.js';
 import { esc, money, plain } from '../../rules/format.js';
-import { $, statCard } from '../../ui/ui.js';
+import { $, fieldNumber, statCard } from '../../ui/ui.js';
+import { dateLocale } from '../../rules/region.js';
 import { mountVirtualList, moveRowToTop, unmountVirtualList } from '../../ui/virtual-list.js';
 import {
   addedText,
@@ -48,7 +49,7 @@ export function drawAll() {
 function localTime(utc) {
   const at = new Date(String(utc).replace(' ', 'T') + 'Z');
   if (Number.isNaN(at.getTime())) return utc;
-  return at.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return at.toLocaleString(dateLocale(state.language), { dateStyle: 'medium', timeStyle: 'short' });
 }
 
 function drawLines(items) {
@@ -68,7 +69,7 @@ function drawLines(items) {
 function diffMarkup(diff) {
   if (diff === null) return '<span class="count-row__num count-diff">—</span>';
   const cls = diff > 0 ? ' pos' : diff < 0 ? ' neg' : '';
-  return `<span class="count-row__num count-diff${cls}">${diff > 0 ? '+' : ''}${plain(diff)}</span>`;
+  return `<span class="count-row__num count-diff${cls}">${diff > 0 ? '+' : ''}${plain(diff, state.language)}</span>`;
 }
 
 function lineMarkup(id, it) {
@@ -86,9 +87,9 @@ function lineMarkup(id, it) {
     `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
     `<div class="count-row__meta">${meta}</div>` +
     `<span class="count-row__added">${isHit ? addedText(count.hitAdded) : ''}</span></div>` +
-    `<span class="count-row__num">${it ? plain(it.quantity) : '—'}</span>` +
-    `<input class="count-row__counted" type="number" step="any" min="0" value="${plain(counted)}" ` +
-    `aria-label="Counted of ${name}" data-input="setCountLine" data-id="${id}">` +
+    `<span class="count-row__num">${it ? plain(it.quantity, state.language) : '—'}</span>` +
+    `<input class="count-row__counted" type="text" inputmode="decimal" value="${fieldNumber(counted)}" ` +
+    `aria-label="Counted of ${name}" data-input="setCountLine" data-change="countLineDone" data-id="${id}">` +
     diffMarkup(difference(counted, it, at)) +
     `<span class="count-row__end"><button class="btn btn-danger btn-sm" data-action="removeCountLine" ` +
     `data-id="${id}" aria-label="Remove ${name} from the count">✕</button></span>` +
@@ -116,7 +117,7 @@ function restMarkup(it) {
     '<div class="count-row">' +
     `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
     `<div class="count-row__meta">${meta}</div></div>` +
-    `<span class="count-row__num">${plain(it.quantity)}</span>` +
+    `<span class="count-row__num">${plain(it.quantity, state.language)}</span>` +
     `<span class="count-row__end"><button class="btn btn-secondary btn-sm" data-action="addCountLine" ` +
     `data-id="${id}" aria-label="Add ${name} to the count">Add</button></span>` +
     '</div>'
@@ -127,7 +128,7 @@ function restMarkup(it) {
 export function drawTotals() {
   const t = countTotals(count.counted, count.lookups().byId, count.onHandAt);
   const box = $('countTotals');
-  const figures = [String(t.lines), String(t.differing), money(t.value, cur())];
+  const figures = [String(t.lines), String(t.differing), money(t.value, cur(), state.language)];
   if (!box.firstElementChild) {
     box.innerHTML =
       statCard(esc(figures[0]), 'Lines counted') +
@@ -178,7 +179,7 @@ export function drawLineFigures(id, value) {
   const row = document.querySelector(`#countLines .count-row[data-line="${id}"]`);
   if (!row) return false;
   const field = row.querySelector('input');
-  if (document.activeElement !== field) field.value = plain(value);
+  if (document.activeElement !== field) field.value = fieldNumber(value);
   const added = row.querySelector('.count-row__added');
   const words = id === count.hitId ? addedText(count.hitAdded) : '';
   if (added.textContent !== words) added.textContent = words;

@@ -1,13 +1,14 @@
 // The report of the count applied last, at the top of the count view while
 // no other count is open: the differences booked, to print or save as CSV.
 
-import { cur } from '../../state.js';
+import { cur, state } from '../../state.js';
+import { dateLocale } from '../../rules/region.js';
 import { esc, money, plain } from '../../rules/format.js';
 import { countReportForCsv, countReportForPaper } from '../../rules/count-report.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { count } from './count-session.js';
 
-const dateText = (at) => at.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+const dateText = (at) => at.toLocaleString(dateLocale(state.language), { dateStyle: 'medium', timeStyle: 'short' });
 
 function lineMarkup(l) {
   const cls = l.change > 0 ? ' pos' : l.change < 0 ? ' neg' : '';
@@ -15,10 +16,10 @@ function lineMarkup(l) {
     '<div class="count-row">' +
     `<div class="count-row__info"><div class="count-row__name">${esc(l.name)}</div>` +
     `<div class="count-row__meta">${l.sku ? esc(l.sku) : '—'}</div></div>` +
-    `<span class="count-row__num">${plain(l.expected)}</span>` +
-    `<span class="count-row__num">${plain(l.counted)}</span>` +
-    `<span class="count-row__num count-diff${cls}">${l.change > 0 ? '+' : ''}${plain(l.change)}</span>` +
-    `<span class="count-row__value">${esc(money(l.value, cur()))}</span>` +
+    `<span class="count-row__num">${plain(l.expected, state.language)}</span>` +
+    `<span class="count-row__num">${plain(l.counted, state.language)}</span>` +
+    `<span class="count-row__num count-diff${cls}">${l.change > 0 ? '+' : ''}${plain(l.change, state.language)}</span>` +
+    `<span class="count-row__value">${esc(money(l.value, cur(), state.language))}</span>` +
     '</div>'
   );
 }
@@ -38,7 +39,7 @@ export function drawCountReport() {
     '<div class="report-head"><div>' +
     `<h2 id="countReportTitle">Count applied ${esc(dateText(report.applied))}${reference}</h2>` +
     `<div class="count-started">${n} ${n === 1 ? 'line' : 'lines'} with a difference · ` +
-    `difference at cost ${esc(money(report.value, cur()))}</div></div>` +
+    `difference at cost ${esc(money(report.value, cur(), state.language))}</div></div>` +
     '<div class="report-actions">' +
     '<button class="btn btn-secondary btn-sm" data-action="printCountReport">Print…</button>' +
     '<button class="btn btn-secondary btn-sm" data-action="exportCountReport">Export CSV…</button>' +
@@ -56,7 +57,7 @@ export function drawCountReport() {
 async function printCountReport() {
   const report = count.lastReport;
   if (!report) return;
-  const paper = countReportForPaper(report, cur(), dateText(report.applied));
+  const paper = countReportForPaper(report, cur(), dateText(report.applied), state.language);
   const got = await attempt(() => DB.printReport(paper), (text) => text || 'Could not print the report');
   if (got && got.value === 'printed') showToast('Report sent to the printer');
 }

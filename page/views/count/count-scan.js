@@ -105,7 +105,7 @@ function drawChoices(items, action = 'pickCountItem', code = '') {
         return (
           `<button class="count-choice" data-action="${action}" data-id="${Number(it.id)}"${withCode}>` +
           `<span class="count-choice__name">${esc(it.name)}</span>` +
-          `<span class="count-choice__meta">On hand ${plain(it.quantity)}${sku}</span></button>`
+          `<span class="count-choice__meta">On hand ${plain(it.quantity, state.language)}${sku}</span></button>`
         );
       })
       .join('') +

@@ -4,8 +4,7 @@
 // count-scan.js, applying and discarding in count-apply.js.
 
 import { state } from '../../state.js';
-import { readNumber } from '../../rules/format.js';
-import { $, closeSidebarMobile } from '../../ui/ui.js';
+import { $, closeSidebarMobile, typedNumber } from '../../ui/ui.js';
 import { unmountVirtualList } from '../../ui/virtual-list.js';
 import { filtered, renderList } from '../item-list.js';
 import { mayLeaveView, showView } from '../../ui/current-view.js';
@@ -145,12 +144,23 @@ function drawFrame() {
   $('countScan').focus();
 }
 
-// Typing a number sets the count; anything else waits for a number.
+// Typing a number sets the count; anything else waits for a number. The
+// count is saved as it is typed, so a text that turns out to be no number
+// ("3.5" in German passes through "3") puts the line back to what it held
+// before this typing in the field began (until the field is left): nothing
+// of a refused text is kept.
 function setCountLine(el) {
   const id = Number(el.dataset.id);
-  const value = readNumber(el.value);
+  if (el.dataset.before === undefined) el.dataset.before = String(count.counted.get(id));
+  const value = typedNumber(el.value);
   if (!(value >= 0)) {
     el.setAttribute('aria-invalid', 'true');
+    const before = Number(el.dataset.before);
+    if (count.counted.has(id) && count.counted.get(id) !== before) {
+      count.setLine(id, before, { toTop: false });
+      drawLineFigures(id, before);
+      drawTotals();
+    }
     return;
   }
   el.removeAttribute('aria-invalid');
@@ -188,6 +198,8 @@ export const actions = {
   newItemWithSku: (el) => mayLeaveView() && newItemWithSku(el.dataset.code),
   dismissUnknownCode: (el) => dismissUnknownCode(el.dataset.code),
   setCountLine,
+  // Leaving the field ends its typing: the next begins from what it then holds.
+  countLineDone: (el) => delete el.dataset.before,
   removeCountLine: (el) => removeCountLine(Number(el.dataset.id)),
   addCountLine: (el) => addCountLine(Number(el.dataset.id)),
   filterNotCounted: () => {

@@ -2,8 +2,18 @@
 // once and booked in one receive_stock call.
 
 import { cur, state } from '../../state.js';
-import { esc, lower, matchesSearch, money, num, plain, readNumber } from '../../rules/format.js';
-import { $, closeDialog, markFieldError, openDialog, showToast } from '../../ui/ui.js';
+import { esc, lower, matchesSearch, money, num, plain } from '../../rules/format.js';
+import {
+  $,
+  badNumberText,
+  closeDialog,
+  fieldNumber,
+  markFieldError,
+  openDialog,
+  showToast,
+  typedNumber,
+  typedOrZero,
+} from '../../ui/ui.js';
 import { mountVirtualList, setCursor, unmountVirtualList } from '../../ui/virtual-list.js';
 import { commit } from '../refresh.js';
 import { ask } from '../../ui/current-view.js';
@@ -21,7 +31,7 @@ export function openReceiveModal() {
 // found with the filter.
 export function openReceiveForOrder(order) {
   const ids = order.lines.map((l) => Number(l.id));
-  openReceive({ id: order.id, number: order.number, ids }, openLines(order));
+  openReceive({ id: order.id, number: order.number, ids }, openLines(order, state.language));
 }
 
 function openReceive(order, draft) {
@@ -58,7 +68,7 @@ function drawDeliveryTotal() {
   const t = deliveryTotal(state.recvDraft, state.items);
   const box = $('recvTotal');
   box.textContent = t.lines
-    ? `${t.lines} line${t.lines === 1 ? '' : 's'} · ${plain(t.units)} units · ${money(t.value, cur())} at cost`
+    ? `${t.lines} line${t.lines === 1 ? '' : 's'} · ${plain(t.units, state.language)} units · ${money(t.value, cur(), state.language)} at cost`
     : 'No lines yet';
 }
 
@@ -88,8 +98,8 @@ function receiveRows() {
 // is brought into view.
 function addScan(id, pack) {
   const entry = state.recvDraft.get(id);
-  const before = entry ? readNumber(entry.qty) : 0;
-  setDraft(id, 'qty', String((Number.isNaN(before) ? 0 : before) + pack));
+  const before = entry ? typedOrZero(entry.qty) : 0;
+  setDraft(id, 'qty', fieldNumber((Number.isNaN(before) ? 0 : before) + pack));
   renderReceiveList();
   const at = receiveRows().findIndex((it) => Number(it.id) === id);
   if (at >= 0) setCursor($('recvList'), at);
@@ -121,10 +131,10 @@ function receiveRowMarkup(it) {
   return (
     '<div class="recv-row"><div class="recv-row__info">' +
     `<div class="recv-row__name">${name}</div>` +
-    `<div class="recv-row__meta">On hand: ${num(it.quantity)}${sku}</div></div>` +
-    `<input type="number" step="any" min="0" placeholder="Qty" aria-label="Quantity received of ${name}"${errorClass(draft, 'qty')} ` +
+    `<div class="recv-row__meta">On hand: ${num(it.quantity, state.language)}${sku}</div></div>` +
+    `<input type="text" inputmode="decimal" placeholder="Qty" aria-label="Quantity received of ${name}"${errorClass(draft, 'qty')} ` +
     `value="${esc(draft ? draft.qty : '')}" data-input="setDraft" data-id="${id}" data-field="qty">` +
-    '<input type="number" step="0.01" min="0" placeholder="Cost" title="New unit cost (optional)" ' +
+    '<input type="text" inputmode="decimal" placeholder="Cost" title="New unit cost (optional)" ' +
     `aria-label="New unit cost of ${name} (optional)"${errorClass(draft, 'cost')} ` +
     `value="${esc(draft ? draft.cost : '')}" data-input="setDraft" data-id="${id}" data-field="cost">` +
     costPerMarkup(draft, id, name) +
@@ -154,7 +164,7 @@ function setCostPer(id, per) {
 const errorClass = (draft, field) => (draft && draft.refused === field ? ' class="field-error"' : '');
 
 // text is the field's value; bad is true when what was typed is no number
-// (the value is then empty), which submitReceive refuses.
+// in the interface's region, which submitReceive refuses.
 export function setDraft(id, field, text, bad = false) {
   let entry = state.recvDraft.get(id);
   if (!entry) {
@@ -175,7 +185,7 @@ function refusedEntry(draft) {
     const entry = draft.get(id);
     if (!entry.bad) continue;
     if (entry.bad.qty) return [id, 'qty'];
-    if (entry.bad.cost && readNumber(entry.qty) > 0) return [id, 'cost'];
+    if (entry.bad.cost && typedNumber(entry.qty) > 0) return [id, 'cost'];
   }
   return null;
 }
@@ -204,10 +214,10 @@ export function receiveLines(draft) {
   const ids = [...draft.keys()].sort((a, b) => a - b);
   for (const id of ids) {
     const entry = draft.get(id);
-    const qty = readNumber(entry.qty);
+    const qty = typedNumber(entry.qty);
     if (!(qty > 0)) continue;
     const line = { id, qty };
-    const cost = readNumber(entry.cost);
+    const cost = typedNumber(entry.cost);
     if (!Number.isNaN(cost)) line.cost = pieceCost(cost, entry);
     lines.push(line);
   }
@@ -246,6 +256,6 @@ export const actions = {
   renderReceiveList,
   attachReceiveCode: (el) => attachReceiveCode(el.dataset.code),
   setCostPer: (el) => setCostPer(Number(el.dataset.id), el.value),
-  setDraft: (el) => setDraft(Number(el.dataset.id), el.dataset.field, el.value, el.validity.badInput),
+  setDraft: (el) => setDraft(Number(el.dataset.id), el.dataset.field, el.value, badNumberText(el.value)),
   submitReceive,
 };

@@ -47,6 +47,18 @@ INSTANTIATE_TEST_SUITE_P(
         System{{{"LC_ALL", ""}, {"LANG", "es_ES.UTF-8"}}, "es"},
         System{{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "es_ES.UTF-8"}}, "en"}));
 
+TEST(InterfaceLanguages, DaysAreWrittenTheRegionsWay) {
+  EXPECT_EQ(day_text("2026-03-10", "en"), "2026-03-10");
+  EXPECT_EQ(day_text("2026-03-10", "de"), "10.03.2026");
+  EXPECT_EQ(day_text("2026-03-10", "fr"), "10/03/2026");
+  EXPECT_EQ(day_text("2026-03-10", "es"), "10/03/2026");
+  EXPECT_EQ(day_text("2026-03-10", "it"), "10/03/2026");
+  EXPECT_EQ(day_text("2026-03-10", "nl"), "10-03-2026");
+  EXPECT_EQ(day_text("2026-03-10", "pt-BR"), "10/03/2026");
+  EXPECT_EQ(day_text("2026-3-10", "de"), "2026-3-10");
+  EXPECT_EQ(day_text("", "de"), "");
+}
+
 TEST(InterfaceLanguages, AreTheSeven) {
   std::string all;
   for (std::string_view language : interface_languages()) all += std::string(language) + " ";

@@ -49,6 +49,32 @@ TEST(SharedCases, MoneyIsWrittenAsTheTableSays) {
   }
 }
 
+TEST(SharedCases, MoneyIsWrittenEachRegionsWayAsTheTableSays) {
+  const auto cases = rows("money-regions.tsv");
+  ASSERT_GE(cases.size(), 100u);
+  for (const auto& row : cases) {
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(money_text(std::stod(row[2]), currency_symbol(row[1]), row[0]), row[3])
+        << row[0] << " " << row[1] << " " << row[2];
+  }
+  // English is the program's own form, the one money.tsv holds.
+  for (const auto& row : rows("money.tsv")) {
+    EXPECT_EQ(money_text(std::stod(row[1]), currency_symbol(row[0]), "en"), row[2]);
+  }
+}
+
+TEST(SharedCases, UnitCostsAndQuantitiesTakeTheRegionsMarks) {
+  EXPECT_EQ(unit_cost_text(0.035, "$"), "$0.035");
+  EXPECT_EQ(unit_cost_text(-1.2346, "$"), "$-1.2346");
+  EXPECT_EQ(unit_cost_text(0.035, "\u20AC", "de"), "0,035\u00A0\u20AC");
+  EXPECT_EQ(unit_cost_text(1234.5678, "\u20AC", "de"), "1.234,5678\u00A0\u20AC");
+  EXPECT_EQ(unit_cost_text(-0.035, "R$", "pt-BR"), "-R$\u00A00,035");
+  EXPECT_EQ(unit_cost_text(1234.5, "\u20AC", "fr"), "1\u202F234,50\u00A0\u20AC");
+  EXPECT_EQ(quantity_text(2.5), "2.5");
+  EXPECT_EQ(quantity_text(2.5, "de"), "2,5");
+  EXPECT_EQ(quantity_text(48, "nl"), "48");
+}
+
 TEST(SharedCases, TheCurrenciesAreTheTable) {
   const auto cases = rows("currencies.tsv");
   ASSERT_EQ(cases.size(), currencies().size());

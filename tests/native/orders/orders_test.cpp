@@ -567,6 +567,38 @@ std::string without_spaces_and_marks(const std::string& text) {
   return out;
 }
 
+// pdftotext's text with no-break and narrow no-break spaces as plain ones.
+std::string with_plain_spaces(std::string text) {
+  for (const std::string mark : {"\u00A0", "\u202F"}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), " ");
+  }
+  return text;
+}
+
+TEST_F(OrdersTest, ThePaperIsWrittenTheChosenLanguagesWayAndTheCsvKeepsItsFixedForm) {
+  ok("save_business", R"({"business":{"name":"Eisenwaren Huber","currency":"EUR"}})");
+  ok("save_language", R"({"language":"de"})");
+  const auto hinge = add_item({{"name", "Hinge"}, {"sku", "H-1"}});
+  const auto id = draft("Acme", json::array({line(hinge, 2.5, 1234.5)}));
+  desktop.save_path = (dir / "order.pdf").string();
+  ok("save_order_pdf", json{{"id", id}}.dump());
+  const std::string text = with_plain_spaces(pdf_text(dir / "order.pdf"));
+  for (const char* expected : {"2,5", "1.234,50 \u20AC", "3.086,25 \u20AC"}) {
+    EXPECT_THAT(text, HasSubstr(expected));
+  }
+  EXPECT_THAT(text, Not(HasSubstr("1234.50")));
+  const std::string today = now_utc().substr(0, 10);
+  EXPECT_THAT(text,
+              HasSubstr(today.substr(8, 2) + "." + today.substr(5, 2) + "." + today.substr(0, 4)));
+  desktop.save_path = (dir / "order.csv").string();
+  ok("export_order_csv", json{{"id", id}}.dump());
+  std::ifstream csv(dir / "order.csv", std::ios::binary);
+  std::stringstream content;
+  content << csv.rdbuf();
+  EXPECT_THAT(content.str(), HasSubstr("Acme,H-1,Hinge,2.5,1234.5,3086.25\r\n"));
+}
+
 TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
   ok("save_business", R"({"business":{"name":"Corner Hardware","email":"shop@corner.example",)"
                       R"("phone":"","address":"","currency":"EUR"}})");
