@@ -138,12 +138,14 @@ function formMarkup(it, existing) {
       '<button class="btn btn-secondary adjust__out" data-action="quickAdjust" data-sign="-1" ' +
       'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
       '<input id="fAdjQty" type="number" step="any" min="0" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
-      '<input id="fAdjReason" class="reason" type="text" list="adjReasons" data-input="adjustReasonTyped" ' +
-      'placeholder="Reason (pick one or type: Sale, Damaged, …)" aria-label="Reason">' +
-      `<datalist id="adjReasons">${ADJUST_REASONS.map((r) => `<option value="${esc(r)}">`).join('')}</datalist>` +
+      // "Sold at" stands before the reason, so Tab from the reason still
+      // reaches Save Item; Shift+Tab from the reason reaches it.
       '<label id="adjPriceBox" class="adjust__price" hidden>Sold at ' +
       `<input id="fAdjPrice" type="number" step="any" min="0" value="${esc(priceText(it.unit_price))}" ` +
       'aria-label="Sold at, per unit" title="What one unit was sold at (kept with the sale)"></label>' +
+      '<input id="fAdjReason" class="reason" type="text" list="adjReasons" data-input="adjustReasonTyped" ' +
+      'placeholder="Reason (pick one or type: Sale, Damaged, …)" aria-label="Reason">' +
+      `<datalist id="adjReasons">${ADJUST_REASONS.map((r) => `<option value="${esc(r)}">`).join('')}</datalist>` +
       '</div></div>';
   }
 
