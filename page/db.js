@@ -37,6 +37,7 @@
     'list_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
+    'stock_at', 'sales_report', 'slow_movers', 'stock_ageing',
   ]);
   let firstVersion = send('store_version');
   let firstList = send('list_items');
@@ -74,7 +75,9 @@
     storeVersion,
     saveItem: (item) => call('save_item', { item }),
     deleteItem: (id) => call('delete_item', { id }),
-    adjustStock: (id, change, reason) => call('adjust_stock', { id, change, reason }),
+    // price: what one unit was sold at, for a sale; left out otherwise.
+    adjustStock: (id, change, reason, price) =>
+      call('adjust_stock', { id, change, reason, ...(price != null ? { price } : {}) }),
     receiveStock: (lines, reference) => call('receive_stock', { lines, reference }),
     getLog: (id) => call('get_log', { id }),
     getBusiness: () => call('get_business'),
@@ -132,6 +135,12 @@
     undo: (movements) => call('undo', { movements }),
     lastMovements: () => call('last_movements'),
     exportMovementsCsv: (filter) => call('export_movements_csv', filter || {}),
+
+    // What the stock was worth and earned: dates are local days YYYY-MM-DD.
+    stockAt: (date) => call('stock_at', { date }),
+    salesReport: (from, to) => call('sales_report', { from, to }),
+    slowMovers: (days) => call('slow_movers', { days }),
+    stockAgeing: () => call('stock_ageing'),
 
     // Paper: report is { title, date, blocks: [{ heading, columns: [{ label, right, width }], rows }] }.
     printReport: (report) => call('print_report', { report }),

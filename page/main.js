@@ -10,6 +10,7 @@ import { onWholeStore, provide } from './ui/current-view.js';
 import { actions as itemListActions } from './views/item-list.js';
 import { editorKeydown, newItem, actions as itemEditorActions } from './views/item-editor.js';
 import { actions as reportActions } from './views/report.js';
+import { actions as insightsActions } from './views/insights.js';
 import { openReceiveForOrder, receiveKeydown, actions as receiveActions } from './views/receive/receive.js';
 import { bizKeydown, closeBizModal, mayLeaveBizModal, prefillBiz, actions as businessActions } from './views/business.js';
 import { actions as shellActions } from './views/shell.js';
@@ -34,6 +35,7 @@ const viewActions = [
   itemListActions,
   itemEditorActions,
   reportActions,
+  insightsActions,
   receiveActions,
   businessActions,
   countActions,

@@ -343,6 +343,13 @@ Result<std::optional<std::int64_t>> ArgReader::optional_integer(const char* key)
   return integer(key).map([](std::int64_t value) { return std::optional<std::int64_t>(value); });
 }
 
+Result<std::optional<double>> ArgReader::optional_number(const char* key) const {
+  if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
+    return std::optional<double>{};
+  }
+  return number(key).map([](double value) { return std::optional<double>(value); });
+}
+
 Result<std::optional<std::string>> ArgReader::optional_text(const char* key) const {
   if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null()) {
     return std::optional<std::string>{};

@@ -30,6 +30,7 @@ class ArgReader {
   // A key that is missing or null gives no value.
   Result<std::optional<std::int64_t>> optional_integer(const char* key) const;
   Result<std::optional<std::string>> optional_text(const char* key) const;
+  Result<std::optional<double>> optional_number(const char* key) const;
   // An optional array of texts or nulls: no value when the key is missing
   // or null.
   Result<std::optional<std::vector<std::optional<std::string>>>> optional_text_list(

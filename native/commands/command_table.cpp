@@ -2,6 +2,7 @@
 
 #include "base/languages.hpp"
 #include "commands/commands.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis {
 
@@ -97,7 +98,10 @@ constexpr Command kCommands[] = {
        return c.args.integer("id").and_then([&](std::int64_t id) {
          return c.args.number("change").and_then([&](double change) {
            return c.args.text("reason").and_then([&](const std::string& reason) {
-             return commands::adjust_stock(c.store, id, change, reason);
+             // Anything but a number (or none) is answered as the rule says.
+             auto price = c.args.optional_number("price");
+             if (!price) return Result<std::string>(fail(schema::kSalePrice.refusal));
+             return commands::adjust_stock(c.store, id, change, reason, *price);
            });
          });
        });
@@ -278,6 +282,28 @@ constexpr Command kCommands[] = {
      Access::writes, Asks::nothing},
     {"last_movements", [](const Call& c) { return commands::last_movements(c.store); },
      Access::reads, Asks::nothing},
+    {"stock_at",
+     [](const Call& c) {
+       return c.args.text("date").and_then(
+           [&](const std::string& date) { return commands::stock_at(c.store, date); });
+     },
+     Access::reads, Asks::nothing},
+    {"sales_report",
+     [](const Call& c) {
+       return c.args.text("from").and_then([&](const std::string& from) {
+         return c.args.text("to").and_then(
+             [&](const std::string& to) { return commands::sales_report(c.store, from, to); });
+       });
+     },
+     Access::reads, Asks::nothing},
+    {"slow_movers",
+     [](const Call& c) {
+       return c.args.integer("days").and_then(
+           [&](std::int64_t days) { return commands::slow_movers(c.store, days); });
+     },
+     Access::reads, Asks::nothing},
+    {"stock_ageing", [](const Call& c) { return commands::stock_ageing(c.store); }, Access::reads,
+     Asks::nothing},
     {"export_movements_csv",
      [](const Call& c) {
        return movement_filter(c.args, false).and_then([&](const journal::MovementFilter& filter) {

@@ -12,3 +12,4 @@
 #include "labels/label_commands.hpp"
 #include "orders/order_commands.hpp"
 #include "print/print_commands.hpp"
+#include "reports/report_commands.hpp"

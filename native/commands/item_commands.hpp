@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,10 @@ Result<std::string> get_items(Store& store, const std::vector<std::int64_t>& ids
 Result<std::string> store_version(Store& store);
 
 // Stock movements.
+// price: what one unit was sold at, when the movement is a sale.
 Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
-                                 const std::string& reason);
+                                 const std::string& reason,
+                                 std::optional<double> price = std::nullopt);
 Result<std::string> receive_stock(Store& store, const std::vector<ReceiveLine>& lines,
                                   const std::string& reference);
 Result<std::string> get_log(Store& store, std::int64_t id);

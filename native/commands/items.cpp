@@ -207,8 +207,10 @@ Result<std::string> delete_item(Store& store, std::int64_t id) {
     auto transaction = sql::Transaction::begin(db);
     if (!transaction) return fail(transaction.error());
     for (const char* text :
-         {"DELETE FROM inventory WHERE id=?1", "DELETE FROM stock_log WHERE item_id=?1",
-          "DELETE FROM item_barcode WHERE item_id=?1",
+         {"DELETE FROM inventory WHERE id=?1",
+          "DELETE FROM movement_money WHERE movement_id IN "
+          "(SELECT id FROM stock_log WHERE item_id=?1)",
+          "DELETE FROM stock_log WHERE item_id=?1", "DELETE FROM item_barcode WHERE item_id=?1",
           "DELETE FROM item_purchasing WHERE item_id=?1"}) {
       auto statement = db.prepare(text);
       if (!statement) return fail(statement.error());

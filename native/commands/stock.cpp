@@ -5,14 +5,16 @@
 #include "store/receipt.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
+#include "store/value_rules.hpp"
 
 namespace corvantis::commands {
 
 // The quantity change and its movement are written together: a failed
 // adjustment leaves neither behind.
 Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
-                                 const std::string& reason) {
+                                 const std::string& reason, std::optional<double> price) {
   if (id <= 0 || change == 0) return fail("nothing to change");
+  if (price && !schema::kSalePrice.allows(*price)) return fail(schema::kSalePrice.refusal);
   const std::string stored_reason =
       !is_blank(reason) ? reason : (change > 0 ? "Stock in" : "Stock out");
   return store.locked([&](sql::Connection& db) -> Result<std::string> {
@@ -39,6 +41,13 @@ Result<std::string> adjust_stock(Store& store, std::int64_t id, double change,
     if (!insert) return fail(insert.error());
     insert->bind(1, id).bind(2, change).bind(3, stored_reason);
     if (auto done = insert->run(); !done) return fail(done.error());
+    if (price) {
+      auto priced = db.prepare(kSetMovementPrice);
+      if (!priced) return fail(priced.error());
+      if (auto done = priced->bind(1, *price).bind(2, db.last_insert_rowid()).run(); !done) {
+        return fail(done.error());
+      }
+    }
     if (auto committed = transaction->commit(); !committed) return fail(committed.error());
     return json_number(quantity);
   });

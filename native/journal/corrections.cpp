@@ -84,6 +84,13 @@ Result<std::int64_t> book_opposite(sql::Connection& db, const Movement& original
   insert->bind(1, original.item_id).bind(2, -original.change).bind(3, std::string_view(reason));
   if (auto done = insert->run(); !done) return fail(done.error());
   const std::int64_t id = db.last_insert_rowid();
+  // The opposite moves at the original's cost and price, so with its
+  // opposite change it takes the original's value and sale out of every sum.
+  auto money = db.prepare(
+      "INSERT OR REPLACE INTO movement_money (movement_id, unit_cost, price) "
+      "SELECT ?1, unit_cost, price FROM movement_money WHERE movement_id = ?2");
+  if (!money) return fail(money.error());
+  if (auto done = money->bind(1, id).bind(2, original.id).run(); !done) return fail(done.error());
   auto link =
       db.prepare("INSERT INTO movement_link (movement_id, reverses, kind) VALUES (?1, ?2, ?3)");
   if (!link) return fail(link.error());

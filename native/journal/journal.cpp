@@ -121,11 +121,12 @@ int bind_where(sql::Statement& statement, const Where& where) {
 // The columns of a movement row, read from the movements s named in between.
 constexpr const char* kRowColumns =
     "SELECT s.id, s.item_id, i.name, i.sku, s.change, s.reason, s.created_at, l.reverses, "
-    "r.movement_id, i.unit_cost, l.kind FROM ";
+    "r.movement_id, i.unit_cost, l.kind, m.unit_cost, m.price FROM ";
 constexpr const char* kRowJoins =
     " LEFT JOIN inventory i ON i.id = s.item_id "
     "LEFT JOIN movement_link l ON l.movement_id = s.id "
-    "LEFT JOIN movement_link r ON r.reverses = s.id";
+    "LEFT JOIN movement_link r ON r.reverses = s.id "
+    "LEFT JOIN movement_money m ON m.movement_id = s.id";
 
 constexpr const char* kNewestFirst = " ORDER BY s.created_at DESC, s.id DESC";
 
@@ -316,14 +317,23 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
     out.key("created_at").value(row.text(6));
     integer_or_null("reverses", 7);
     integer_or_null("reversed_by", 8);
-    // Today's unit cost, which a reversal leaves as it is, and whether the
-    // movement is a reversal or an undo.
-    out.key("unit_cost").value(row.number(9));
+    // The item's unit cost today, which a reversal leaves as it is, and
+    // whether the movement is a reversal or an undo.
+    out.key("item_unit_cost").value(row.number(9));
     out.key("kind");
     if (auto kind = row.optional_text(10)) {
       out.value(*kind);
     } else {
       out.null();
+    }
+    // What one unit moved at, and was sold at (null where none).
+    for (const auto& [key, column] : {std::pair{"unit_cost", 11}, std::pair{"price", 12}}) {
+      out.key(key);
+      if (auto value = row.optional_number(column)) {
+        out.value(*value);
+      } else {
+        out.null();
+      }
     }
     out.end_object();
     if (!row.ok()) return fail(row.error());

@@ -186,6 +186,18 @@ inline constexpr KnownColumn kInterfaceLanguageColumns[] = {
     {"language", ColumnKind::text},
 };
 
+// What each movement moved at, and since when that has been recorded.
+inline constexpr KnownColumn kMovementMoneyColumns[] = {
+    {"movement_id", ColumnKind::key},
+    {"unit_cost", ColumnKind::number},
+    {"price", ColumnKind::number, false, &kSalePrice},
+};
+
+inline constexpr KnownColumn kMoneyRecordedColumns[] = {
+    {"id", ColumnKind::key},
+    {"since", ColumnKind::text},
+};
+
 inline constexpr KnownTable kKnownTables[] = {
     {"inventory", kInventoryColumns, true},
     {"stock_log", kStockLogColumns, true},
@@ -204,6 +216,8 @@ inline constexpr KnownTable kKnownTables[] = {
     {"item_purchasing", kItemPurchasingColumns, false},
     {"purchase_order_receipt_cost", kPurchaseOrderReceiptCostColumns, false},
     {"interface_language", kInterfaceLanguageColumns, false},
+    {"movement_money", kMovementMoneyColumns, false},
+    {"money_recorded", kMoneyRecordedColumns, false},
 };
 
 // Tables the store keeps from others by triggers (schema.hpp): a restore

@@ -33,6 +33,10 @@ Result<std::vector<BookedLine>> book_receipt(sql::Connection& db,
   if (!update) return fail(update.error());
   auto insert = db.prepare(kInsertMovement);
   if (!insert) return fail(insert.error());
+  // The movement's money was written with it at the item's averaged cost;
+  // a line that gave a cost moved at that cost.
+  auto paid = db.prepare(kSetMovementCost);
+  if (!paid) return fail(paid.error());
 
   std::vector<BookedLine> booked;
   for (const ReceiveLine& line : lines) {
@@ -60,7 +64,14 @@ Result<std::vector<BookedLine>> book_receipt(sql::Connection& db,
     insert->reset();
     insert->bind(1, line.id).bind(2, line.qty).bind(3, reason);
     if (auto done = insert->run(); !done) return fail(done.error());
-    booked.push_back(BookedLine{line.id, db.last_insert_rowid(), line.qty});
+    const std::int64_t movement = db.last_insert_rowid();
+    if (line.cost && *line.cost >= 0) {
+      paid->reset();
+      if (auto done = paid->bind(1, *line.cost).bind(2, movement).run(); !done) {
+        return fail(done.error());
+      }
+    }
+    booked.push_back(BookedLine{line.id, movement, line.qty});
   }
   return booked;
 }

@@ -203,16 +203,57 @@ BEGIN
   DELETE FROM movement_pending WHERE item_id = new.item_id;
   INSERT OR IGNORE INTO movement_booked VALUES (new.id);
 END;
+CREATE TEMP TRIGGER IF NOT EXISTS movement_money_keep
+AFTER INSERT ON main.stock_log
+BEGIN
+  INSERT OR REPLACE INTO movement_money (movement_id, unit_cost)
+    VALUES (new.id, (SELECT unit_cost FROM inventory WHERE id = new.item_id));
+END;
 )sql";
 
 // The connection's own bookkeeping taken away again (a restore copies
 // movements that are not new, and makes it again after them).
 inline constexpr const char* kDropCorrectionTriggers =
     "DROP TRIGGER IF EXISTS temp.movement_pending_keep;"
-    "DROP TRIGGER IF EXISTS temp.movement_state_keep;";
+    "DROP TRIGGER IF EXISTS temp.movement_state_keep;"
+    "DROP TRIGGER IF EXISTS temp.movement_money_keep;";
 
 inline constexpr const char* kCorrectionBegin =
     "DELETE FROM temp.movement_pending; DELETE FROM temp.movement_booked;";
+// What each movement moved at. unit_cost is the cost of one unit: what a
+// delivery paid for it when the delivery gave a cost, otherwise the item's
+// averaged unit cost when the movement was booked (the connection's trigger
+// above writes that; the delivery then puts its own cost in). price is what
+// one unit was sold at: a movement with a price is a sale (a positive one
+// takes a sale back). A reversal or an undo carries the money of the
+// movement it reverses, so with its opposite change it nets the sale out.
+// money_recorded holds in row 1 the time movements last had their money
+// filled in rather than recorded: movements the store had before it kept
+// money (or that another program booked) take the item's unit cost of that
+// time (kFillMovementMoney); none when every movement's money was recorded.
+inline constexpr const char* kMoneyTables = R"sql(
+CREATE TABLE IF NOT EXISTS movement_money (
+  movement_id INTEGER PRIMARY KEY,
+  unit_cost REAL,
+  price REAL
+);
+CREATE TABLE IF NOT EXISTS money_recorded (
+  id INTEGER PRIMARY KEY,
+  since TEXT
+);
+)sql";
+// Whether movements lack their money: every movement newer than the newest
+// with money (movements are only ever added with higher ids).
+inline constexpr const char* kMoneyMissing =
+    "SELECT coalesce((SELECT max(id) FROM stock_log), 0) > "
+    "coalesce((SELECT max(movement_id) FROM movement_money), 0)";
+inline constexpr const char* kFillMovementMoney = R"sql(
+INSERT INTO movement_money (movement_id, unit_cost)
+  SELECT s.id, (SELECT unit_cost FROM inventory WHERE id = s.item_id) FROM stock_log s
+  WHERE s.id > coalesce((SELECT max(movement_id) FROM movement_money), 0);
+INSERT OR REPLACE INTO money_recorded (id, since) VALUES (1, datetime('now'));
+)sql";
+
 // Label sheets the user defined (every length in millimetres, as the
 // built-in sheets have them) and the calibration offset kept per sheet, for
 // built-in and user sheets alike (sheet is the sheet's id).

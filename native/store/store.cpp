@@ -97,6 +97,40 @@ Result<void> keep_movement_totals(sql::Connection& db) {
   return db.exec("COMMIT");
 }
 
+// Gives the movements that lack their money (those of a store from before
+// money was kept, or booked by another program) the unit cost their item has
+// now, and notes the time. Outside a transaction the write lock is taken
+// first and the question asked again, as for the totals.
+Result<void> fill_movement_money(sql::Connection& db) {
+  const auto missing = [&]() -> Result<bool> {
+    auto query = db.prepare(schema::kMoneyMissing);
+    if (!query) return fail(query.error());
+    auto found = query->step();
+    if (!found) return fail(found.error());
+    if (!*found) return false;
+    auto value = query->integer(0);
+    if (!value) return fail(value.error());
+    return *value != 0;
+  };
+  auto first = missing();
+  if (!first) return fail(first.error());
+  if (!*first) return {};
+  if (::sqlite3_get_autocommit(db.raw()) == 0) return db.exec(schema::kFillMovementMoney);
+  if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+  auto again = missing();
+  Result<void> made;
+  if (!again) {
+    made = fail(again.error());
+  } else if (*again) {
+    made = db.exec(schema::kFillMovementMoney);
+  }
+  if (!made) {
+    (void)db.exec("ROLLBACK");
+    return made;
+  }
+  return db.exec("COMMIT");
+}
+
 }  // namespace
 
 Result<void> create_tables(sql::Connection& db) {
@@ -124,7 +158,9 @@ Result<void> create_tables(sql::Connection& db) {
   if (auto codes = db.exec(schema::kBarcodeTables); !codes) return fail(codes.error());
   if (auto buying = db.exec(schema::kPurchasingTable); !buying) return fail(buying.error());
   if (auto language = db.exec(schema::kLanguageTable); !language) return fail(language.error());
-  return keep_movement_totals(db);
+  if (auto money = db.exec(schema::kMoneyTables); !money) return fail(money.error());
+  if (auto totals = keep_movement_totals(db); !totals) return fail(totals.error());
+  return fill_movement_money(db);
 }
 
 std::vector<std::filesystem::path> Store::own_files() const {

@@ -58,6 +58,9 @@ inline constexpr ValueRule kOrderPack{"order pack must be a whole number of at l
                                       9007199254740991.0};
 inline constexpr ValueRule kMinOrder{"minimum order must be a number of 0 or more", 0};
 
+// What one unit of a movement was sold at.
+inline constexpr ValueRule kSalePrice{"price must be a number of at least 0", 0};
+
 // What a line of the stock count holds.
 inline constexpr ValueRule kCountedQuantity{"A count must be zero or more", 0};
 

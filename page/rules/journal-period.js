@@ -116,7 +116,7 @@ export function reverseQuestion(row, moneyText) {
   const shown = (change > 0 ? '+' : '') + change;
   let text = `Reverse movement #${row.id} (${shown} ${row.name}: ${row.reason})?`;
   if (change > 0 && /^Received\b/.test(String(row.reason))) {
-    text += ` The unit cost stays ${moneyText(row.unit_cost)}.`;
+    text += ` The unit cost stays ${moneyText(row.item_unit_cost)}.`;
   }
   return text;
 }

@@ -6,7 +6,8 @@ import { cur, state } from '../state.js';
 import { esc, money, plain } from '../rules/format.js';
 import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
-import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast, typedOrZero } from '../ui/ui.js';
+import { adjustPrice } from '../rules/adjust-reasons.js';
+import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast, typedNumber, typedOrZero } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
 import { commit } from './refresh.js';
 import { drawStockChart } from '../ui/stock-chart.js';
@@ -24,6 +25,7 @@ import {
   redrawFigures,
   refreshForm,
   renderForm,
+  showSalePrice,
 } from './item-form.js';
 
 export { renderForm };
@@ -165,8 +167,13 @@ export async function quickAdjust(sign) {
     if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
   }
   const reason = $('fAdjReason').value;
+  const { price, refused } = adjustPrice(sign, reason, $('fAdjPrice') ? $('fAdjPrice').value : '', typedNumber);
+  if (refused) {
+    showToast('Sold at must be a number of 0 or more');
+    return;
+  }
   let open = false;
-  const got = await commit(() => DB.adjustStock(id, sign * q, reason), {
+  const got = await commit(() => DB.adjustStock(id, sign * q, reason, price), {
     ids: [id],
     failed: 'Update failed',
     written: () => {
@@ -284,7 +291,7 @@ export function editorKeydown(event) {
     return true;
   }
   if (!$('mainArea').contains(el) || !el.id) return false;
-  if (el.id === 'fAdjQty' || el.id === 'fAdjReason') {
+  if (el.id === 'fAdjQty' || el.id === 'fAdjReason' || el.id === 'fAdjPrice') {
     if (event.ctrlKey) return false;
     $('mainArea').querySelector('[data-action="quickAdjust"][data-sign="-1"]').focus();
     return true;
@@ -336,6 +343,7 @@ export const actions = {
   saveItem,
   deleteItem: () => deleteItem(state.currentId),
   quickAdjust: (el) => quickAdjust(Number(el.dataset.sign)),
+  adjustReasonTyped: () => showSalePrice(),
   reverseLogMovement: (el) => reverseLogMovement(Number(el.dataset.id)),
   addBarcode: () => addBarcodeRow(),
   removeBarcode: (el) => el.closest('.barcode-row').remove(),

@@ -5,6 +5,7 @@
 import { cur, state } from '../state.js';
 import { STATUS_WORD, esc, money, plain, status } from '../rules/format.js';
 import { ITEM_FIELDS, editorLabel } from '../rules/item-fields.js';
+import { ADJUST_REASONS, isSaleReason } from '../rules/adjust-reasons.js';
 import { $, fieldNumber, statCard, typedNumber, typedOrZero } from '../ui/ui.js';
 
 // The editor's layout: the one-line texts, then the numbers, then the notes.
@@ -137,7 +138,14 @@ function formMarkup(it, existing) {
       '<button class="btn btn-secondary adjust__out" data-action="quickAdjust" data-sign="-1" ' +
       'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
       '<input id="fAdjQty" type="text" inputmode="decimal" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
-      '<input id="fAdjReason" class="reason" type="text" placeholder="Reason (e.g. received shipment, sold 3)" aria-label="Reason">' +
+      // "Sold at" stands before the reason, so Tab from the reason still
+      // reaches Save Item; Shift+Tab from the reason reaches it.
+      '<label id="adjPriceBox" class="adjust__price" hidden>Sold at ' +
+      `<input id="fAdjPrice" type="text" inputmode="decimal" value="${esc(priceText(it.unit_price))}" ` +
+      'aria-label="Sold at, per unit" title="What one unit was sold at (kept with the sale)"></label>' +
+      '<input id="fAdjReason" class="reason" type="text" list="adjReasons" data-input="adjustReasonTyped" ' +
+      'placeholder="Reason (pick one or type: Sale, Damaged, …)" aria-label="Reason">' +
+      `<datalist id="adjReasons">${ADJUST_REASONS.map((r) => `<option value="${esc(r)}">`).join('')}</datalist>` +
       '</div></div>';
   }
 
@@ -253,4 +261,21 @@ export function clearAdjustment() {
     $(id).value = text;
     state.editor.drawn[id] = text;
   }
+  showSalePrice();
+}
+
+// "Sold at" shows while the adjustment's reason is a sale, filled with the
+// item's sale price until something else is typed there.
+export function showSalePrice() {
+  const box = $('adjPriceBox');
+  if (!box) return;
+  const sale = isSaleReason($('fAdjReason').value);
+  if (sale && box.hidden && state.editor) $('fAdjPrice').value = priceText(state.editor.item.unit_price);
+  box.hidden = !sale;
+}
+
+// The sale price as the field shows it, the region's way ("4,5" in German).
+function priceText(price) {
+  const n = Number(price);
+  return fieldNumber(Number.isFinite(n) ? n : 0);
 }

@@ -22,6 +22,7 @@ export function showReport() {
   let html =
     '<div class="report-head"><div class="report-title">Inventory report</div>' +
     '<div class="report-actions">' +
+    '<button class="btn btn-secondary btn-sm" data-action="showInsights">Insights</button>' +
     '<button class="btn btn-secondary btn-sm" data-action="openReceiveModal">Receive stock</button>' +
     '<button class="btn btn-secondary btn-sm" data-action="exportCSV">Export CSV</button>' +
     '<button class="btn btn-secondary btn-sm" data-action="printReport">Print…</button>' +

@@ -52,11 +52,11 @@ test('a local day is asked for by its UTC bounds, summer time included', () => {
 test('reversal question: a delivery names the unit cost that stays', () => {
   const m = (v) => '$' + Number(v).toFixed(2);
   assert.equal(
-    reverseQuestion({ id: 7, change: 10, name: 'Bolt', reason: 'Received (PO 9)', unit_cost: 4 }, m),
+    reverseQuestion({ id: 7, change: 10, name: 'Bolt', reason: 'Received (PO 9)', unit_cost: 2, item_unit_cost: 4 }, m),
     'Reverse movement #7 (+10 Bolt: Received (PO 9))? The unit cost stays $4.00.',
   );
   assert.equal(
-    reverseQuestion({ id: 8, change: -2, name: 'Bolt', reason: 'Sale', unit_cost: 4 }, m),
+    reverseQuestion({ id: 8, change: -2, name: 'Bolt', reason: 'Sale', item_unit_cost: 4 }, m),
     'Reverse movement #8 (-2 Bolt: Sale)?',
   );
 });

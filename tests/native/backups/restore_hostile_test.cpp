@@ -236,6 +236,21 @@ const Hostile kHostile[] = {
                      "INSERT INTO purchase_order_receipt VALUES (3,1,1,2),(4,1,1,2);"
                      "INSERT INTO purchase_order_receipt_cost VALUES (3,15),(4,-15);");
      }},
+    {"a sale at a negative price",
+     kCannot + "table movement_money, row 2, column price holds a value the program refuses: "
+               "price must be a number of at least 0",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kMoneyTables) +
+                     "INSERT INTO movement_money VALUES (1,0.25,NULL),(2,0.1,-5),(3,0.05,1);");
+     }},
+    {"a movement's cost held as text",
+     kCannot + "table movement_money, row 1, column unit_cost holds text where a number belongs",
+     [](const fs::path& file) {
+       make_file(file, "",
+                 std::string(schema::kMoneyTables) +
+                     "INSERT INTO movement_money VALUES (1,'cheap',NULL);");
+     }},
     {"a correction of a kind the program does not make",
      kCannot + "table movement_link, row 1, column kind holds a value the program refuses: "
                "A correction is a reversal or an undo",
@@ -398,6 +413,39 @@ TEST_F(StoreTest, CountDraftIsRestoredWhenTheBackupHasItAndEmptyWhenNot) {
   EXPECT_EQ(db->text("SELECT count(*) FROM count_draft_line"), "0");
   EXPECT_EQ(db->text("SELECT count(*) FROM count_draft"), "0");
   ok("set_count", R"({"id":2,"counted":1})");
+}
+
+// A backup made before movements kept their money restores with each
+// movement at its item's unit cost and the time of that noted; a backup
+// with money brings its own.
+TEST_F(StoreTest, MovementsOfABackupFromBeforeTheirMoneyTakeTheirItemsCost) {
+  const fs::path without = dir / "before-money.db";
+  make_file(without, "", "");
+  const fs::path with = dir / "with-money.db";
+  make_file(with, "",
+            std::string(schema::kMoneyTables) +
+                "INSERT INTO movement_money VALUES (1,0.2,NULL),(2,0.1,0.5),(3,0.05,NULL);"
+                "INSERT INTO money_recorded VALUES (1,'2025-01-01 00:00:00');");
+  add_item({{"name", "Hinge"}, {"quantity", 1}});
+  ok("adjust_stock", R"({"id":1,"change":-1,"reason":"Sale","price":9})");
+
+  desktop.open_path = without.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(db->rows("SELECT movement_id, unit_cost, price FROM movement_money ORDER BY 1"),
+            (std::vector<std::string>{"1|0.25|NULL", "2|0.1|NULL", "3|0.05|NULL"}));
+  const std::string since = db->text("SELECT since FROM money_recorded WHERE id=1");
+  EXPECT_EQ(since.size(), 19u) << since;
+  EXPECT_LE(since, now_utc());
+
+  desktop.open_path = with.string();
+  ok("restore_backup_file");
+  EXPECT_EQ(db->rows("SELECT movement_id, unit_cost, price FROM movement_money ORDER BY 1"),
+            (std::vector<std::string>{"1|0.2|NULL", "2|0.1|0.5", "3|0.05|NULL"}));
+  EXPECT_EQ(db->text("SELECT since FROM money_recorded"), "2025-01-01 00:00:00");
+  // And the store records the next movement's money as it books it.
+  ok("adjust_stock", R"({"id":2,"change":-1,"reason":"Sale","price":0.3})");
+  EXPECT_EQ(db->rows("SELECT unit_cost, price FROM movement_money WHERE movement_id=4"),
+            std::vector<std::string>{"0.1|0.3"});
 }
 
 // A backup made before purchase orders existed restores with none.

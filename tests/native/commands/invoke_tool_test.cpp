@@ -49,14 +49,15 @@ TEST(InvokeTool, DeepNestingIsAnsweredAndTheToolGoesOn) {
 TEST(InvokeTool, LineTooLongForMemoryIsAnsweredAndTheToolGoesOn) {
   if (kSanitized) GTEST_SKIP() << "an address space limit cannot hold a sanitized build";
   TempDir dir;
-  InvokeTool tool(dir / "data",
-                  [](int fd) {
-                    const std::string chunk(1 << 20, ' ');
-                    write_all(fd, R"({"command":"get_business","args":{"pad":")");
-                    for (int i = 0; i < 400; ++i) write_all(fd, chunk);
-                    write_all(fd, "\"}}\n" + std::string(kBusinessLine) + "\n");
-                  },
-                  {.extra_args = {}, .address_space = kSmallAddressSpace});
+  InvokeTool tool(
+      dir / "data",
+      [](int fd) {
+        const std::string chunk(1 << 20, ' ');
+        write_all(fd, R"({"command":"get_business","args":{"pad":")");
+        for (int i = 0; i < 400; ++i) write_all(fd, chunk);
+        write_all(fd, "\"}}\n" + std::string(kBusinessLine) + "\n");
+      },
+      {.extra_args = {}, .address_space = kSmallAddressSpace, .wrapper = {}, .environment = {}});
   const ToolRun run = tool.finish();
 
   EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << "\n" << run.errors;
@@ -74,7 +75,7 @@ TEST(InvokeTool, AnswerTooLargeForMemoryIsAnErrorAndTheToolGoesOn) {
   }
   const ToolRun run = run_invoke_tool(
       dir / "data", std::string(kBusinessLine) + "\n" + R"({"command":"list_items"})" + "\n",
-      {.extra_args = {}, .address_space = kSmallAddressSpace});
+      {.extra_args = {}, .address_space = kSmallAddressSpace, .wrapper = {}, .environment = {}});
 
   EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << "\n" << run.errors;
   EXPECT_THAT(run.lines, ElementsAre(StartsWith(R"({"error":")"), R"({"ok":[]})"));

@@ -36,18 +36,18 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
       db.rows("SELECT type,name FROM sqlite_master ORDER BY name"),
       ElementsAre(
           "table|business", "table|count_draft", "table|count_draft_line", "table|import_mapping",
-          "table|interface_language", "table|inventory", "table|item_barcode",
-          "index|item_barcode_item", "table|item_purchasing", "table|label_calibration",
-          "table|label_sheet", "table|movement_link", "table|movement_state",
-          "table|movement_total", "trigger|movement_total_delete", "trigger|movement_total_insert",
-          "trigger|movement_total_update", "table|purchase_order", "table|purchase_order_line",
-          "index|purchase_order_line_item", "table|purchase_order_receipt",
-          "table|purchase_order_receipt_cost", "index|purchase_order_receipt_order",
-          "index|sqlite_autoindex_count_draft_line_1", "index|sqlite_autoindex_import_mapping_1",
-          "index|sqlite_autoindex_item_barcode_1", "index|sqlite_autoindex_label_calibration_1",
-          "index|sqlite_autoindex_movement_link_1", "index|sqlite_autoindex_purchase_order_line_1",
-          "table|sqlite_sequence", "table|stock_log", "index|stock_log_created",
-          "index|stock_log_item_time"));
+          "table|interface_language", "table|inventory", "table|item_barcode", "index|item_barcode_item",
+          "table|item_purchasing", "table|label_calibration", "table|label_sheet",
+          "table|money_recorded", "table|movement_link", "table|movement_money",
+          "table|movement_state", "table|movement_total", "trigger|movement_total_delete",
+          "trigger|movement_total_insert", "trigger|movement_total_update", "table|purchase_order",
+          "table|purchase_order_line", "index|purchase_order_line_item",
+          "table|purchase_order_receipt", "table|purchase_order_receipt_cost",
+          "index|purchase_order_receipt_order", "index|sqlite_autoindex_count_draft_line_1",
+          "index|sqlite_autoindex_import_mapping_1", "index|sqlite_autoindex_item_barcode_1",
+          "index|sqlite_autoindex_label_calibration_1", "index|sqlite_autoindex_movement_link_1",
+          "index|sqlite_autoindex_purchase_order_line_1", "table|sqlite_sequence",
+          "table|stock_log", "index|stock_log_created", "index|stock_log_item_time"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
@@ -67,6 +67,10 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
   EXPECT_THAT(columns_of(db, "count_draft_line"),
               ElementsAre("seq|INTEGER|0|NULL|1", "item_id|INTEGER|0|NULL|0",
                           "counted|REAL|0|NULL|0", "on_hand_at_count|REAL|0|NULL|0"));
+  // Each movement's money beside it, the movements' own table unchanged.
+  EXPECT_THAT(columns_of(db, "movement_money"),
+              ElementsAre("movement_id|INTEGER|0|NULL|1", "unit_cost|REAL|0|NULL|0",
+                          "price|REAL|0|NULL|0"));
   // AUTOINCREMENT is what keeps ids from being handed out twice.
   EXPECT_THAT(db.text("SELECT sql FROM sqlite_master WHERE name='inventory'"),
               MatchesRegex(".*id INTEGER PRIMARY KEY AUTOINCREMENT.*"));

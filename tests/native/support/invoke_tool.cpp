@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -35,7 +36,8 @@ InvokeTool::InvokeTool(const std::filesystem::path& data_dir, Feed feed, ToolOpt
   if (::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const std::string out = (m_output / "stdout").string();
   const std::string err = (m_output / "stderr").string();
-  std::vector<std::string> args{CORVANTIS_INVOKE_TOOL, data_dir.string()};
+  std::vector<std::string> args = options.wrapper;
+  args.insert(args.end(), {CORVANTIS_INVOKE_TOOL, data_dir.string()});
   args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
@@ -55,6 +57,7 @@ InvokeTool::InvokeTool(const std::filesystem::path& data_dir, Feed feed, ToolOpt
       const rlimit limit{*options.address_space, *options.address_space};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
+    for (std::string& setting : options.environment) ::putenv(setting.data());
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

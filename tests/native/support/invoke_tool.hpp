@@ -26,6 +26,11 @@ struct ToolOptions {
   std::vector<std::string> extra_args;
   // RLIMIT_AS for the tool, to make it run out of memory for real.
   std::optional<rlim_t> address_space;
+  // A program that runs the tool, with its arguments before the tool's
+  // (faketime and the moment it fakes, say).
+  std::vector<std::string> wrapper;
+  // NAME=VALUE settings added to the tool's environment.
+  std::vector<std::string> environment;
 };
 
 // The real command tool as a child process: its standard input is written

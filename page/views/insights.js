@@ -1,0 +1,224 @@
+// Insights, beside the report: what the stock was worth and earned over
+// time, from the four reports of the store (stock_at, sales_report,
+// slow_movers, stock_ageing), with the stock value at each month end and the
+// sales and margin by month as charts; on paper and as CSV through the
+// report's own commands. The arithmetic and drawings are in
+// rules/insights.js.
+
+import { cur, state } from '../state.js';
+import { esc, money, num } from '../rules/format.js';
+import { localDay, localTime } from '../rules/journal-period.js';
+import { $, attempt, closeSidebarMobile, showToast, statCard, typedNumber } from '../ui/ui.js';
+import { filtered, renderList } from './item-list.js';
+import { mayLeaveView, showView } from '../ui/current-view.js';
+import { barChartSvg, bucketLabel, insightsForPaper, lastMonths, salesByCategory } from '../rules/insights.js';
+
+// What the person chose, kept while the page is open.
+const chosen = { from: '', to: '', slowDays: 90, stockDate: '' };
+// The figures last drawn, for paper and CSV.
+let shown = null;
+
+const monthStart = (now) => localDay(new Date(now.getFullYear(), now.getMonth(), 1));
+
+async function readAll(now) {
+  const months = lastMonths(now);
+  const ask = (command) => command().then((value) => ({ value }), (error) => ({ error: String(error) }));
+  const reads = [
+    ask(() => DB.stockAt(chosen.stockDate)),
+    ask(() => DB.salesReport(chosen.from, chosen.to)),
+    ask(() => DB.slowMovers(chosen.slowDays)),
+    ask(() => DB.stockAgeing()),
+    ...months.map((mo) => ask(() => DB.stockAt(mo.to))),
+    ...months.map((mo) => ask(() => DB.salesReport(mo.from, mo.to))),
+  ];
+  const got = await Promise.all(reads);
+  const failed = got.find((g) => g.error !== undefined);
+  if (failed) return { error: failed.error };
+  const [stock, sales, slow, ageing] = got.slice(0, 4).map((g) => g.value);
+  const ends = got.slice(4, 4 + months.length).map((g) => g.value);
+  const sold = got.slice(4 + months.length).map((g) => g.value);
+  return {
+    stock,
+    sales,
+    slow,
+    ageing,
+    months: months.map((mo, i) => ({
+      label: mo.label,
+      value: ends[i].total_value,
+      revenue: sold[i].totals.revenue,
+      margin: sold[i].totals.margin,
+    })),
+  };
+}
+
+export async function showInsights() {
+  showView('insights', { redraw: showInsights });
+  state.currentId = null;
+  renderList(filtered());
+  closeSidebarMobile();
+  const now = new Date();
+  if (!chosen.from) chosen.from = monthStart(now);
+  if (!chosen.to) chosen.to = localDay(now);
+  if (!chosen.stockDate) chosen.stockDate = localDay(new Date(now.getFullYear(), 0, 0));
+  const main = $('mainArea');
+  if (!main.querySelector('.insights')) {
+    main.innerHTML = `<div class="insights">${headMarkup()}<div class="report-empty">Loading…</div></div>`;
+  }
+  const data = await readAll(now);
+  if (state.view !== 'insights') return;
+  if (data.error) {
+    showToast(data.error);
+    return;
+  }
+  shown = { ...data, salesFrom: chosen.from, salesTo: chosen.to, slowDays: chosen.slowDays, stockDate: chosen.stockDate };
+  main.innerHTML = `<div class="insights">${headMarkup()}${bodyMarkup(shown)}</div>`;
+}
+
+function headMarkup() {
+  return (
+    '<div class="report-head"><div class="report-title">Insights</div>' +
+    '<div class="report-actions">' +
+    '<button class="btn btn-secondary btn-sm" data-action="showReport">Report</button>' +
+    '<button class="btn btn-secondary btn-sm" data-action="exportInsights">Export CSV…</button>' +
+    '<button class="btn btn-secondary btn-sm" data-action="printInsights">Print…</button>' +
+    '</div></div>'
+  );
+}
+
+function bodyMarkup(d) {
+  const m = (v) => money(v, cur(), state.language);
+  let html =
+    '<div class="stat-row stat-row--three">' +
+    statCard(m(d.months[d.months.length - 1].value), 'Stock value today') +
+    statCard(m(d.sales.totals.revenue), 'Sales in the period') +
+    statCard(m(d.sales.totals.margin), 'Margin in the period', d.sales.totals.margin < 0 ? 'alert' : '') +
+    '</div>';
+  if (d.stock.costs_from) {
+    html +=
+      `<p class="muted insights__note">Costs are recorded from ${esc(localTime(d.stock.costs_from, state.language))}; ` +
+      'movements before then count at the unit cost each item had then.</p>';
+  }
+  const labels = d.months.map((x) => x.label);
+  html +=
+    '<div class="form-card"><h2>Stock value at month end</h2><div id="chartStockValue" class="insight-chart">' +
+    barChartSvg(labels, [{ name: 'Stock value', cls: 'insight-chart__bar--value', values: d.months.map((x) => x.value) }], m) +
+    '</div></div>' +
+    '<div class="form-card"><h2>Sales and margin by month</h2><div id="chartSales" class="insight-chart">' +
+    barChartSvg(
+      labels,
+      [
+        { name: 'Sales', cls: 'insight-chart__bar--sales', values: d.months.map((x) => x.revenue) },
+        { name: 'Margin', cls: 'insight-chart__bar--margin', values: d.months.map((x) => x.margin) },
+      ],
+      m,
+    ) +
+    '<div class="insight-chart__key"><span class="insight-chart__swatch insight-chart__bar--sales"></span>Sales ' +
+    '<span class="insight-chart__swatch insight-chart__bar--margin"></span>Margin</div></div></div>';
+
+  html +=
+    '<div class="form-card"><h2>Sales</h2><div class="insights__pick">' +
+    `<label>From <input id="insFrom" type="date" value="${esc(d.salesFrom)}" data-change="insightsChoice"></label>` +
+    `<label>To <input id="insTo" type="date" value="${esc(d.salesTo)}" data-change="insightsChoice"></label></div>`;
+  html += d.sales.rows.length
+    ? table(
+        ['Category', 'Units', 'Revenue', 'Cost', 'Margin'],
+        salesByCategory(d.sales.rows).map((g) => [esc(g.key), num(g.units, state.language), m(g.revenue), m(g.cost), m(g.margin)]),
+        ['Total', num(d.sales.totals.units, state.language), m(d.sales.totals.revenue), m(d.sales.totals.cost), m(d.sales.totals.margin)],
+        'insSalesByCategory',
+      ) +
+      table(
+        ['Item', 'Units', 'Revenue', 'Cost', 'Margin'],
+        d.sales.rows.map((r) => [esc(r.name), num(r.units, state.language), m(r.revenue), m(r.cost), m(r.margin)]),
+        null,
+        'insSales',
+      )
+    : '<div class="report-empty">No sales in this period.</div>';
+  html += '</div>';
+
+  html +=
+    '<div class="form-card"><h2>Slow movers</h2><div class="insights__pick">' +
+    `<label>No sale in <input id="insDays" type="text" inputmode="numeric" value="${Number(d.slowDays)}" ` +
+    'data-change="insightsChoice"> days</label></div>';
+  html += d.slow.length
+    ? table(
+        ['Item', 'On hand', 'Value', 'Last sale'],
+        d.slow.map((r) => [esc(r.name), num(r.quantity, state.language), m(r.value), r.last_sale ? esc(localTime(r.last_sale, state.language)) : 'Never']),
+        null,
+        'insSlow',
+      )
+    : '<div class="report-empty">Everything in stock has sold in that time.</div>';
+  html += '</div>';
+
+  html +=
+    '<div class="form-card"><h2>Stock ageing</h2>' +
+    table(
+      ['Days since it came in', 'Units', 'Value'],
+      d.ageing.buckets.map((b) => [bucketLabel(b), num(b.quantity, state.language), m(b.value)]),
+      ['Total', '', m(d.ageing.total_value)],
+      'insAgeing',
+    ) +
+    '</div>';
+
+  html +=
+    '<div class="form-card"><h2>Stock at a date</h2><div class="insights__pick">' +
+    `<label>End of <input id="insStockDate" type="date" value="${esc(d.stockDate)}" data-change="insightsChoice"></label>` +
+    `<strong class="insights__total">${m(d.stock.total_value)}</strong></div>`;
+  html += d.stock.rows.length
+    ? table(
+        ['Item', 'Quantity', 'Unit cost', 'Value'],
+        d.stock.rows.map((r) => [esc(r.name), num(r.quantity, state.language), m(r.unit_cost), m(r.value)]),
+        null,
+        'insStock',
+      )
+    : '<div class="report-empty">No stock on that day.</div>';
+  return html + '</div>';
+}
+
+// A table of the report's look: the first column text, the others figures.
+function table(heads, rows, total, id) {
+  let html =
+    `<table id="${id}" class="cat-table"><thead><tr>` +
+    heads.map((h, i) => `<th${i ? ' class="r"' : ''}>${h}</th>`).join('') +
+    '</tr></thead><tbody>';
+  for (const r of rows) html += '<tr>' + r.map((c, i) => `<td${i ? ' class="r"' : ''}>${c}</td>`).join('') + '</tr>';
+  if (total) html += '<tr class="insights__total-row">' + total.map((c, i) => `<td${i ? ' class="r"' : ''}>${c}</td>`).join('') + '</tr>';
+  return html + '</tbody></table>';
+}
+
+// A changed period, number of days or date: the view is read and drawn again.
+function choose() {
+  const from = $('insFrom').value;
+  const to = $('insTo').value;
+  const days = typedNumber($('insDays').value);
+  const date = $('insStockDate').value;
+  if (!from || !to || !date || !(Number.isInteger(days) && days >= 1)) {
+    showToast('Choose the days, and a whole number of days of at least 1');
+    return;
+  }
+  Object.assign(chosen, { from, to, slowDays: days, stockDate: date });
+  showInsights();
+}
+
+function paper() {
+  const date = new Date().toLocaleDateString(undefined, { dateStyle: 'long' });
+  return insightsForPaper(shown, cur(), date, state.language);
+}
+
+async function printInsights() {
+  if (!shown) return;
+  const got = await attempt(() => DB.printReport(paper()), (text) => text || 'Could not print');
+  if (got && got.value === 'printed') showToast('Insights sent to the printer');
+}
+
+async function exportInsights() {
+  if (!shown) return;
+  const got = await attempt(() => DB.exportReportCsv(paper()), (text) => text || 'Could not export');
+  if (got && got.value) showToast(`Saved: ${got.value}`);
+}
+
+export const actions = {
+  showInsights: () => mayLeaveView() && showInsights(),
+  insightsChoice: choose,
+  printInsights,
+  exportInsights,
+};
