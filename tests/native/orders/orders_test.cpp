@@ -596,7 +596,7 @@ TEST_F(OrdersTest, ThePaperIsWrittenTheChosenLanguagesWayAndTheCsvKeepsItsFixedF
   std::ifstream csv(dir / "order.csv", std::ios::binary);
   std::stringstream content;
   content << csv.rdbuf();
-  EXPECT_THAT(content.str(), HasSubstr("Acme,H-1,Hinge,2.5,1234.5,3086.25\r\n"));
+  EXPECT_THAT(content.str(), HasSubstr("Acme,H-1,Hinge,2.5,1234.5,3086.25,1,2.5\r\n"));
 }
 
 TEST_F(OrdersTest, ThePaperAndTheCsvHoldTheWholeOrder) {
