@@ -71,7 +71,39 @@ struct Where {
 // whatever index the query reads.
 enum class Dates { by_time, checked };
 
-Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time) {
+// How a text is looked for in the reasons: each movement's reason read in
+// turn, or the few distinct reasons found with one step of the reason index
+// each, the text looked for in those, and the movements of the ones that
+// hold it read from that index.
+enum class Reasons { each_movement, distinct };
+
+// The distinct reasons of the movements as r(reason), in the reason index's
+// order, ending with a NULL.
+constexpr const char* kDistinctReasons =
+    "WITH RECURSIVE r(reason) AS (SELECT min(reason) FROM stock_log UNION ALL "
+    "SELECT (SELECT min(reason) FROM stock_log WHERE reason > r.reason) FROM r "
+    "WHERE r.reason IS NOT NULL";
+
+// Up to this many distinct reasons are stepped through; with more, reading
+// every movement costs less than a step per reason.
+constexpr int kFewReasons = 2000;
+
+Result<bool> has_few_reasons(sql::Connection& db) {
+  auto statement =
+      db.prepare(std::string(kDistinctReasons) + " LIMIT " + std::to_string(kFewReasons + 1) +
+                 ") SELECT count(*) FROM r WHERE reason IS NOT NULL");
+  if (!statement) return fail(statement.error());
+  auto has_row = statement->step();
+  if (!has_row) return fail(has_row.error());
+  if (!*has_row) return false;
+  RowReader row(*statement);
+  const std::int64_t distinct = row.integer(0);
+  if (!row.ok()) return fail(row.error());
+  return distinct <= kFewReasons;
+}
+
+Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time,
+               Reasons reasons = Reasons::each_movement) {
   Where where;
   std::vector<std::string> parts;
   int index = 0;
@@ -96,9 +128,13 @@ Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time) {
   }
   if (!filter.text.empty()) {
     const std::string p = next();
+    const std::string in_reason = reasons == Reasons::distinct
+                                      ? "s.reason IN (" + std::string(kDistinctReasons) +
+                                            ") SELECT reason FROM r WHERE reason LIKE " + p +
+                                            " ESCAPE '\\')"
+                                      : "s.reason LIKE " + p + " ESCAPE '\\'";
     parts.push_back("(s.item_id IN (SELECT id FROM inventory WHERE name LIKE " + p +
-                    " ESCAPE '\\' OR sku LIKE " + p + " ESCAPE '\\') OR s.reason LIKE " + p +
-                    " ESCAPE '\\')");
+                    " ESCAPE '\\' OR sku LIKE " + p + " ESCAPE '\\') OR " + in_reason + ")");
     where.texts.push_back(contains_pattern(filter.text));
     where.reads_reason = true;
   }
@@ -270,11 +306,19 @@ Result<std::string> movements_json(sql::Connection& db, const MovementFilter& fi
   auto transaction = sql::Transaction::begin_read(db);
   if (!transaction) return fail(transaction.error());
   const bool all_time = filter.from.empty() && filter.to.empty() && filter.text.empty();
+  Reasons reasons = Reasons::each_movement;
+  if (!filter.text.empty()) {
+    auto few = has_few_reasons(db);
+    if (!few) return fail(few.error());
+    if (*few) reasons = Reasons::distinct;
+  }
   auto totals =
-      all_time
-          ? kept_totals(db, filter)
-          : totals_of(db, is_short_period(db, filter) ? where : where_of(filter, Dates::checked),
-                      filter.direction);
+      all_time ? kept_totals(db, filter)
+               : totals_of(
+                     db,
+                     where_of(filter, is_short_period(db, filter) ? Dates::by_time : Dates::checked,
+                              reasons),
+                     filter.direction);
   if (!totals) return fail(totals.error());
 
   // The page's movements are picked by their ids alone, which the time index

@@ -82,7 +82,9 @@ inline constexpr const char* kAddOnHandAtCount =
 // (movement_id) to the movement it reverses; a movement is reversed once.
 // The journal reads movements by time, and an item's by item; the item
 // index holds the time and the change too, so the journal's totals are read
-// from it alone (an older store's narrower item index is dropped).
+// from it alone (an older store's narrower item index is dropped). A text
+// looked for in the reasons is looked for in each distinct reason, which the
+// reason index steps through, and their movements are read from it.
 inline constexpr const char* kCorrectionTables = R"sql(
 CREATE TABLE IF NOT EXISTS movement_state (
   movement_id INTEGER PRIMARY KEY,
@@ -99,6 +101,7 @@ CREATE TABLE IF NOT EXISTS movement_link (
 CREATE INDEX IF NOT EXISTS stock_log_created ON stock_log (created_at);
 DROP INDEX IF EXISTS stock_log_item;
 CREATE INDEX IF NOT EXISTS stock_log_item_time ON stock_log (item_id, created_at, change);
+CREATE INDEX IF NOT EXISTS stock_log_reason ON stock_log (reason);
 )sql";
 
 // Each item's movements counted and summed, ins and outs apart, for the

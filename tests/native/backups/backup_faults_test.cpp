@@ -72,7 +72,7 @@ struct Program {
 TEST(BackupFaults, FullDiskFailsTheBackupLeavesNoPartAndKeepsTheStore) {
   TempDir dir;
   const fs::path data = dir / "data";
-  Tmpfs disk(data, 1024 * 1024);
+  Tmpfs disk(data, 1280 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
   Program program(data);
   {
@@ -81,7 +81,7 @@ TEST(BackupFaults, FullDiskFailsTheBackupLeavesNoPartAndKeepsTheStore) {
   }
   RawDb db(data / "inventory.db");
   const std::string before = db.snapshot();
-  ASSERT_GT(fs::file_size(data / "inventory.db"), 512u * 1024) << "a second copy must not fit";
+  ASSERT_GT(fs::file_size(data / "inventory.db"), 640u * 1024) << "a second copy must not fit";
 
   const Reply reply = program.call("create_backup");
 

@@ -168,6 +168,50 @@ TEST_F(JournalTest, AllTimeTotalsFollowEveryWriteAndAnOlderStore) {
   check("kept after a restore");
 }
 
+// A text is looked for in each distinct reason while they are few, and in
+// every movement once they are many: the same movements, count and totals
+// either way, with reasons missing, matched by case alone or of no item.
+TEST_F(JournalTest, TextFindsTheSameMovementsWithFewOrManyReasons) {
+  db->exec(
+      "INSERT INTO stock_log (item_id,change,reason,created_at) VALUES "
+      "(1,3,NULL,'2025-05-05 10:00:00'),(2,-2,'SALE to a friend','2025-05-06 10:00:00'),"
+      "(NULL,4,'sale of no item','2025-05-07 10:00:00'),(3,1.5,'Count 7','2025-05-08 10:00:00')");
+  const auto check = [&](const char* when) {
+    for (const Filter& filter :
+         {Filter{R"({"text":"sale"})",
+                 "(i.name LIKE '%sale%' OR i.sku LIKE '%sale%' OR s.reason LIKE '%sale%')"},
+          Filter{R"({"text":"count 7","direction":"in"})",
+                 "s.reason LIKE '%count 7%' AND s.change>0"},
+          Filter{R"({"text":"NUT","from":"2025-02-10","to":"2025-11-20"})",
+                 "(i.name LIKE '%nut%' OR i.sku LIKE '%nut%' OR s.reason LIKE '%nut%') AND "
+                 "s.created_at>='2025-02-10' AND s.created_at<'2025-11-21'"},
+          Filter{R"({"text":"zz"})", "0"}}) {
+      json args = json::parse(filter.args);
+      args["limit"] = 5000;
+      const json page = json::parse(ok("list_movements", args.dump()));
+      const json expected = straight(filter.where);
+      EXPECT_EQ(page["count"], expected["count"]) << when << " " << filter.args;
+      for (const char* key : {"units_in", "units_out", "value_in", "value_out"}) {
+        EXPECT_NEAR(page[key].get<double>(), expected[key].get<double>(), 1e-9)
+            << when << " " << filter.args << " " << key;
+      }
+      const auto ids =
+          db->rows("SELECT s.id FROM stock_log s LEFT JOIN inventory i ON i.id=s.item_id WHERE " +
+                   std::string(filter.where) + " ORDER BY s.created_at DESC, s.id DESC");
+      ASSERT_EQ(page["rows"].size(), ids.size()) << when << " " << filter.args;
+      for (std::size_t r = 0; r < ids.size(); ++r) {
+        EXPECT_EQ(std::to_string(page["rows"][r]["id"].get<std::int64_t>()), ids[r]) << r;
+      }
+    }
+  };
+  check("few reasons");
+  db->exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2500) "
+      "INSERT INTO stock_log (item_id,change,reason,created_at) SELECT 1 + i%4, i%5-2.5, "
+      "'Count ' || i, datetime('2025-04-01', '+' || i || ' minutes') FROM n;");
+  check("many reasons");
+}
+
 // A reversal or an undo counts against the movement it corrects: a sale and
 // its reversal add nothing to either total, on every path the totals take.
 TEST_F(JournalTest, CorrectionsNetOutOfTheTotals) {

@@ -48,7 +48,7 @@ TEST(OpenStore, FirstStartCreatesDirectoriesTablesAndSeedRow) {
           "index|sqlite_autoindex_item_barcode_1", "index|sqlite_autoindex_label_calibration_1",
           "index|sqlite_autoindex_movement_link_1", "index|sqlite_autoindex_purchase_order_line_1",
           "table|sqlite_sequence", "table|stock_log", "index|stock_log_created",
-          "index|stock_log_item_time"));
+          "index|stock_log_item_time", "index|stock_log_reason"));
   EXPECT_THAT(columns_of(db, "inventory"),
               ElementsAre("id|INTEGER|0|NULL|1", "name|TEXT|0|NULL|0", "sku|TEXT|0|NULL|0",
                           "category|TEXT|0|NULL|0", "quantity|REAL|0|0|0", "unit_cost|REAL|0|0|0",
