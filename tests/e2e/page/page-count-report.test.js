@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('selenium-webdriver');
-const { launch, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
+const { launch, sleep, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
 const { Page } = require('../lib/page');
 
 const keys = (app, ...sequence) => app.webdriver.actions().sendKeys(...sequence).perform();
@@ -41,9 +41,13 @@ test('the differences of an applied count stay as a report to print and save', a
     await scan.sendKeys('BO-6', Key.ENTER);
     await waitFor(() => page.exists('#countLines .count-row'), { what: 'the counted line' });
     await keys(app, Key.ARROW_DOWN, '7', Key.ENTER);
+    // A person's pause: keys right behind the Enter, as fast as WebDriver
+    // sends them, would make one scanner's burst with the 7 and its Enter.
+    await sleep(100);
     for (let i = 0; i < 3; i++) await scan.sendKeys('cm-1', Key.ENTER);
     await scan.sendKeys('NU-1', Key.ENTER);
     await keys(app, Key.ARROW_DOWN, '5', Key.ENTER);
+    await sleep(100);
     await waitFor(async () => (await app.ok('get_count')).lines.map((l) => l.counted).join() === '7,3,5', {
       what: 'the counts stored',
     });

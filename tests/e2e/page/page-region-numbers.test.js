@@ -29,9 +29,11 @@ function receiveField(page, name, placeholder) {
   );
 }
 
-async function typeInto(field, text) {
+// At a person's pace: six keys as fast as WebDriver sends them are a
+// barcode scanner's to the receive dialog, which gives them to its filter.
+async function typeInto(field, text, page) {
   await field.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
-  await field.sendKeys(text);
+  await page.keysByHand(text, field);
 }
 
 // At a person's pace: four keys as fast as WebDriver sends them are a
@@ -87,7 +89,8 @@ test('numbers typed the German way under a German system', async (t) => {
     assert.equal((await item()).quantity, 11.5);
     await page.type('fAdjQty', '1.5');
     await refusedUnsent(app, page, () => page.press('+ In'), 'Adjustment quantity is not a number');
-    await page.type('fAdjQty', '12 Stück');
+    // By hand: a burst into the quantity is a scanned code.
+    await page.typeByHand('fAdjQty', '12 Stück');
     await refusedUnsent(app, page, () => page.press('− Out'), 'Adjustment quantity is not a number');
     assert.equal((await item()).quantity, 11.5);
     await page.type('fAdjQty', '1');
@@ -95,10 +98,10 @@ test('numbers typed the German way under a German system', async (t) => {
 
   await t.test('the receive dialog reads "2,5" at "1.000,25" and refuses "2.5"', async () => {
     await page.press('Receive');
-    await typeInto(await receiveField(page, 'Bolt', 'Qty'), '2.5');
+    await typeInto(await receiveField(page, 'Bolt', 'Qty'), '2.5', page);
     await refusedUnsent(app, page, () => page.press('Receive stock', 'receiveModal'), 'Quantity of Bolt is not a number');
-    await typeInto(await receiveField(page, 'Bolt', 'Qty'), '2,5');
-    await typeInto(await receiveField(page, 'Bolt', 'Cost'), '1.000,25');
+    await typeInto(await receiveField(page, 'Bolt', 'Qty'), '2,5', page);
+    await typeInto(await receiveField(page, 'Bolt', 'Cost'), '1.000,25', page);
     await page.press('Receive stock', 'receiveModal');
     await page.toast('Received stock for 1 item');
     const received = await item();
@@ -113,12 +116,12 @@ test('numbers typed the German way under a German system', async (t) => {
     await app.webdriver.actions().sendKeys('BO-1', Key.ENTER).perform();
     await waitFor(() => page.exists(`#countLines .count-row[data-line="${bolt}"]`), { what: 'the line' });
     const counted = await page.find(`#countLines .count-row[data-line="${bolt}"] input`);
-    await typeInto(counted, '3,5');
+    await typeInto(counted, '3,5', page);
     await waitFor(async () => ((await app.ok('get_count')).lines[0] || {}).counted === 3.5, { what: 'the count of 3,5' });
     // Left, then typed again from empty: "3" on the way to "3.5" is a
     // number, "3." is not.
     await counted.sendKeys(Key.TAB);
-    await typeInto(counted, '3.5');
+    await typeInto(counted, '3.5', page);
     assert.equal(await counted.getAttribute('aria-invalid'), 'true');
     await waitFor(async () => (await app.ok('get_count')).lines[0].counted === 3.5, { what: 'the count put back to 3,5' });
     await typeByHand(counted, '4,25');
