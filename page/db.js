@@ -34,17 +34,22 @@
   // The store's version is asked for just before it, so that a write by
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
-    'list_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
+    'list_items', 'list_first_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
     'stock_at', 'sales_report', 'slow_movers', 'stock_ageing',
   ]);
+  // The list's first rows are asked for before it: they come back long
+  // before the whole list and let the page draw its first screen of rows.
+  let firstRows = send('list_first_items');
   let firstVersion = send('store_version');
   let firstList = send('list_items');
+  firstRows.catch(() => {});
   firstVersion.catch(() => {});
   firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
   const call = (command, args) => {
     if (!readOnly.has(command)) {
+      firstRows = null;
       firstList = null;
       firstVersion = null;
     }
@@ -52,9 +57,17 @@
   };
   const listItems = () => {
     const early = firstList;
+    firstRows = null;
     firstList = null;
     firstVersion = null;
     return early || call('list_items');
+  };
+  // The early first rows, once, while the whole list has not been taken;
+  // null otherwise (there is nothing to draw ahead of a list read later).
+  const firstItems = () => {
+    const early = firstRows;
+    firstRows = null;
+    return early;
   };
   // The early version goes with the early list: only to a storeVersion()
   // called while that list has not been taken by another caller.
@@ -66,6 +79,7 @@
 
   window.DB = Object.freeze({
     listItems,
+    firstItems,
     getItem: (id) => call('get_item', { id }),
     // The list's rows of ids, the ids no longer stored and the store's
     // version: { items, missing, version }.

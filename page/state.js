@@ -23,6 +23,9 @@ export const state = {
   editor: null,
   // The sidebar's status tab: 'all', 'low' or 'out'.
   currentFilter: 'all',
+  // False while items holds only the list's first rows, drawn at the start
+  // ahead of the whole list.
+  listComplete: true,
   // The receive dialog's draft: item id -> { qty, cost } texts as typed.
   recvDraft: new Map(),
   // The order the receive dialog books against ({ id, number, ids: item ids

@@ -61,6 +61,8 @@ Result<import::Choices> import_choices(const ArgReader& args) {
 constexpr Command kCommands[] = {
     {"list_items", [](const Call& c) { return commands::list_items(c.store); }, Access::reads,
      Asks::nothing},
+    {"list_first_items", [](const Call& c) { return commands::list_first_items(c.store); },
+     Access::reads, Asks::nothing},
     {"get_item",
      [](const Call& c) {
        return c.args.integer("id").and_then(

@@ -23,18 +23,36 @@ class NoDesktop final : public Desktop {
 }  // namespace
 
 void EarlyList::start(Store& store) {
-  m_answer = std::async(std::launch::async, [&store] {
-    NoDesktop desktop;
-    return invoke(store, desktop, "list_items", "");
-  });
+  std::promise<Reply> first;
+  std::promise<Reply> whole;
+  m_first = first.get_future();
+  m_answer = whole.get_future();
+  m_reader = std::async(std::launch::async,
+                        [&store, first = std::move(first), whole = std::move(whole)]() mutable {
+                          NoDesktop desktop;
+                          first.set_value(invoke(store, desktop, "list_first_items", ""));
+                          whole.set_value(invoke(store, desktop, "list_items", ""));
+                        });
 }
 
 std::optional<Reply> EarlyList::answer_for(std::string_view command) {
+  // Neither command takes arguments, so whatever argument text came with
+  // the call asks for the same rows. get() leaves a future empty.
+  if (command == "list_first_items") {
+    if (m_first.valid()) return m_first.get();
+    return std::nullopt;
+  }
   if (!m_answer.valid()) return std::nullopt;
-  // list_items takes no arguments, so whatever argument text came with the
-  // call asks for the same list.
-  if (command == "list_items") return m_answer.get();  // get() leaves it empty
-  if (!only_reads(command)) m_answer = {};             // waits for a read still running
+  if (command == "list_items") {
+    m_first = {};  // the whole list is newer than any first rows still unasked
+    return m_answer.get();
+  }
+  if (!only_reads(command)) {
+    m_first = {};
+    m_answer = {};
+    // The store is written only once the reads are done with it.
+    if (m_reader.valid()) m_reader.wait();
+  }
   return std::nullopt;
 }
 

@@ -18,6 +18,11 @@ namespace corvantis::commands {
 
 // Items.
 Result<std::string> list_items(Store& store);
+// The list's first rows (in its order), as many as the tallest window shows
+// at once: what the page draws at its start while the whole list is still
+// on its way.
+constexpr int kFirstListRows = 100;
+Result<std::string> list_first_items(Store& store);
 Result<std::string> get_item(Store& store, std::int64_t id);
 Result<std::string> save_item(Store& store, const ItemInput& item);
 Result<std::string> delete_item(Store& store, std::int64_t id);

@@ -60,6 +60,17 @@ Result<std::string> list_items(Store& store) {
   });
 }
 
+Result<std::string> list_first_items(Store& store) {
+  return store.locked([](sql::Connection& db) -> Result<std::string> {
+    auto statement = db.prepare(std::string(kListItems) + " LIMIT ?1");
+    if (!statement) return fail(statement.error());
+    statement->bind(1, std::int64_t{kFirstListRows});
+    return json_array_of_rows(
+        *statement, [](JsonWriter& out, RowReader& row) { write_item(out, row, false); },
+        kFirstListRows);
+  });
+}
+
 // The full record, with the item's barcodes under "barcodes", both read in
 // one transaction so they belong together.
 Result<std::string> get_item(Store& store, std::int64_t id) {

@@ -8,17 +8,32 @@ import { $, settled } from '../ui/ui.js';
 import { mountVirtualList, unmountVirtualList } from '../ui/virtual-list.js';
 
 // Reads the whole list and the store's version (asked for first, so a
-// write in between shows as a newer version later) and draws it.
+// write in between shows as a newer version later) and draws it. At the
+// page's start the list's first rows come well before the whole list
+// and are drawn first: the same rows in the same places, so nothing moves
+// when the rest arrives behind them. Until then the counts stay blank and
+// the store's version unknown (a write meanwhile reads the list again).
 export async function loadList() {
+  const first = DB.firstItems();
   const version = DB.storeVersion();
+  const whole = DB.listItems();
+  if (first) {
+    const rows = await first.catch(() => null);
+    if (Array.isArray(rows) && rows.length && state.storeVersion === null) {
+      state.items = rows;
+      state.listComplete = false;
+      renderList(filtered());
+    }
+  }
   try {
-    state.items = (await DB.listItems()) || [];
+    state.items = (await whole) || [];
     state.storeVersion = await version;
   } catch (e) {
     console.error('list_items failed:', e);
     state.items = [];
     state.storeVersion = null;
   }
+  state.listComplete = true;
   renderList(filtered());
 }
 
@@ -61,10 +76,14 @@ export function setFilter(f) {
 }
 
 export function renderList(list) {
-  const { low, out } = statusCounts(state.items);
-  $('cAll').textContent = state.items.length;
-  $('cLow').textContent = low;
-  $('cOut').textContent = out;
+  if (state.listComplete) {
+    const { low, out } = statusCounts(state.items);
+    $('cAll').textContent = state.items.length;
+    $('cLow').textContent = low;
+    $('cOut').textContent = out;
+  } else {
+    for (const id of ['cAll', 'cLow', 'cOut']) $(id).textContent = '';
+  }
 
   const box = $('itemList');
   if (!list.length) {

@@ -16,6 +16,7 @@ function loadDb() {
     invoke(command, args) {
       sent.push(args === undefined ? [command] : [command, args]);
       if (command === 'list_items') return Promise.resolve(`list #${sent.length}`);
+      if (command === 'list_first_items') return Promise.resolve(`first rows #${sent.length}`);
       if (command === 'store_version') return Promise.resolve(`version #${sent.length}`);
       return Promise.resolve(null);
     },
@@ -27,13 +28,15 @@ function loadDb() {
 
 test('the list is asked for before any page code runs, and given to the first listItems()', async () => {
   const { DB, sent } = loadDb();
-  assert.deepEqual(sent, [['store_version'], ['list_items']]);
+  assert.deepEqual(sent, [['list_first_items'], ['store_version'], ['list_items']]);
   await DB.getBusiness();
-  assert.equal(await DB.storeVersion(), 'version #1');
-  assert.equal(await DB.listItems(), 'list #2');
-  assert.equal(sent.length, 3, 'no second list_items was sent');
-  assert.equal(await DB.listItems(), 'list #4', 'the early answer is given once');
-  assert.equal(await DB.storeVersion(), 'version #5', 'and so is the early version');
+  assert.equal(await DB.firstItems(), 'first rows #1');
+  assert.equal(DB.firstItems(), null, 'the first rows are given once');
+  assert.equal(await DB.storeVersion(), 'version #2');
+  assert.equal(await DB.listItems(), 'list #3');
+  assert.equal(sent.length, 4, 'no second list_items was sent');
+  assert.equal(await DB.listItems(), 'list #5', 'the early answer is given once');
+  assert.equal(await DB.storeVersion(), 'version #6', 'and so is the early version');
 });
 
 test('a call that may write gives the early list up', async () => {
@@ -45,8 +48,9 @@ test('a call that may write gives the early list up', async () => {
   ]) {
     const { DB, sent } = loadDb();
     await write(DB);
-    assert.equal(await DB.storeVersion(), 'version #4', `after ${sent[2][0]}`);
-    assert.equal(await DB.listItems(), 'list #5', `after ${sent[2][0]}`);
+    assert.equal(DB.firstItems(), null, `after ${sent[3][0]}`);
+    assert.equal(await DB.storeVersion(), 'version #5', `after ${sent[3][0]}`);
+    assert.equal(await DB.listItems(), 'list #6', `after ${sent[3][0]}`);
   }
 });
 
@@ -57,8 +61,9 @@ test('reads keep it', async () => {
   await DB.getCount();
   await DB.listBackups();
   await DB.getItems([1]);
-  assert.equal(await DB.storeVersion(), 'version #1');
-  assert.equal(await DB.listItems(), 'list #2');
+  assert.equal(await DB.storeVersion(), 'version #2');
+  assert.equal(await DB.listItems(), 'list #3');
+  assert.equal(DB.firstItems(), null, 'the whole list taken, first rows are no use');
 });
 
 test('a failed early list reaches the listItems() that takes it', async () => {

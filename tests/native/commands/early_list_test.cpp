@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/early_list.hpp"
+#include "commands/item_commands.hpp"
 #include "support/store_fixture.hpp"
 
 namespace corvantis::testing {
@@ -32,6 +35,45 @@ TEST_F(EarlyListTest, FirstListCallGetsTheSameTextOnceAfterReads) {
   EXPECT_TRUE(answer->ok);
   EXPECT_EQ(answer->text, expected);
   EXPECT_FALSE(early.answer_for("list_items")) << "handed out twice";
+}
+
+// The first rows come before the whole list and are the list's beginning,
+// in its order; asked for once the whole list was taken, they are read anew.
+TEST_F(EarlyListTest, FirstRowsAreTheListsBeginningAndComeOnce) {
+  db->exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<250) "
+      "INSERT INTO inventory (name,sku,quantity) SELECT 'Item '||(1000-i),'S-'||i,i FROM n");
+  const nlohmann::json whole = nlohmann::json::parse(ok("list_items"));
+  const nlohmann::json first = nlohmann::json::parse(ok("list_first_items"));
+  ASSERT_EQ(first.size(), std::size_t{commands::kFirstListRows});
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], whole[i]) << i;
+
+  EarlyList early;
+  early.start(*store);
+  EXPECT_FALSE(early.answer_for("store_version"));
+  const auto rows = early.answer_for("list_first_items");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(nlohmann::json::parse(rows->text), first);
+  EXPECT_FALSE(early.answer_for("list_first_items")) << "handed out twice";
+  const auto list = early.answer_for("list_items");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(nlohmann::json::parse(list->text), whole);
+}
+
+// A write before either is asked for gives both up; the whole list taken
+// gives up first rows never asked for.
+TEST_F(EarlyListTest, AWriteOrTheWholeListGivesTheFirstRowsUp) {
+  {
+    EarlyList early;
+    early.start(*store);
+    EXPECT_FALSE(early.answer_for("adjust_stock"));
+    EXPECT_FALSE(early.answer_for("list_first_items"));
+    EXPECT_FALSE(early.answer_for("list_items"));
+  }
+  EarlyList early;
+  early.start(*store);
+  ASSERT_TRUE(early.answer_for("list_items"));
+  EXPECT_FALSE(early.answer_for("list_first_items"));
 }
 
 // A call that may write gives the early list up, so the list asked for after
