@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 
 const [file, shown] = process.argv.slice(2);
 const unquote = (s) => JSON.parse(s.replace(/\\t/gu, '\t'));
-const names = (s) => [...s.matchAll(/\{([A-Za-z_][A-Za-z0-9_]*)\}/gu)].map((m) => m[1]).sort().join(',');
+const names = (s) => [...new Set([...s.matchAll(/\{([A-Za-z_][A-Za-z0-9_]*)\}/gu)].map((m) => m[1]))].sort().join(',');
 
 let entry = { ids: [], strs: [] };
 let bad = 0;
