@@ -2,12 +2,31 @@
 // and which of them make the movement a sale, which then keeps the price
 // each unit was sold at. Pure, so node tests it.
 
-export const ADJUST_REASONS = ['Sale', 'Damaged', 'Lost', 'Correction', 'Received shipment'];
+import { t } from './i18n.js';
 
-// "Sale", "sale 3", "Sold 2", "sold to Ann": a sale. "Wholesale", "Damaged
-// on sale display" are not: only the first word counts.
+// Offered in the interface's language; what is picked is kept as typed.
+export function adjustReasons() {
+  return [t('Sale'), t('Damaged'), t('Lost'), t('Correction'), t('Received shipment')];
+}
+
+// The first words that make a reason a sale, in each of the interface's
+// languages (a shop may have booked in another one before): "Sale", "sale
+// 3", "Sold 2", "sold to Ann", "Verkauf", "vendu 2". "Wholesale",
+// "Damaged on sale display" are not: only the first word counts.
+const SALE_WORDS = [
+  'sale', 'sales', 'sold',
+  'verkauf', 'verkauft',
+  'vente', 'ventes', 'vendu', 'vendus', 'vendue', 'vendues',
+  'venta', 'ventas', 'vendido', 'vendidos', 'vendida', 'vendidas',
+  'vendita', 'vendite', 'venduto', 'venduti', 'venduta', 'vendute',
+  'verkoop', 'verkocht',
+  'venda', 'vendas',
+];
+const FIRST_WORD = /^\s*([\p{L}]+)(?![\p{L}\p{N}])/u;
+
 export function isSaleReason(text) {
-  return /^\s*(sale|sales|sold)\b/i.test(String(text ?? ''));
+  const m = FIRST_WORD.exec(String(text ?? ''));
+  return Boolean(m) && SALE_WORDS.includes(m[1].toLowerCase());
 }
 
 // The price a stock-out sends: the typed "Sold at" for a sale, when it is a

@@ -2,6 +2,7 @@
 // search matching and reading typed numbers. Pure functions with no DOM and
 // no page state, so node runs them as they are (tests/page).
 
+import { t } from './i18n.js';
 import { fieldText, figureIn, moneyIn } from './region.js';
 
 export const SYM = Object.freeze({
@@ -22,7 +23,18 @@ export const SYM = Object.freeze({
   PHP: '₱',
 });
 
-export const STATUS_WORD = Object.freeze({ out: 'Out', low: 'Low', ok: 'OK' });
+// The status as a word, in the interface's language when read.
+export const STATUS_WORD = Object.freeze({
+  get out() {
+    return t('Out');
+  },
+  get low() {
+    return t('Low');
+  },
+  get ok() {
+    return t('OK');
+  },
+});
 
 export function status(it) {
   const q = Number(it.quantity) || 0;

@@ -1,6 +1,7 @@
 // The fields the columns of an imported file fill, as the user chooses
 // them in the preview: pure, no DOM.
 
+import { t, tn } from './i18n.js';
 import { fieldLabel } from './import-text.js';
 
 // The fields a column can fill, in the order the choice offers them.
@@ -41,17 +42,17 @@ export function chooseField(choice, index, field) {
 export function columnNote(column, field) {
   const notes = [];
   if (NUMBER_FIELDS.has(field) && column.decimal) {
-    notes.push(column.decimal === 'comma' ? 'decimal comma: 1.234,50' : 'decimal point: 1,234.50');
+    notes.push(column.decimal === 'comma' ? t('decimal comma: 1.234,50') : t('decimal point: 1,234.50'));
   }
-  if (column.also && column.also !== field) notes.push(`could also be ${fieldLabel(column.also)}`);
+  if (column.also && column.also !== field) notes.push(t('could also be {field}', { field: fieldLabel(column.also) }));
   return notes.join(' · ');
 }
 
 // Where the preview's fields came from, said above the list; '' when the
 // user chose them here.
 export function columnsFromText(from) {
-  if (from === 'remembered') return 'as chosen the last time a file with these columns was imported';
-  if (from === 'recognised') return 'as recognised from the names of the columns';
+  if (from === 'remembered') return t('as chosen the last time a file with these columns was imported');
+  if (from === 'recognised') return t('as recognised from the names of the columns');
   return '';
 }
 
@@ -66,5 +67,5 @@ export function drawnColumns(choice, first = 200) {
 export function hiddenColumnsText(total, drawn) {
   const n = total - drawn;
   if (n <= 0) return '';
-  return `… and ${n} more ${n === 1 ? 'column' : 'columns'}, not imported`;
+  return tn('… and {n} more column, not imported', '… and {n} more columns, not imported', n);
 }

@@ -1,47 +1,51 @@
 // How an import preview and its result read: pure, no DOM.
 
-const FIELD_LABEL = {
-  name: 'Name',
-  sku: 'SKU',
-  category: 'Category',
-  quantity: 'Quantity',
-  unit_cost: 'Unit cost',
-  unit_price: 'Sell price',
-  low_stock: 'Low-stock alert at',
-  supplier: 'Supplier',
-  notes: 'Notes',
-};
+import { t, tn } from './i18n.js';
+import { fieldLabel as itemFieldLabel } from './item-fields.js';
+import { fieldText } from './region.js';
+
+// A value of the file or the store as the region writes it: numbers with
+// its decimal mark, texts as they are.
+const shown = (value, language) => (typeof value === 'number' ? fieldText(value, language) : String(value));
 
 const ACTION_LABEL = {
-  create: 'New',
-  update: 'Update',
-  unchanged: 'Unchanged',
-  skipped: 'Skipped',
-  error: 'Error',
+  create: () => t('New'),
+  update: () => t('Update'),
+  unchanged: () => t('Unchanged'),
+  skipped: () => t('Skipped'),
+  error: () => t('Error'),
 };
+
+// Counts of the preview's rows, each its own words: "12 new", "1 updated".
+const newRows = (n) => tn('{n} new', '{n} new', n);
+const updatedRows = (n) => tn('{n} updated', '{n} updated', n);
 
 // "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
 // nothing to import (image rows of a product export); nothing to import
 // while no column gives the name.
 export function countsLine(preview) {
-  if (preview.refused) return 'Nothing to import';
+  if (preview.refused) return t('Nothing to import');
   const skipped = Number(preview.skipped || 0);
-  return (
-    `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged` +
-    (skipped > 0 ? ` · ${skipped} skipped` : '')
-  );
+  const counts = [
+    newRows(Number(preview.create)),
+    updatedRows(Number(preview.update)),
+    tn('{n} unchanged', '{n} unchanged', Number(preview.unchanged)),
+  ];
+  if (skipped > 0) counts.push(tn('{n} skipped', '{n} skipped', skipped));
+  return counts.join(' · ');
 }
 
 // The Import button says what it will import: "Import 12 new, 30 updated".
 export function importButtonText(preview) {
-  if (!preview || preview.refused) return 'Import';
+  if (!preview || preview.refused) return t('Import');
   const create = Number(preview.create || 0);
   const update = Number(preview.update || 0);
-  if (!create && !update) return 'Import (nothing changes)';
+  if (!create && !update) return t('Import (nothing changes)');
   const parts = [];
-  if (create) parts.push(`${create} new`);
-  if (update) parts.push(`${update} updated`);
-  return `Import ${parts.join(', ')}`;
+  if (create) parts.push(newRows(create));
+  if (update) parts.push(updatedRows(update));
+  // TRANSLATORS: {what} is what the import makes and changes, as "12 new, 30 updated".
+  return t('Import {what}', { what: parts.join(', ') });
 }
 
 // The offer over the preview when the file's quantities of items that moved
@@ -49,9 +53,11 @@ export function importButtonText(preview) {
 export function olderQuantitiesText(preview) {
   const n = Number(preview.older_quantities || 0);
   if (n === 0) return '';
-  return n === 1
-    ? '1 item has sold or received stock since the last import: its quantity in the file is older.'
-    : `${n} items have sold or received stock since the last import: their quantities in the file are older.`;
+  return tn(
+    '{n} item has sold or received stock since the last import: its quantity in the file is older.',
+    '{n} items have sold or received stock since the last import: their quantities in the file are older.',
+    n,
+  );
 }
 
 // The offer over the preview when rows would make a second item of a name
@@ -59,28 +65,31 @@ export function olderQuantitiesText(preview) {
 export function namesakesText(preview) {
   const n = Number(preview.namesakes || 0);
   if (n === 0) return '';
-  return n === 1
-    ? '1 row has the name of an item in the store and would make a second one.'
-    : `${n} rows have the names of items in the store and would make second ones.`;
+  return tn(
+    '{n} row has the name of an item in the store and would make a second one.',
+    '{n} rows have the names of items in the store and would make second ones.',
+    n,
+  );
 }
 
 // A stored item's quantity kept against the file's: "keeps 3 (file: 4)".
-export function keptText(kept, inFile) {
-  return `keeps ${kept} (file: ${inFile})`;
+export function keptText(kept, inFile, language = 'en') {
+  return t('keeps {kept} (file: {file})', { kept: shown(kept, language), file: shown(inFile, language) });
 }
 
 // "Imported: 12 new, 30 updated"
 export function importedText(result) {
-  return `Imported: ${result.created} new, ${result.updated} updated`;
+  const what = [newRows(Number(result.created)), updatedRows(Number(result.updated))].join(', ');
+  return t('Imported: {what}', { what });
 }
 
 // What a column of the file fills: the field's label, or null when ignored.
 export function fieldLabel(field) {
-  return field === null || field === undefined ? null : FIELD_LABEL[field] || String(field);
+  return field === null || field === undefined ? null : itemFieldLabel(field);
 }
 
 export function actionLabel(action) {
-  return ACTION_LABEL[action] || String(action);
+  return Object.hasOwn(ACTION_LABEL, action) ? ACTION_LABEL[action]() : String(action);
 }
 
 // The rows with errors, shown and not: 0 when the file can be imported.
@@ -92,28 +101,29 @@ export function errorCount(preview) {
 export function moreErrorsText(preview) {
   const more = Number(preview.more_errors || 0);
   if (more === 0) return '';
-  return `… and ${more} more ${more === 1 ? 'row' : 'rows'} with errors`;
+  return tn('… and {n} more row with errors', '… and {n} more rows with errors', more);
 }
 
 // Why Import is off, or '' when it is on: it is off while no column gives
 // the name and while any row has errors.
 export function blockedText(preview) {
-  if (preview.refused) return `${preview.refused}: choose Name for the column that names the items.`;
+  // TRANSLATORS: {why} is the reason as the program says it ("The file has no Name column").
+  if (preview.refused) return t('{why}: choose Name for the column that names the items.', { why: t(preview.refused) });
   const n = errorCount(preview);
   if (n === 0) return '';
-  return `Nothing can be imported while ${n === 1 ? '1 row has' : `${n} rows have`} errors.`;
+  return tn('Nothing can be imported while {n} row has errors.', 'Nothing can be imported while {n} rows have errors.', n);
 }
 
 // Under the listed warnings, how many more there are; '' when none.
 export function moreWarningsText(preview) {
   const more = Number(preview.more_warnings || 0);
   if (more === 0) return '';
-  return `… and ${more} more ${more === 1 ? 'warning' : 'warnings'}`;
+  return tn('… and {n} more warning', '… and {n} more warnings', more);
 }
 
 // An updated row's change of one field: "10 → 15"; a blank text as "(blank)".
-export function changeText(change) {
-  const side = (value) => (value === '' || value === null || value === undefined ? '(blank)' : String(value));
+export function changeText(change, language = 'en') {
+  const side = (value) => (value === '' || value === null || value === undefined ? t('(blank)') : shown(value, language));
   return `${side(change.old)} → ${side(change.new)}`;
 }
 

@@ -3,6 +3,7 @@
 // running a command whose failure the user is told about in a toast.
 
 import { errorText, esc } from '../rules/format.js';
+import { t } from '../rules/i18n.js';
 import { fieldText, readTyped } from '../rules/region.js';
 import { state } from '../state.js';
 
@@ -62,7 +63,7 @@ export function refuseBadNumbers(pairs) {
   const [el, words] = bad;
   markFieldError(el);
   el.focus();
-  showToast(`${words} is not a number`);
+  showToast(t('{field} is not a number', { field: words }));
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 import { state } from '../state.js';
 import { esc, lower, matchesSearch, plain } from '../rules/format.js';
+import { fill, t, tn } from '../rules/i18n.js';
 import { $, attempt, closeDialog, markFieldError, openDialog, showToast, typedNumber } from '../ui/ui.js';
 import { loadList } from './item-list.js';
 
@@ -15,7 +16,9 @@ let pending = null;
 // code: the scanned code; done(id, pack) once it is on an item.
 export function openAttach(code, done) {
   pending = { code, done };
-  $('attachCode').textContent = code;
+  // The code goes into the sentence as markup, the words around it escaped.
+  const note = t('The code {code} goes onto the item you pick, as one of its barcodes.');
+  $('attachNote').innerHTML = fill(esc(note), { code: `<strong id="attachCode">${esc(code)}</strong>` });
   $('attachSearch').value = '';
   $('attachPack').value = '1';
   listAttachItems();
@@ -31,12 +34,12 @@ function listAttachItems() {
   const q = lower($('attachSearch').value).trim();
   const box = $('attachItems');
   if (!q) {
-    box.innerHTML = '<div class="attach-empty">Type part of the name or the SKU.</div>';
+    box.innerHTML = `<div class="attach-empty">${esc(t('Type part of the name or the SKU.'))}</div>`;
     return;
   }
   const found = state.items.filter((it) => matchesSearch(it, q));
   if (!found.length) {
-    box.innerHTML = '<div class="attach-empty">No items match.</div>';
+    box.innerHTML = `<div class="attach-empty">${esc(t('No items match.'))}</div>`;
     return;
   }
   const shown = found.slice(0, MAX_CHOICES);
@@ -47,11 +50,13 @@ function listAttachItems() {
         return (
           `<button class="attach-choice" data-action="attachToItem" data-id="${Number(it.id)}">` +
           `<span class="attach-choice__name">${esc(it.name)}</span>` +
-          `<span class="attach-choice__meta">On hand ${plain(it.quantity, state.language)}${sku}</span></button>`
+          `<span class="attach-choice__meta">${esc(t('On hand {quantity}', { quantity: plain(it.quantity, state.language) }))}${sku}</span></button>`
         );
       })
       .join('') +
-    (found.length > shown.length ? `<div class="attach-empty">and ${found.length - shown.length} more: type more</div>` : '');
+    (found.length > shown.length
+      ? `<div class="attach-empty">${esc(tn('and {n} more: type more', 'and {n} more: type more', found.length - shown.length))}</div>`
+      : '');
 }
 
 // The item keeps its codes and gains this one; the store refuses a code
@@ -64,17 +69,17 @@ async function attachToItem(id) {
   if (!Number.isInteger(pack) || pack < 1) {
     markFieldError(field);
     field.focus();
-    showToast('Pieces per scan must be a whole number of at least 1');
+    showToast(t('Pieces per scan must be a whole number of at least 1'));
     return;
   }
-  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  const got = await attempt(() => DB.getItem(id), t('Could not open item'));
   if (!got || !got.value) return;
   const item = got.value;
   const barcodes = [...(item.barcodes || []), { code, pack }];
-  const saved = await attempt(() => DB.saveItem({ ...item, id, barcodes }), (t) => t || 'Save failed');
+  const saved = await attempt(() => DB.saveItem({ ...item, id, barcodes }), (text) => text || t('Save failed'));
   if (!saved) return;
   closeAttach();
-  showToast(`${code} is now on ${item.name}`);
+  showToast(t('{code} is now on {name}', { code, name: item.name }));
   await loadList();
   done(id, pack);
 }

@@ -6,13 +6,15 @@
 
 import { state } from '../state.js';
 import { esc } from '../rules/format.js';
+import { fill, t } from '../rules/i18n.js';
 import { $, attempt, closeDialog, openDialog, settled, showToast } from '../ui/ui.js';
 import {
   backupDate,
-  countText,
+  itemsText,
   keptText,
   kindLabel,
   lastBackupText,
+  movementsText,
   restoreFileQuestion,
   restoreQuestion,
   sizeText,
@@ -26,17 +28,17 @@ let listed = new Map();
 function rowMarkup(entry) {
   const name = esc(entry.name);
   const meta =
-    `${esc(kindLabel(entry.kind))} · ${countText(Number(entry.items), 'item', 'items')} · ` +
-    `${countText(Number(entry.movements), 'movement', 'movements')} · ` +
-    esc(sizeText(Number(entry.bytes)));
+    `${esc(kindLabel(entry.kind))} · ${esc(itemsText(Number(entry.items), state.language))} · ` +
+    `${esc(movementsText(Number(entry.movements), state.language))} · ` +
+    esc(sizeText(Number(entry.bytes), state.language));
   return (
     '<div class="backup-row">' +
     '<div class="backup-row__info">' +
     `<div class="backup-row__date">${esc(backupDate(entry.created, state.language))}</div>` +
     `<div class="backup-row__meta">${meta}</div>` +
     '</div>' +
-    `<button class="btn btn-secondary btn-sm" data-action="restoreBackup" data-name="${name}">Restore</button>` +
-    `<button class="btn btn-danger btn-sm" data-action="deleteBackup" data-name="${name}">Delete</button>` +
+    `<button class="btn btn-secondary btn-sm" data-action="restoreBackup" data-name="${name}">${esc(t('Restore'))}</button>` +
+    `<button class="btn btn-danger btn-sm" data-action="deleteBackup" data-name="${name}">${esc(t('Delete'))}</button>` +
     '</div>'
   );
 }
@@ -49,14 +51,14 @@ export async function renderBackups() {
   } catch (e) {
     console.error('list_backups failed:', e);
     listed = new Map();
-    box.innerHTML = '<div class="backup-empty">Could not list the backups</div>';
+    box.innerHTML = `<div class="backup-empty">${esc(t('Could not list the backups'))}</div>`;
     return;
   }
   listed = new Map(entries.map((entry) => [entry.name, entry]));
   $('backupLast').textContent = lastBackupText(entries[0], state.language);
   box.innerHTML = entries.length
     ? entries.map(rowMarkup).join('')
-    : '<div class="backup-empty">No backups yet</div>';
+    : `<div class="backup-empty">${esc(t('No backups yet'))}</div>`;
 }
 
 // Where the backups are and how long they are kept, as the core says; the
@@ -64,7 +66,10 @@ export async function renderBackups() {
 async function renderPlace() {
   try {
     const place = await DB.backupPlace();
-    $('backupFolder').textContent = place.folder;
+    // The folder's name goes into the sentence as code, the words around it
+    // escaped as any text.
+    const where = t('Kept in {folder}, on the same disk as the inventory: use "Save a copy…" to keep one on a USB stick as well.');
+    $('backupWhere').innerHTML = fill(esc(where), { folder: `<code id="backupFolder">${esc(place.folder)}</code>` });
     $('backupKept').textContent = keptText(place);
   } catch (e) {
     console.error('backup_place failed:', e);
@@ -79,7 +84,9 @@ export async function openBackups() {
 }
 
 export async function openBackupFolder() {
-  await attempt(() => DB.openBackupFolder(), (text) => `Could not open the folder: ${text || 'no answer'}`);
+  await attempt(() => DB.openBackupFolder(), (text) =>
+    t('Could not open the folder: {why}', { why: text ? t(text) : t('no answer') }),
+  );
 }
 
 export function closeBackups() {
@@ -96,9 +103,9 @@ export function showRestoredData() {
 const ownText = (fallback) => (text) => text || fallback;
 
 export async function createBackup() {
-  const got = await attempt(() => DB.createBackup(), ownText('Backup failed'));
+  const got = await attempt(() => DB.createBackup(), ownText(t('Backup failed')));
   if (!got) return;
-  showToast('Backup made');
+  showToast(t('Backup made'));
   await renderBackups();
 }
 
@@ -120,40 +127,40 @@ export async function restoreBackup(name) {
   if (!entry || !confirm(restoreQuestion(entry.created, await restoreLoss(entry.created), state.language))) return;
   await commit(() => DB.restoreBackup(name), {
     reload: true,
-    failed: ownText('Restore failed'),
-    toast: `Restored the backup from ${backupDate(entry.created, state.language)}`,
+    failed: ownText(t('Restore failed')),
+    toast: t('Restored the backup from {date}', { date: backupDate(entry.created, state.language) }),
   });
   await renderBackups();
 }
 
 export async function deleteBackup(name) {
   const entry = listed.get(name);
-  if (!entry || !confirm(`Delete the backup from ${backupDate(entry.created, state.language)}?`)) return;
-  const got = await attempt(() => DB.deleteBackup(name), ownText('Delete failed'));
-  if (got) showToast('Backup deleted');
+  if (!entry || !confirm(t('Delete the backup from {date}?', { date: backupDate(entry.created, state.language) }))) return;
+  const got = await attempt(() => DB.deleteBackup(name), ownText(t('Delete failed')));
+  if (got) showToast(t('Backup deleted'));
   await renderBackups();
 }
 
 export async function saveBackupCopy() {
-  const got = await attempt(() => DB.saveBackupCopy(), ownText('Backup failed'));
+  const got = await attempt(() => DB.saveBackupCopy(), ownText(t('Backup failed')));
   if (!got) return;
-  showToast(got.value ? 'Saved: ' + got.value : 'Save cancelled');
+  showToast(got.value ? t('Saved: {file}', { file: got.value }) : t('Save cancelled'));
 }
 
 // The file is chosen and checked first, then asked about as a backup from
 // the list is; only a yes restores it.
 export async function restoreBackupFile() {
-  const chosen = await attempt(() => DB.chooseBackupFile(), ownText('Restore failed'));
+  const chosen = await attempt(() => DB.chooseBackupFile(), ownText(t('Restore failed')));
   if (!chosen || !chosen.value) return;
   if (!confirm(restoreFileQuestion(chosen.value, state.language))) {
     // No: the core keeps nothing to restore later.
-    await attempt(() => DB.forgetChosenFile(), ownText('Restore failed'));
+    await attempt(() => DB.forgetChosenFile(), ownText(t('Restore failed')));
     return;
   }
   await commit(() => DB.restoreChosenFile(), {
     reload: true,
-    failed: ownText('Restore failed'),
-    toast: (file) => 'Restored: ' + file,
+    failed: ownText(t('Restore failed')),
+    toast: (file) => t('Restored: {file}', { file }),
   });
   await renderBackups();
 }

@@ -4,6 +4,7 @@
 // is chosen or removed.
 
 import { setLanguage, state } from '../state.js';
+import { t } from '../rules/i18n.js';
 import { $, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import { commit } from './refresh.js';
 
@@ -28,13 +29,13 @@ export function renderLogo() {
   if (state.bizData.logo) {
     const img = document.createElement('img');
     img.src = state.bizData.logo;
-    img.alt = 'Logo';
+    img.alt = t('Logo');
     box.replaceChildren(img);
     remove.hidden = false;
   } else {
     const none = document.createElement('span');
     none.className = 'logo-preview__none';
-    none.textContent = 'No logo';
+    none.textContent = t('No logo');
     box.replaceChildren(none);
     remove.hidden = true;
   }
@@ -47,7 +48,7 @@ export function uploadLogo(e) {
   // Cleared so that choosing the same file again still fires a change.
   input.value = '';
   if (file.size > MAX_LOGO_BYTES) {
-    alert('Image too large — keep it under 2MB');
+    alert(t('Image too large — keep it under 2MB'));
     return;
   }
   const reader = new FileReader();
@@ -56,25 +57,25 @@ export function uploadLogo(e) {
     try {
       await DB.saveLogo(url);
     } catch (err) {
-      alert('Upload failed');
+      alert(t('Upload failed'));
       return;
     }
     state.bizData.logo = url;
     renderLogo();
-    showToast('Logo uploaded');
+    showToast(t('Logo uploaded'));
   };
-  reader.onerror = () => alert('Upload failed');
+  reader.onerror = () => alert(t('Upload failed'));
   reader.readAsDataURL(file);
 }
 
 export async function removeLogo() {
-  if (!confirm('Remove logo?')) return;
+  if (!confirm(t('Remove logo?'))) return;
   try {
     await DB.removeLogo();
   } catch (e) {
     // The stored logo is still there, so the preview keeps showing it.
     console.error('remove_logo failed:', e);
-    showToast('Could not remove logo');
+    showToast(t('Could not remove logo'));
     return;
   }
   state.bizData.logo = '';
@@ -131,7 +132,7 @@ export function businessTyped() {
 // are saved first or the dialog stays. True when it may close.
 export async function mayLeaveBizModal() {
   if (!$('bizModal').classList.contains('open') || !businessTyped()) return true;
-  if (!confirm('Your changes to the business details are not saved. Save them first?')) return false;
+  if (!confirm(t('Your changes to the business details are not saved. Save them first?'))) return false;
   return saveBiz();
 }
 
@@ -151,13 +152,14 @@ export async function saveBiz() {
   };
   const done = await commit(send, {
     money: true,
-    failed: 'Save failed',
+    failed: t('Save failed'),
     written: () => {
       Object.assign(state.bizData, business);
       setLanguage(language);
       closeBizModal();
     },
-    toast: 'Saved',
+    // Said in the language just chosen, once its words are in.
+    toast: () => t('Saved'),
   });
   return done !== null;
 }

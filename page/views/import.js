@@ -3,7 +3,9 @@
 // change; the first rows; the warnings and the errors with their lines), and
 // the import on confirmation. Import stays off while any row has errors.
 
-import { errorText, esc } from '../rules/format.js';
+import { errorText, esc, plain } from '../rules/format.js';
+import { t } from '../rules/i18n.js';
+import { state } from '../state.js';
 import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
 import {
   actionLabel,
@@ -63,7 +65,7 @@ const ownText = (fallback) => (text) => text || fallback;
 
 function fieldOptions() {
   return (
-    '<option value="">Not imported</option>' +
+    `<option value="">${esc(t('Not imported'))}</option>` +
     FIELD_CHOICES.map((field) => `<option value="${field}">${esc(fieldLabel(field))}</option>`).join('')
   );
 }
@@ -80,7 +82,7 @@ function columnsMarkup() {
     return (
       `<li class="import-column" data-column="${i}">` +
       `<label class="import-column__header" for="importField${i}" title="${esc(header)}">` +
-      `${esc(header) || '<em>no name</em>'}</label>` +
+      `${esc(header) || `<em>${esc(t('no name'))}</em>`}</label>` +
       `<select id="importField${i}" class="import-column__field" data-change="chooseImportField" data-column="${i}"${at === 0 ? ' data-autofocus' : ''}>` +
       `${options}</select>` +
       '<span class="import-column__note"></span>' +
@@ -99,7 +101,7 @@ function showChoice() {
     select.value = field ?? '';
     row.classList.toggle('import-column--ignored', field === null);
     const column = { ...(shownColumns[i] || {}), also: fileColumns[i].also };
-    const was = field === null && lost.has(i) ? `was ${fieldLabel(lost.get(i))}` : '';
+    const was = field === null && lost.has(i) ? t('was {field}', { field: fieldLabel(lost.get(i)) }) : '';
     row.querySelector('.import-column__note').textContent = [was, columnNote(column, field)].filter(Boolean).join(' · ');
   }
 }
@@ -108,18 +110,21 @@ function showChoice() {
 // A quantity the file gives and the stored item keeps: "keeps 3 (file: 4)".
 function cellMarkup(row, field) {
   if (field === 'quantity' && row.kept_quantity !== undefined) {
-    return `<td class="import-kept">${esc(keptText(row.kept_quantity, row.quantity))}</td>`;
+    return `<td class="import-kept">${esc(keptText(row.kept_quantity, row.quantity, state.language))}</td>`;
   }
   const change = (row.changes || []).find((c) => c.field === field);
-  if (!change) return `<td>${esc(row[field] ?? '')}</td>`;
+  if (!change) {
+    const value = row[field] ?? '';
+    return `<td>${esc(typeof value === 'number' ? plain(value, state.language) : value)}</td>`;
+  }
   const cls = field === 'quantity' ? 'import-change import-change--quantity' : 'import-change';
-  return `<td class="${cls}">${esc(changeText(change))}</td>`;
+  return `<td class="${cls}">${esc(changeText(change, state.language))}</td>`;
 }
 
 function sampleMarkup(preview) {
   const fields = sampleFields(preview.columns, preview.sample);
   const head =
-    '<tr><th>Line</th><th>Action</th>' +
+    `<tr><th>${esc(t('Line'))}</th><th>${esc(t('Action'))}</th>` +
     fields.map((field) => `<th>${esc(fieldLabel(field))}</th>`).join('') +
     '</tr>';
   const rows = preview.sample
@@ -143,7 +148,7 @@ function listMarkup(id, cls, entries, more) {
 function errorsMarkup(preview) {
   if (errorCount(preview) === 0) return '';
   return (
-    '<h3 class="import-heading">Errors</h3>' +
+    `<h3 class="import-heading">${esc(t('Errors'))}</h3>` +
     listMarkup('importErrors', 'import-errors', preview.errors, moreErrorsText(preview))
   );
 }
@@ -152,7 +157,7 @@ function warningsMarkup(preview) {
   const warnings = preview.warnings || [];
   if (warnings.length === 0) return '';
   return (
-    '<h3 class="import-heading">Warnings <span class="import-heading__aside">(they do not stop the import)</span></h3>' +
+    `<h3 class="import-heading">${esc(t('Warnings'))} <span class="import-heading__aside">${esc(t('(they do not stop the import)'))}</span></h3>` +
     listMarkup('importWarnings', 'import-warnings', warnings, moreWarningsText(preview))
   );
 }
@@ -170,7 +175,7 @@ function showPreview(preview) {
     ? ''
     : errorsMarkup(preview) +
     warningsMarkup(preview) +
-    `<h3 class="import-heading">First rows</h3>${sampleMarkup(preview)}`;
+    `<h3 class="import-heading">${esc(t('First rows'))}</h3>${sampleMarkup(preview)}`;
   const blocked = blockedText(preview);
   $('importBlocked').textContent = blocked;
   $('importConfirm').disabled = blocked !== '';
@@ -200,7 +205,7 @@ function showRefused(message) {
   $('importColumnsFrom').textContent = '';
   $('importOlder').hidden = true;
   $('importNamesakes').hidden = true;
-  $('importCounts').textContent = 'Nothing to import';
+  $('importCounts').textContent = t('Nothing to import');
   $('importDetails').innerHTML = '';
   $('importBlocked').textContent = message;
   $('importConfirm').disabled = true;
@@ -208,12 +213,12 @@ function showRefused(message) {
 }
 
 export async function openImport() {
-  const file = await attempt(() => DB.chooseImportFile(), ownText('Could not read the file'));
+  const file = await attempt(() => DB.chooseImportFile(), ownText(t('Could not read the file')));
   if (!file || !file.value) return;
   chosen = file.value;
   const preview = await attempt(
     () => DB.previewImport(chosen.text, chosen.file_name),
-    ownText('Could not read the file'),
+    ownText(t('Could not read the file')),
   );
   if (!preview) {
     chosen = null;
@@ -226,8 +231,9 @@ export async function openImport() {
   waiting = false;
   lost = new Map();
   clearTimeout(settling);
-  $('importTitle').textContent = `Import ${chosen.file_name}`;
-  $('importEncoding').textContent = `Read as ${chosen.encoding}`;
+  $('importTitle').textContent = t('Import {file}', { file: chosen.file_name });
+  // TRANSLATORS: {encoding} is the name of the file's character encoding, such as UTF-8.
+  $('importEncoding').textContent = t('Read as {encoding}', { encoding: chosen.encoding });
   $('importColumns').innerHTML = columnsMarkup();
   $('importColumns').scrollTop = 0;
   showPreview(preview.value);
@@ -288,7 +294,9 @@ async function previewAgain() {
   }
   if (ask !== asked || !chosen) return;
   waiting = false;
-  if (answer.error) showRefused(errorText(answer.error) || 'These columns cannot be imported');
+  // The core's reason is shown in the interface's language when the catalog has it.
+  const why = answer.error ? errorText(answer.error) : '';
+  if (answer.error) showRefused(why ? t(why) : t('These columns cannot be imported'));
   else showPreview(answer.value);
 }
 
@@ -306,7 +314,7 @@ export async function confirmImport() {
   const { text, file_name: fileName } = chosen;
   const done = await commit(() => DB.importCsv(text, fileName, touched ? choice : undefined, fingerprint, offers), {
     reload: true,
-    failed: ownText('Import failed'),
+    failed: ownText(t('Import failed')),
     written: closeImport,
     undo: importedText,
   });

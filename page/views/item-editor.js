@@ -7,6 +7,7 @@ import { esc, money, plain } from '../rules/format.js';
 import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { adjustPrice } from '../rules/adjust-reasons.js';
+import { t } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, emptyStateMarkup, refuseBadNumbers, settled, showToast, typedNumber, typedOrZero } from '../ui/ui.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
 import { commit } from './refresh.js';
@@ -14,7 +15,7 @@ import { drawStockChart } from '../ui/stock-chart.js';
 import { mayLeaveView, showView } from '../ui/current-view.js';
 import {
   ADJUST_FIELDS,
-  NUMBER_LABELS,
+  numberLabel,
   PURCHASING_FIELDS,
   addBarcodeRow,
   clearAdjustment,
@@ -34,7 +35,7 @@ export { renderForm };
 // asks whether to throw it away. True when the editor may go.
 function mayLeaveEditor() {
   if (!hasUnsavedDetails() && !hasTypedAdjustment()) return true;
-  return confirm(`Discard your unsaved changes to ${editorItemName()}?`);
+  return confirm(t('Discard your unsaved changes to {name}?', { name: editorItemName() }));
 }
 
 // The reads of the open item that go right behind a write touching it.
@@ -54,7 +55,7 @@ function showForm(it) {
 }
 
 export async function loadItem(id) {
-  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  const got = await attempt(() => DB.getItem(id), t('Could not open item'));
   if (!got) return;
   state.currentId = id;
   renderList(filtered());
@@ -83,7 +84,7 @@ export function newItem() {
   $('fName').focus();
 }
 
-const badNumbers = (ids) => refuseBadNumbers(ids.map((id) => [$(id), NUMBER_LABELS[id]]));
+const badNumbers = (ids) => refuseBadNumbers(ids.map((id) => [$(id), numberLabel(id)]));
 
 // Another item whose SKU is the same text, trimmed and without regard to case.
 function otherItemWithSku(sku) {
@@ -95,20 +96,20 @@ function otherItemWithSku(sku) {
 export async function saveItem() {
   const item = readItem();
   if (!item.name.trim()) {
-    showToast('Enter an item name');
+    showToast(t('Enter an item name'));
     return;
   }
   if (badNumbers(['fQty', 'fCost', 'fPrice', 'fLow', ...PURCHASING_FIELDS.filter((id) => $(id))])) return;
-  if (refuseBadNumbers([...$('mainArea').querySelectorAll('.barcode-row__pack')].map((el) => [el, 'Pieces per scan']))) return;
+  if (refuseBadNumbers([...$('mainArea').querySelectorAll('.barcode-row__pack')].map((el) => [el, t('Pieces per scan')]))) return;
   if (
     hasTypedAdjustment() &&
-    !confirm('The stock adjustment you typed is not booked. Save the item without it?')
+    !confirm(t('The stock adjustment you typed is not booked. Save the item without it?'))
   ) {
     $('fAdjQty').focus();
     return;
   }
   const twin = otherItemWithSku(item.sku);
-  if (twin && !confirm(`SKU ${item.sku.trim()} is already used by ${twin.name}. Save anyway?`)) {
+  if (twin && !confirm(t('SKU {sku} is already used by {name}. Save anyway?', { sku: item.sku.trim(), name: twin.name }))) {
     $('fSku').focus();
     return;
   }
@@ -116,12 +117,12 @@ export async function saveItem() {
   const saved = await commit(() => DB.saveItem(item), {
     // A new item's id comes with the answer; its reads go after it.
     ids: item.id ? [item.id] : (id) => [id],
-    failed: (text) => (refused = text || 'Save failed'),
+    failed: (text) => (refused = text || t('Save failed')),
     written: (id) => {
       state.currentId = id;
     },
     saved: true,
-    toast: 'Item saved',
+    toast: t('Item saved'),
   });
   // An item deleted meanwhile leaves the list; the typing stays in the
   // editor, to be saved as a new item or copied.
@@ -132,16 +133,16 @@ export async function saveItem() {
 }
 
 export async function deleteItem(id) {
-  if (!confirm('Delete this item?')) return;
+  if (!confirm(t('Delete this item?'))) return;
   await commit(() => DB.deleteItem(id), {
     ids: [id],
-    failed: 'Delete failed',
+    failed: t('Delete failed'),
     written: () => {
       state.currentId = null;
       showView('none');
-      $('mainArea').innerHTML = emptyStateMarkup('Item deleted');
+      $('mainArea').innerHTML = emptyStateMarkup(t('Item deleted'));
     },
-    toast: 'Deleted',
+    toast: t('Deleted'),
   });
 }
 
@@ -157,31 +158,33 @@ export async function quickAdjust(sign) {
   if (badNumbers(['fAdjQty'])) return;
   const q = Math.abs(typedOrZero($('fAdjQty').value));
   if (!q) {
-    showToast('Enter a quantity');
+    showToast(t('Enter a quantity'));
     return;
   }
   const id = state.currentId;
   const after = (Number(state.editor.item.quantity) || 0) + sign * q;
   if (sign < 0 && after < 0) {
     const shown = MINUS + plain(-after, state.language);
-    if (!confirm(`This takes ${state.editor.item.name} to ${shown} on hand. Book it anyway?`)) return;
+    if (!confirm(t('This takes {name} to {quantity} on hand. Book it anyway?', { name: state.editor.item.name, quantity: shown }))) {
+      return;
+    }
   }
   const reason = $('fAdjReason').value;
   const { price, refused } = adjustPrice(sign, reason, $('fAdjPrice') ? $('fAdjPrice').value : '', typedNumber);
   if (refused) {
-    showToast('Sold at must be a number of 0 or more');
+    showToast(t('Sold at must be a number of 0 or more'));
     return;
   }
   let open = false;
   const got = await commit(() => DB.adjustStock(id, sign * q, reason, price), {
     ids: [id],
-    failed: 'Update failed',
+    failed: t('Update failed'),
     written: () => {
       lastBooking = { id, at: Date.now(), typed: false };
       open = state.currentId === id;
       if (open) clearAdjustment();
     },
-    undo: 'Stock updated',
+    undo: t('Stock updated'),
   });
   if (!got) return;
   // The next booking starts in the quantity, selected; unless the user has
@@ -218,7 +221,7 @@ export async function loadLog(id, reads = editorReads(id)) {
   const log = got.error === undefined ? got.value.rows || [] : [];
   if (box.isConnected) shownLog = log;
   if (!log.length) {
-    box.innerHTML = '<em>No movements yet.</em>';
+    box.innerHTML = `<em>${esc(t('No movements yet.'))}</em>`;
     return;
   }
   box.innerHTML = log
@@ -242,8 +245,8 @@ async function reverseLogMovement(id) {
   if (!confirm(reverseQuestion(row, (v) => money(v, cur(), state.language)))) return;
   await commit(() => DB.reverseMovement(id), {
     ids: [row.item_id],
-    failed: (t) => t || 'Reverse failed',
-    toast: `Reversed #${id}`,
+    failed: (text) => text || t('Reverse failed'),
+    toast: t('Reversed #{id}', { id }),
   });
 }
 
@@ -287,7 +290,7 @@ export function editorKeydown(event) {
   if (lastBooking && ADJUST_FIELD_IDS.has(el.id) && typesInto(event)) lastBooking.typed = true;
   if (event.key !== 'Enter' || event.altKey || event.shiftKey || event.metaKey) return false;
   if (el.dataset && el.dataset.action === 'quickAdjust' && !event.ctrlKey && repeatedBooking()) {
-    showToast('Booked already: type a quantity to book again');
+    showToast(t('Booked already: type a quantity to book again'));
     return true;
   }
   if (!$('mainArea').contains(el) || !el.id) return false;
@@ -317,7 +320,7 @@ async function redrawEditor({ ids: changed, full, money, saved, reads }) {
     // The open item is no longer in the store.
     state.currentId = null;
     showView('none');
-    $('mainArea').innerHTML = emptyStateMarkup('Select an item or add a new one');
+    $('mainArea').innerHTML = emptyStateMarkup(t('Select an item or add a new one'));
     return;
   }
   // What was read behind the write is of this item, unless the user moved on
@@ -325,7 +328,7 @@ async function redrawEditor({ ids: changed, full, money, saved, reads }) {
   const fresh = !full && reads && reads.id === id;
   const got = await (fresh ? reads.item : settled(DB.getItem(id)));
   if (got.error !== undefined) {
-    showToast('Could not open item');
+    showToast(t('Could not open item'));
     return;
   }
   // The user may have moved on meanwhile.

@@ -5,7 +5,8 @@
 import { cur, state } from '../state.js';
 import { STATUS_WORD, esc, money, plain, status } from '../rules/format.js';
 import { ITEM_FIELDS, editorLabel } from '../rules/item-fields.js';
-import { ADJUST_REASONS, isSaleReason } from '../rules/adjust-reasons.js';
+import { adjustReasons, isSaleReason } from '../rules/adjust-reasons.js';
+import { t } from '../rules/i18n.js';
 import { $, fieldNumber, statCard, typedNumber, typedOrZero } from '../ui/ui.js';
 
 // The editor's layout: the one-line texts, then the numbers, then the notes.
@@ -19,13 +20,16 @@ export const PURCHASING_FIELDS = ['fOrderPack', 'fMinOrder'];
 export const DETAIL_FIELDS = [...[...TEXT_FIELDS, ...NUMBER_FIELDS, NOTES].map((f) => f.id), ...PURCHASING_FIELDS];
 export const ADJUST_FIELDS = ['fAdjQty', 'fAdjReason'];
 
-// The number fields with the words a toast names them by.
-export const NUMBER_LABELS = {
-  ...Object.fromEntries(NUMBER_FIELDS.map((f) => [f.id, editorLabel(f)])),
-  fAdjQty: 'Adjustment quantity',
-  fOrderPack: 'Order pack',
-  fMinOrder: 'Minimum order',
+// The words a toast names a number field by, in the interface's language.
+const OTHER_NUMBER_LABELS = {
+  fAdjQty: () => t('Adjustment quantity'),
+  fOrderPack: () => t('Order pack'),
+  fMinOrder: () => t('Minimum order'),
 };
+export function numberLabel(id) {
+  const field = NUMBER_FIELDS.find((f) => f.id === id);
+  return field ? editorLabel(field) : OTHER_NUMBER_LABELS[id]();
+}
 
 function textField(label, id, value) {
   return (
@@ -45,10 +49,10 @@ function numberField(label, id, value) {
 function barcodeRow(code = '', pack = 1) {
   return (
     '<div class="barcode-row">' +
-    `<input class="barcode-row__code" type="text" value="${esc(code)}" aria-label="Barcode" placeholder="EAN, UPC or the supplier's code">` +
-    '<label class="barcode-row__times">pieces per scan</label>' +
-    `<input class="barcode-row__pack" type="text" inputmode="numeric" value="${fieldNumber(pack)}" aria-label="Pieces per scan">` +
-    '<button type="button" class="btn btn-secondary btn-sm" data-action="removeBarcode">Remove</button>' +
+    `<input class="barcode-row__code" type="text" value="${esc(code)}" aria-label="${esc(t('Barcode'))}" placeholder="${esc(t("EAN, UPC or the supplier's code"))}">` +
+    `<label class="barcode-row__times">${esc(t('pieces per scan'))}</label>` +
+    `<input class="barcode-row__pack" type="text" inputmode="numeric" value="${fieldNumber(pack)}" aria-label="${esc(t('Pieces per scan'))}">` +
+    `<button type="button" class="btn btn-secondary btn-sm" data-action="removeBarcode">${esc(t('Remove'))}</button>` +
     '</div>'
   );
 }
@@ -59,9 +63,9 @@ function purchasingMarkup(it) {
   if (!('order_pack' in it)) return '';
   return (
     '<div class="grid3 form-gap-above">' +
-    '<div><label for="fOrderPack" title="How many pieces one unit bought from the supplier holds">Order pack</label>' +
+    `<div><label for="fOrderPack" title="${esc(t('How many pieces one unit bought from the supplier holds'))}">${esc(t('Order pack'))}</label>` +
     `<input id="fOrderPack" type="text" inputmode="numeric" value="${fieldNumber(it.order_pack)}"></div>` +
-    '<div><label for="fMinOrder" title="The fewest pieces an order asks for">Minimum order</label>' +
+    `<div><label for="fMinOrder" title="${esc(t('The fewest pieces an order asks for'))}">${esc(t('Minimum order'))}</label>` +
     `<input id="fMinOrder" type="text" inputmode="decimal" value="${fieldNumber(it.min_order)}"></div>` +
     '</div>'
   );
@@ -69,9 +73,9 @@ function purchasingMarkup(it) {
 
 function barcodesMarkup(codes) {
   return (
-    '<div class="form-gap-above"><label>Barcodes</label>' +
+    `<div class="form-gap-above"><label>${esc(t('Barcodes'))}</label>` +
     `<div id="fBarcodes" class="barcodes">${(codes || []).map((c) => barcodeRow(c.code, c.pack)).join('')}</div>` +
-    '<button type="button" class="btn btn-secondary btn-sm" data-action="addBarcode">+ Add barcode</button></div>'
+    `<button type="button" class="btn btn-secondary btn-sm" data-action="addBarcode">${esc(t('+ Add barcode'))}</button></div>`
   );
 }
 
@@ -107,10 +111,10 @@ function statRowMarkup(it) {
   const st = status(it);
   return (
     '<div class="stat-row">' +
-    statCard(plain(q, state.language), 'On hand') +
-    statCard(money(q * (Number(it.unit_cost) || 0), cur(), state.language), 'Stock value (cost)') +
-    statCard(money(q * (Number(it.unit_price) || 0), cur(), state.language), 'Retail value') +
-    statCard(STATUS_WORD[st], 'Status', st === 'out' ? 'alert' : '') +
+    statCard(plain(q, state.language), esc(t('On hand'))) +
+    statCard(money(q * (Number(it.unit_cost) || 0), cur(), state.language), esc(t('Stock value (cost)'))) +
+    statCard(money(q * (Number(it.unit_price) || 0), cur(), state.language), esc(t('Retail value'))) +
+    statCard(esc(STATUS_WORD[st]), esc(t('Status')), st === 'out' ? 'alert' : '') +
     '</div>'
   );
 }
@@ -119,50 +123,52 @@ function formMarkup(it, existing) {
   let html = existing ? statRowMarkup(it) : '';
 
   html +=
-    '<div class="form-card"><h2>Item Details</h2>' +
+    `<div class="form-card"><h2>${esc(t('Item Details'))}</h2>` +
     '<div class="grid2 form-gap-below">' +
-    TEXT_FIELDS.map((f) => textField(editorLabel(f), f.id, it[f.key])).join('') +
+    TEXT_FIELDS.map((f) => textField(esc(editorLabel(f)), f.id, it[f.key])).join('') +
     '</div><div class="grid3">' +
-    NUMBER_FIELDS.map((f) => numberField(editorLabel(f), f.id, it[f.key])).join('') +
-    `</div><div class="form-gap-above"><label for="${NOTES.id}">${editorLabel(NOTES)}</label>` +
-    `<textarea id="${NOTES.id}" title="Notes (Ctrl+Enter saves)">${esc(it.notes)}</textarea></div>` +
+    NUMBER_FIELDS.map((f) => numberField(esc(editorLabel(f)), f.id, it[f.key])).join('') +
+    `</div><div class="form-gap-above"><label for="${NOTES.id}">${esc(editorLabel(NOTES))}</label>` +
+    `<textarea id="${NOTES.id}" title="${esc(t('Notes (Ctrl+Enter saves)'))}">${esc(it.notes)}</textarea></div>` +
     purchasingMarkup(it) +
     barcodesMarkup(it.barcodes) +
     '</div>';
 
   if (existing) {
     html +=
-      '<div class="form-card"><h2>Quick stock adjustment</h2><div class="adjust">' +
+      `<div class="form-card"><h2>${esc(t('Quick stock adjustment'))}</h2><div class="adjust">` +
       '<button class="btn btn-secondary adjust__in" data-action="quickAdjust" data-sign="1" ' +
-      'title="Book stock in (Shift+Tab from − Out)">+ In</button>' +
+      `title="${esc(t('Book stock in (Shift+Tab from − Out)'))}">${esc(t('+ In'))}</button>` +
       '<button class="btn btn-secondary adjust__out" data-action="quickAdjust" data-sign="-1" ' +
-      'title="Book stock out (Enter in the quantity or reason)">− Out</button>' +
-      '<input id="fAdjQty" type="text" inputmode="decimal" placeholder="Qty" value="1" aria-label="Adjustment quantity">' +
+      `title="${esc(t('Book stock out (Enter in the quantity or reason)'))}">${esc(t('− Out'))}</button>` +
+      // TRANSLATORS: a short placeholder for the quantity to book.
+      `<input id="fAdjQty" type="text" inputmode="decimal" placeholder="${esc(t('Qty'))}" value="1" aria-label="${esc(t('Adjustment quantity'))}">` +
       // "Sold at" stands before the reason, so Tab from the reason still
       // reaches Save Item; Shift+Tab from the reason reaches it.
-      '<label id="adjPriceBox" class="adjust__price" hidden>Sold at ' +
+      `<label id="adjPriceBox" class="adjust__price" hidden>${esc(t('Sold at'))} ` +
       `<input id="fAdjPrice" type="text" inputmode="decimal" value="${esc(priceText(it.unit_price))}" ` +
-      'aria-label="Sold at, per unit" title="What one unit was sold at (kept with the sale)"></label>' +
+      `aria-label="${esc(t('Sold at, per unit'))}" title="${esc(t('What one unit was sold at (kept with the sale)'))}"></label>` +
       '<input id="fAdjReason" class="reason" type="text" list="adjReasons" data-input="adjustReasonTyped" ' +
-      'placeholder="Reason (pick one or type: Sale, Damaged, …)" aria-label="Reason">' +
-      `<datalist id="adjReasons">${ADJUST_REASONS.map((r) => `<option value="${esc(r)}">`).join('')}</datalist>` +
+      `placeholder="${esc(t('Reason (pick one or type: Sale, Damaged, …)'))}" aria-label="${esc(t('Reason'))}">` +
+      `<datalist id="adjReasons">${adjustReasons().map((r) => `<option value="${esc(r)}">`).join('')}</datalist>` +
       '</div></div>';
   }
 
   html +=
-    '<div class="form-actions"><button class="btn btn-primary" data-action="saveItem" title="Save Item (Ctrl+S)">Save Item</button>' +
+    '<div class="form-actions"><button class="btn btn-primary" data-action="saveItem" ' +
+    `title="${esc(t('Save Item (Ctrl+S)'))}">${esc(t('Save Item'))}</button>` +
     (existing
-      ? '<button class="btn btn-secondary" data-action="openItemLabels">Labels…</button>' +
-        '<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">Delete</button>'
+      ? `<button class="btn btn-secondary" data-action="openItemLabels">${esc(t('Labels…'))}</button>` +
+        `<button class="btn btn-danger btn-sm form-actions__end" data-action="deleteItem">${esc(t('Delete'))}</button>`
       : '') +
     '</div>';
   // The movements come after the item's own buttons, so that Tab from the
   // adjustment's reason reaches Save Item before any "Reverse…".
   if (existing) {
     html +=
-      '<div class="form-card form-gap-above"><h2>Recent movements</h2>' +
+      `<div class="form-card form-gap-above"><h2>${esc(t('Recent movements'))}</h2>` +
       '<div id="stockChart" class="stock-chart"></div>' +
-      '<div id="logBox" class="log-box">Loading…</div></div>';
+      `<div id="logBox" class="log-box">${esc(t('Loading…'))}</div></div>`;
   }
   return html;
 }
@@ -206,7 +212,7 @@ export const hasTypedAdjustment = () => changed(ADJUST_FIELDS);
 export function editorItemName() {
   const stored = state.editor && state.editor.item.name;
   if (state.currentId !== null && stored) return stored;
-  return $('fName').value.trim() || 'the new item';
+  return $('fName').value.trim() || t('the new item');
 }
 
 // The ItemInput that Save sends, its SKU trimmed as SKUs are stored.

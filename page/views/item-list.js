@@ -4,6 +4,7 @@
 import { cur, state } from '../state.js';
 import { esc, lower, matchesSearch, money, plain, status } from '../rules/format.js';
 import { patchItems, statusCounts } from '../rules/item-order.js';
+import { t } from '../rules/i18n.js';
 import { $, settled } from '../ui/ui.js';
 import { mountVirtualList, unmountVirtualList } from '../ui/virtual-list.js';
 
@@ -91,12 +92,12 @@ export function renderList(list) {
     for (const attribute of ['role', 'aria-label', 'aria-activedescendant']) box.removeAttribute(attribute);
     // An empty store says how to start; an empty search, that nothing matches.
     box.innerHTML = state.items.length
-      ? '<div class="empty-list">No items match.</div>'
-      : '<div class="empty-list">No items yet: add one with + New item or bring your list in with Import</div>';
+      ? `<div class="empty-list">${esc(t('No items match.'))}</div>`
+      : `<div class="empty-list">${esc(t('No items yet: add one with + New item or bring your list in with Import'))}</div>`;
     return;
   }
   box.setAttribute('role', 'listbox');
-  box.setAttribute('aria-label', 'Items');
+  box.setAttribute('aria-label', t('Items'));
   mountVirtualList(box, box, list.length, (i) => itemRowMarkup(list[i]));
 }
 

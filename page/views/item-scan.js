@@ -11,6 +11,7 @@ import { state } from '../state.js';
 import { skuKey } from '../rules/item-fields.js';
 import { InOrder } from '../rules/in-order.js';
 import { ScanBursts } from '../rules/scan-burst.js';
+import { t } from '../rules/i18n.js';
 import { $, showToast } from '../ui/ui.js';
 import { warningTone } from '../ui/warning-tone.js';
 import { openForWork } from './item-editor.js';
@@ -57,7 +58,7 @@ function enterItemScan() {
 
 async function applyScan({ text, code }) {
   if (!code) {
-    showToast(`No item with code ${text}`);
+    showToast(t('No item with code {code}', { code: text }));
     warningTone();
     return;
   }

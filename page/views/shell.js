@@ -1,14 +1,15 @@
 // Actions of the page's frame that belong to no view: the export of the top
 // bar and the report, and the product page link in the sidebar footer.
 
+import { t } from '../rules/i18n.js';
 import { attempt, showToast } from '../ui/ui.js';
 
 const PRODUCT_PAGE_URL = 'https://corvantis.example/inventory';
 
 export async function exportCSV() {
-  const got = await attempt(() => DB.exportCsv(), 'Export failed');
+  const got = await attempt(() => DB.exportCsv(), t('Export failed'));
   if (!got) return;
-  showToast(got.value ? 'Saved: ' + got.value : 'Export cancelled');
+  showToast(got.value ? t('Saved: {file}', { file: got.value }) : t('Export cancelled'));
 }
 
 export function openProductPage() {

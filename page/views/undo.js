@@ -7,6 +7,7 @@
 
 import { state } from '../state.js';
 import { esc, plain } from '../rules/format.js';
+import { t, tn } from '../rules/i18n.js';
 import { $, settled, showToast } from '../ui/ui.js';
 import { commit } from './refresh.js';
 
@@ -30,13 +31,18 @@ const signed = (change) => (change < 0 ? MINUS + plain(-change, state.language) 
 // What an undo of the movements rows undid, in words: "Undone: −1 Hammer,
 // sold 1"; several are counted and the first few named.
 export function undoneText(rows, count) {
+  const moved = (row) => `${signed(Number(row.change) || 0)} ${row.name}`;
   if (rows.length === 1 && count === 1) {
     const [row] = rows;
-    return `Undone: ${signed(Number(row.change) || 0)} ${row.name}` + (row.reason ? `, ${row.reason}` : '');
+    if (!row.reason) return t('Undone: {movement}', { movement: moved(row) });
+    return t('Undone: {movement}, {reason}', { movement: moved(row), reason: row.reason });
   }
-  const named = rows.slice(0, 3).map((row) => `${signed(Number(row.change) || 0)} ${row.name}`);
+  const named = rows.slice(0, 3).map(moved);
   const more = count > named.length ? ', \u2026' : '';
-  return `Undone: ${count} movements` + (named.length ? ` (${named.join(', ')}${more})` : '');
+  if (!named.length) return tn('Undone: {n} movement', 'Undone: {n} movements', count);
+  return tn('Undone: {n} movement ({movements})', 'Undone: {n} movements ({movements})', count, {
+    movements: named.join(', ') + more,
+  });
 }
 
 // The movements ids as the journal lists them: the newest movements, which
@@ -67,7 +73,7 @@ export async function showUndoOffer(message, ids, toast = true) {
   const draw = () => {
     const hint = ownsScreen(current) ? ' \u2014 Ctrl+Z' : '';
     box.innerHTML =
-      '<button type="button" class="undo-toast__button" data-action="undoLast">Undo</button>' +
+      `<button type="button" class="undo-toast__button" data-action="undoLast">${esc(t('Undo'))}</button>` +
       `<span class="undo-toast__hint">${esc(message)}${hint}</span>`;
   };
   draw();
@@ -84,7 +90,7 @@ export async function undoLast() {
   endOffer();
   await commit(() => DB.undo(ids), {
     reload: true,
-    failed: (text) => text || 'Undo failed',
+    failed: (text) => text || t('Undo failed'),
     toast: undoneText(rows, ids.length),
   });
 }

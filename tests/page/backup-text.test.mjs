@@ -4,8 +4,10 @@ import assert from 'node:assert/strict';
 import {
   backupDate,
   backupTime,
-  countText,
+  itemsText,
   kindLabel,
+  lastBackupText,
+  movementsText,
   restoreQuestion,
   sizeText,
 } from '../../page/rules/backup-text.js';
@@ -46,9 +48,11 @@ test('sizes in KB, MB or GB', () => {
 });
 
 test('counts take the singular for one', () => {
-  assert.equal(countText(1, 'item', 'items'), '1 item');
-  assert.equal(countText(0, 'item', 'items'), '0 items');
-  assert.equal(countText(12, 'item', 'items'), '12 items');
+  assert.equal(itemsText(1), '1 item');
+  assert.equal(itemsText(0), '0 items');
+  assert.equal(itemsText(12), '12 items');
+  assert.equal(movementsText(1), '1 movement');
+  assert.equal(movementsText(2), '2 movements');
 });
 
 test('the restore question names the date and the safety backup', () => {
@@ -74,5 +78,23 @@ test('the restore question says what the restore drops: movements since, an open
       `Replace your current inventory with the backup from ${at}?${said} A backup of the current inventory is made first.`,
       JSON.stringify(loss),
     );
+  }
+});
+
+test('in another language the counts take its plural forms and grouping, sizes its decimal mark, kinds their place in a sentence', async () => {
+  const { inLanguage } = await import('./po-texts.mjs');
+  const cases = [
+    // [language, items 0, items 1, items 1234, size of 60.5 MB, the last backup's kind]
+    ['de', '0 Artikel', '1 Artikel', '1.234 Artikel', '60,5 MB', '(vor Wiederherstellung)'],
+    ['fr', '0 article', '1 article', '1\u202F234 articles', '60,5 Mo', '(avant restauration)'],
+    ['pt-BR', '0 produto', '1 produto', '1.234 produtos', '60,5 MB', '(antes de restaurar)'],
+    ['nl', '0 artikelen', '1 artikel', '1.234 artikelen', '60,5 MB', '(vóór terugzetten)'],
+  ];
+  for (const [language, none, one, many, size, kind] of cases) {
+    inLanguage(language, () => {
+      assert.deepEqual([itemsText(0, language), itemsText(1, language), itemsText(1234, language)], [none, one, many], language);
+      assert.equal(sizeText(63406080, language), size, language);
+      assert.ok(lastBackupText({ created: '2026-12-15 10:30:00', kind: 'before restore' }, language).endsWith(kind), language);
+    });
   }
 });

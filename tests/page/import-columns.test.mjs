@@ -97,3 +97,9 @@ test('a very wide file draws the first columns and any further one that fills a 
   assert.deepEqual(drawnColumns(['name', null]), [0, 1]);
   assert.equal(hiddenColumnsText(2, 2), '');
 });
+
+test("every field's shown label is the English of the fields' table until a catalog says otherwise", async () => {
+  const { ITEM_FIELDS } = await import('../../page/rules/item-fields.js');
+  const { fieldLabel } = await import('../../page/rules/import-text.js');
+  assert.deepEqual(FIELD_CHOICES.map(fieldLabel), ITEM_FIELDS.map((f) => f.label));
+});

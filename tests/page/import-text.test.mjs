@@ -92,3 +92,25 @@ test('the offers over the preview say how many rows they are about, and nothing 
   }
   assert.equal(keptText(3, '4'), 'keeps 3 (file: 4)');
 });
+
+test("in another language each count takes its own plural form, and the file's numbers their decimal mark", async () => {
+  const { inLanguage } = await import('./po-texts.mjs');
+  const cases = [
+    // [language, preview, counts line, Import button]
+    ['fr', { create: 1, update: 2, unchanged: 0 }, '1 nouveau · 2 mis à jour · 0 inchangé', 'Importer\u202f: 1 nouveau, 2 mis à jour'],
+    ['fr', { create: 2, update: 0, unchanged: 5, skipped: 1 }, '2 nouveaux · 0 mis à jour · 5 inchangés · 1 ignoré', 'Importer\u202f: 2 nouveaux'],
+    ['es', { create: 1, update: 1, unchanged: 1 }, '1 nuevo · 1 actualizado · 1 sin cambios', 'Importar: 1 nuevo, 1 actualizado'],
+    ['pt-BR', { create: 0, update: 3, unchanged: 2 }, '0 novo · 3 atualizados · 2 sem alteração', 'Importar: 3 atualizados'],
+    ['de', { create: 0, update: 0, unchanged: 4 }, '0 neu · 0 geändert · 4 unverändert', 'Importieren (nichts ändert sich)'],
+  ];
+  for (const [language, over, counts, button] of cases) {
+    inLanguage(language, () => {
+      assert.equal(countsLine(preview(over)), counts, `${language} ${JSON.stringify(over)}`);
+      assert.equal(importButtonText(preview(over)), button, `${language} ${JSON.stringify(over)}`);
+    });
+  }
+  inLanguage('de', () => {
+    assert.equal(keptText(2.5, 3, 'de'), 'bleibt 2,5 (Datei: 3)');
+    assert.equal(blockedText(preview({ errors: [{ line: 2, message: 'x' }] })), 'Solange 1 Zeile Fehler enthält, kann nichts importiert werden.');
+  });
+});

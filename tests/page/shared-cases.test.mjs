@@ -61,7 +61,7 @@ test("the page's currencies and the Business dialog's choices are the shared tab
   const table = rows('../cases/currencies.tsv');
   assert.deepEqual(Object.entries(SYM), table);
   const html = read('../../page/index.html');
-  const select = html.slice(html.indexOf('<select id="bizCurrency">'), html.indexOf('</select>', html.indexOf('<select id="bizCurrency">')));
+  const select = html.slice(html.indexOf('<select id="bizCurrency"'), html.indexOf('</select>', html.indexOf('<select id="bizCurrency"')));
   const options = [...select.matchAll(/<option value="([^"]+)">([^<]+)<\/option>/g)].map((m) => [m[1], m[2]]);
   assert.deepEqual(
     options,
