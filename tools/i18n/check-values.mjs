@@ -6,7 +6,8 @@ import { readFileSync } from 'node:fs';
 
 const [file, shown] = process.argv.slice(2);
 const unquote = (s) => JSON.parse(s.replace(/\\t/gu, '\t'));
-const names = (s) => [...s.matchAll(/\{([A-Za-z_][A-Za-z0-9_]*)\}/gu)].map((m) => m[1]).sort().join(',');
+// Each name once: a counted text's two English forms both hold its names.
+const names = (s) => [...new Set([...s.matchAll(/\{([A-Za-z_][A-Za-z0-9_]*)\}/gu)].map((m) => m[1]))].sort().join(',');
 
 let entry = { ids: [], strs: [] };
 let bad = 0;
