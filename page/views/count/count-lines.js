@@ -16,9 +16,14 @@ import {
   movedSinceText,
   notCounted,
 } from '../../rules/count-rules.js';
+import { categoryKey } from '../../rules/report-summary.js';
 import { count } from './count-session.js';
 import { drawCountReport } from './count-report.js';
 import { t } from '../../rules/i18n.js';
+
+// The category of the items that have none, as the report names it: the
+// value compared stays, the words shown are the language's.
+const NO_CATEGORY = categoryKey({});
 
 // Rows drawn beyond the view of each list: the counted lines are drawn
 // again at every scan.
@@ -36,7 +41,7 @@ export function drawAll() {
   select.innerHTML =
     `<option value="">${t('All categories')}</option>` +
     categoriesOf(state.items)
-      .map((c) => `<option value="${esc(c)}">${esc(c)}</option>`)
+      .map((c) => `<option value="${esc(c)}">${esc(c === NO_CATEGORY ? t('Uncategorized') : c)}</option>`)
       .join('');
   select.value = chosen;
   if (select.value !== chosen) select.value = '';

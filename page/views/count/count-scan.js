@@ -124,7 +124,7 @@ function unknownRow(code) {
   return [...$('countUnknown').children].find((row) => row.dataset.code === code) || null;
 }
 
-function offerCode(code) {
+export function offerCode(code) {
   if (unknownRow(code)) return;
   const c = esc(code);
   $('countUnknown').insertAdjacentHTML(

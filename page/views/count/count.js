@@ -18,17 +18,37 @@ import {
   attachCountCode,
   pickCountItem,
   enterScan,
+  offerCode,
   scanPending,
 } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
 import { t, tn } from '../../rules/i18n.js';
 import { drawCountReport, actions as reportActions } from './count-report.js';
 
+// The language the view's frame was drawn in.
+let frameLanguage = null;
+
 // Draws the view again from the item list as last loaded, when it is shown
 // (after a whole store's change, the draft has been read again already:
-// readCountDraft).
+// readCountDraft). After a change of language the frame is drawn anew in
+// the new one.
 function redrawCount() {
-  if (countShown() && count.loaded) drawAll();
+  if (!countShown() || !count.loaded) return;
+  if (frameLanguage !== state.language) redrawFrame();
+  drawAll();
+  drawCountMark();
+}
+
+// The frame in the interface's language, keeping what was typed into its
+// fields and the unknown codes still offered.
+function redrawFrame() {
+  const scanned = $('countScan').value;
+  const reference = $('countRef').value;
+  const codes = [...$('countUnknown').children].map((row) => row.dataset.code);
+  drawFrame();
+  $('countScan').value = scanned;
+  $('countRef').value = reference;
+  for (const code of codes.reverse()) offerCode(code);
 }
 
 // The top bar's mark of an open count: the number of lines counted beside
@@ -72,6 +92,7 @@ export async function showCount() {
 }
 
 function drawFrame() {
+  frameLanguage = state.language;
   unmountVirtualList($('mainArea'));
   $('mainArea').innerHTML =
     '<div id="countView" class="count-view">' +
