@@ -3,6 +3,7 @@
 // Pure, so node tests it (tests/page).
 
 import { money, plain } from './format.js';
+import { t } from './i18n.js';
 
 const right = (label, width = 1) => ({ label, right: true, width });
 const left = (label, width = 1) => ({ label, right: false, width });
@@ -24,7 +25,8 @@ export function countReport(answer, byId, applied, reference) {
     const change = Number(line.change) || 0;
     return {
       id: Number(line.id),
-      name: it ? String(it.name ?? '') : `Item ${line.id}`,
+      // TRANSLATORS: an item deleted since it was counted, known by its number
+      name: it ? String(it.name ?? '') : t('Item {id}', { id: line.id }),
       sku: it ? String(it.sku ?? '') : '',
       expected: quantity(counted - change),
       counted,
@@ -49,34 +51,36 @@ export function countReportDate(report, dateText) {
   return report.reference ? `${dateText} · ${report.reference}` : dateText;
 }
 
-const DIFF_COLUMNS = [
-  left('Item', 3),
-  left('SKU', 1.5),
-  right('Expected'),
-  right('Counted'),
-  right('Difference'),
-  right('Value at cost', 1.5),
+// The columns of the differences, in the interface's language: on paper
+// and in the CSV, which is a document for people, not one read back.
+const diffColumns = () => [
+  left(t('Item'), 3),
+  left(t('SKU'), 1.5),
+  right(t('Expected')),
+  right(t('Counted')),
+  right(t('Difference')),
+  right(t('Value at cost'), 1.5),
 ];
 
 // On paper: the totals, then every difference; code is the currency's,
 // language the interface's (its region writes the figures).
 export function countReportForPaper(report, code, dateText, language = 'en') {
   return {
-    title: 'Stock count',
+    title: t('Stock count'),
     date: countReportDate(report, dateText),
     blocks: [
       {
-        heading: 'Summary',
-        columns: [left('Figure', 2), right('Value')],
+        heading: t('Summary'),
+        columns: [left(t('Figure'), 2), right(t('Value'))],
         rows: [
-          ['Lines with a difference', String(report.lines.length)],
-          ['Lines counted without a difference', String(report.unchanged)],
-          ['Difference at cost', money(report.value, code, language)],
+          [t('Lines with a difference'), String(report.lines.length)],
+          [t('Lines counted without a difference'), String(report.unchanged)],
+          [t('Difference at cost'), money(report.value, code, language)],
         ],
       },
       {
-        heading: 'Differences booked',
-        columns: DIFF_COLUMNS,
+        heading: t('Differences booked'),
+        columns: diffColumns(),
         rows: report.lines.map((l) => [
           l.name,
           l.sku,
@@ -94,12 +98,12 @@ export function countReportForPaper(report, code, dateText, language = 'en') {
 // spreadsheet reads them as numbers.
 export function countReportForCsv(report, dateText) {
   return {
-    title: 'Stock count',
+    title: t('Stock count'),
     date: countReportDate(report, dateText),
     blocks: [
       {
-        heading: 'Differences booked',
-        columns: DIFF_COLUMNS,
+        heading: t('Differences booked'),
+        columns: diffColumns(),
         rows: report.lines.map((l) => [
           l.name,
           l.sku,

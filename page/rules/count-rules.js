@@ -2,7 +2,8 @@
 // each line's difference, the totals and the not-counted list. Pure, so node
 // tests it (tests/page).
 
-import { lower } from './format.js';
+import { lower, plain } from './format.js';
+import { t } from './i18n.js';
 import { skuKey } from './item-fields.js';
 import { categoryKey } from './report-summary.js';
 
@@ -86,11 +87,15 @@ export function movedSince(it, onHandAtCount) {
   return (Number(it.quantity) || 0) - onHandAtCount;
 }
 
-// The words beside a line whose item moved after it was counted.
-export function movedSinceText(moved) {
+// The words beside a line whose item moved after it was counted, the
+// quantity written the language's way.
+export function movedSinceText(moved, language = 'en') {
   if (!moved) return '';
-  const n = Math.round(Math.abs(moved) * 1e6) / 1e6;
-  return moved < 0 ? `sold ${n} since counted` : `${n} in since counted`;
+  const n = plain(Math.round(Math.abs(moved) * 1e6) / 1e6, language);
+  // TRANSLATORS: beside a counted line: {n} pieces were sold after it was counted
+  if (moved < 0) return t('sold {n} since counted', { n });
+  // TRANSLATORS: beside a counted line: {n} pieces came in after it was counted
+  return t('{n} in since counted', { n });
 }
 
 // counted: Map item id -> counted value; byId: Map item id -> item;

@@ -2,6 +2,8 @@
 // Pure functions with no DOM and no page state (tests/page runs them).
 
 import { readTyped } from './region.js';
+import { plain } from './format.js';
+import { t, tn } from './i18n.js';
 
 // The most labels of one item the core takes in one request.
 export const MOST_COPIES = 10000;
@@ -29,7 +31,7 @@ export function labelRequestLines(entries) {
   const withoutSku = [];
   for (const { item, copies, code } of entries) {
     if (!code && !String(item.sku ?? '').trim()) {
-      withoutSku.push(item.name || 'An unnamed item');
+      withoutSku.push(item.name || t('An unnamed item'));
       continue;
     }
     if (copies > 0) lines.push(code ? { id: item.id, copies, code } : { id: item.id, copies });
@@ -48,23 +50,48 @@ export function labelCodes(item) {
   return { codes, chosen: piece ? piece.code : sku || codes[0] || '' };
 }
 
-// The note shown before printing when some items have no SKU.
+// The note shown before printing when some items have no SKU: the first
+// five named, the rest counted.
 export function noSkuNote(names) {
   if (!names.length) return '';
   const shown = names.slice(0, 5).join(', ');
-  const more = names.length > 5 ? ` and ${names.length - 5} more` : '';
-  const verb = names.length === 1 ? 'has' : 'have';
-  return `No label for ${shown}${more}: ${names.length === 1 ? 'it' : 'they'} ${verb} no SKU.`;
+  const more = names.length - 5;
+  if (more > 0) {
+    return tn('No label for {names} and {n} more: they have no SKU.', 'No label for {names} and {n} more: they have no SKU.', more, {
+      names: shown,
+    });
+  }
+  return tn('No label for {names}: it has no SKU.', 'No label for {names}: they have no SKU.', names.length, { names: shown });
 }
 
-function mm(v) {
-  return String(Math.round(Number(v) * 100) / 100);
+// Millimetres to two places, written the language's way.
+function mm(v, language) {
+  return plain(Math.round(Number(v) * 100) / 100, language);
 }
 
 // How many labels a sheet holds and their size, for the sheet chooser.
-export function sheetSummary(sheet) {
+export function sheetSummary(sheet, language = 'en') {
   const per = sheet.columns * sheet.rows;
-  return `${per} label${per === 1 ? '' : 's'} of ${mm(sheet.label_width)} × ${mm(sheet.label_height)} mm`;
+  return tn('{n} label of {width} × {height} mm', '{n} labels of {width} × {height} mm', per, {
+    width: mm(sheet.label_width, language),
+    height: mm(sheet.label_height, language),
+  });
+}
+
+// The names of the sheets the program comes with, in the interface's
+// language; a sheet of the user's own keeps the name it was given.
+const BUILT_IN_NAMES = {
+  'a4-63.5x38.1': () => t('A4, 63.5 × 38.1 mm, 21 labels'),
+  'a4-99.1x38.1': () => t('A4, 99.1 × 38.1 mm, 14 labels'),
+  'a4-38.1x21.2': () => t('A4, 38.1 × 21.2 mm, 65 labels'),
+  'letter-2.625x1': () => t('US Letter, 2⅝ × 1 in, 30 labels'),
+  'letter-4x2': () => t('US Letter, 4 × 2 in, 10 labels'),
+  'roll-62x29': () => t('Roll, 62 × 29 mm, one label a page'),
+};
+
+export function sheetName(sheet) {
+  const named = !sheet.custom && Object.hasOwn(BUILT_IN_NAMES, sheet.id) ? BUILT_IN_NAMES[sheet.id] : null;
+  return named ? named() : String(sheet.name ?? '');
 }
 
 // The number of sheets (pages) the labels take after skipping some cells.

@@ -11,11 +11,13 @@ import {
   labelRequestLines,
   noSkuNote,
   readCopies,
+  sheetName,
   sheetSummary,
   sheetsNeeded,
 } from '../rules/labels.js';
 import { $, attempt, closeDialog, fieldNumber, markFieldError, openDialog, refuseBadNumbers, showToast, typedOrZero } from '../ui/ui.js';
 import { filtered } from './item-list.js';
+import { t, tn } from '../rules/i18n.js';
 
 // The dialog's entries: [{ item, copies, quantity }], and the sheets as
 // list_label_sheets answered them.
@@ -25,7 +27,7 @@ let sheets = [];
 let lastSheet = 'a4-63.5x38.1';
 
 async function openLabels(items, copiesOf, fromList = false) {
-  const got = await attempt(() => DB.listLabelSheets(), 'Could not read the label sheets');
+  const got = await attempt(() => DB.listLabelSheets(), t('Could not read the label sheets'));
   if (!got) return;
   sheets = got.value || [];
   entries = items.map((item) => ({ item, copies: copiesOf(item), quantity: item.quantity }));
@@ -42,7 +44,7 @@ async function openLabels(items, copiesOf, fromList = false) {
 export async function openItemLabels() {
   const item = state.items.find((it) => it.id === state.currentId);
   if (!item) return;
-  const got = await attempt(() => DB.getItem(item.id), 'Could not open item');
+  const got = await attempt(() => DB.getItem(item.id), t('Could not open item'));
   if (!got || !got.value) return;
   const { codes, chosen } = labelCodes(got.value);
   await openLabels([item], (it) => copiesFor(it.quantity));
@@ -64,7 +66,7 @@ export function openReceivedLabels(lines) {
 export function openListLabels() {
   const items = filtered();
   if (!items.length) {
-    showToast('No items in the list');
+    showToast(t('No items in the list'));
     return;
   }
   openLabels(items, () => 1, true);
@@ -78,7 +80,7 @@ function renderSheets() {
   const select = $('labelsSheet');
   if (!sheets.some((s) => s.id === lastSheet)) lastSheet = sheets.length ? sheets[0].id : '';
   select.innerHTML = sheets
-    .map((s) => `<option value="${esc(s.id)}">${esc(s.name)}</option>`)
+    .map((s) => `<option value="${esc(s.id)}">${esc(sheetName(s))}</option>`)
     .join('');
   select.value = lastSheet;
   showSheet();
@@ -88,7 +90,7 @@ function showSheet() {
   const sheet = currentSheet();
   if (!sheet) return;
   lastSheet = sheet.id;
-  $('labelsSheetInfo').textContent = sheetSummary(sheet);
+  $('labelsSheetInfo').textContent = sheetSummary(sheet, state.language);
   $('labelsOffsetX').value = fieldNumber(sheet.offset_x);
   $('labelsOffsetY').value = fieldNumber(sheet.offset_y);
   $('labelsDeleteSheet').hidden = !sheet.custom;
@@ -103,7 +105,7 @@ function renderEntries() {
         `<div class="labels-row"><span class="labels-row__name">${esc(e.item.name)}</span>` +
         codeMarkup(e, i) +
         `<input type="text" inputmode="numeric" value="${e.copies}" data-index="${i}" ` +
-        `data-input="setLabelCopies" aria-label="Labels for ${esc(e.item.name)}"></div>`,
+        `data-input="setLabelCopies" aria-label="${t('Labels for {name}', { name: esc(e.item.name) })}"></div>`,
     )
     .join('');
   renderSummary();
@@ -120,7 +122,7 @@ function codeMarkup(e, i) {
     .join('');
   return (
     `<select class="labels-row__code" data-index="${i}" data-change="setLabelCode" ` +
-    `aria-label="Code printed on the labels of ${esc(e.item.name)}">${options}</select>`
+    `aria-label="${t('Code printed on the labels of {name}', { name: esc(e.item.name) })}">${options}</select>`
   );
 }
 
@@ -136,7 +138,11 @@ function renderSummary() {
   const sheet = currentSheet();
   const skip = readCopies($('labelsSkip').value, state.language) || 0;
   const pages = sheet ? sheetsNeeded(sheet, skip, total) : 0;
-  $('labelsTotal').textContent = `${total} label${total === 1 ? '' : 's'} on ${pages} sheet${pages === 1 ? '' : 's'}`;
+  // TRANSLATORS: {labels} is "{n} labels", {sheets} is "{n} sheets"
+  $('labelsTotal').textContent = t('{labels} on {sheets}', {
+    labels: tn('{n} label', '{n} labels', total),
+    sheets: tn('{n} sheet', '{n} sheets', pages),
+  });
 }
 
 function setLabelCopies(el) {
@@ -156,12 +162,13 @@ function request() {
   const skip = readCopies($('labelsSkip').value, state.language);
   if (skip === null || skip >= sheet.columns * sheet.rows) {
     markFieldError($('labelsSkip'));
-    showToast(`Skip 0 to ${sheet.columns * sheet.rows - 1} labels on this sheet`);
+    const most = sheet.columns * sheet.rows - 1;
+    showToast(tn('Skip 0 to {n} label on this sheet', 'Skip 0 to {n} labels on this sheet', most));
     return null;
   }
   const { lines } = labelRequestLines(entries);
   if (!lines.length) {
-    showToast('No labels to print');
+    showToast(t('No labels to print'));
     return null;
   }
   return {
@@ -176,34 +183,34 @@ function request() {
 async function saveLabels() {
   const args = request();
   if (!args) return;
-  const got = await attempt(() => DB.saveLabels(args), (text) => text || 'Could not save the labels');
+  const got = await attempt(() => DB.saveLabels(args), (text) => text || t('Could not save the labels'));
   if (!got || got.value === null) return;
   closeDialog('labelsModal');
-  showToast('Labels saved');
+  showToast(t('Labels saved'));
 }
 
 async function printLabels() {
   const args = request();
   if (!args) return;
-  const got = await attempt(() => DB.printLabels(args), (text) => text || 'Could not print the labels');
+  const got = await attempt(() => DB.printLabels(args), (text) => text || t('Could not print the labels'));
   if (!got || got.value !== 'printed') return;
   closeDialog('labelsModal');
-  showToast('Labels sent to the printer');
+  showToast(t('Labels sent to the printer'));
 }
 
 async function keepOffset() {
   const sheet = currentSheet();
-  if (refuseBadNumbers([[$('labelsOffsetX'), 'Offset x'], [$('labelsOffsetY'), 'Offset y']])) return;
+  if (refuseBadNumbers([[$('labelsOffsetX'), t('Offset x')], [$('labelsOffsetY'), t('Offset y')]])) return;
   const x = typedOrZero($('labelsOffsetX').value);
   const y = typedOrZero($('labelsOffsetY').value);
   const got = await attempt(
     () => DB.calibrateLabelSheet(sheet.id, x, y),
-    (text) => text || 'Could not keep the offset',
+    (text) => text || t('Could not keep the offset'),
   );
   if (!got) return;
   sheet.offset_x = x;
   sheet.offset_y = y;
-  showToast('Offset kept for this sheet');
+  showToast(t('Offset kept for this sheet'));
 }
 
 const SHEET_FIELDS = [
@@ -223,19 +230,19 @@ async function addSheet() {
   const sheet = { name: $('labelsNewName').value.trim() };
   if (refuseBadNumbers(SHEET_FIELDS.map(([, id]) => [$(id), $(id).parentElement.textContent.trim()]))) return;
   for (const [key, id] of SHEET_FIELDS) sheet[key] = typedOrZero($(id).value);
-  const got = await attempt(() => DB.saveLabelSheet(sheet), (text) => text || 'Could not add the sheet');
+  const got = await attempt(() => DB.saveLabelSheet(sheet), (text) => text || t('Could not add the sheet'));
   if (!got) return;
   sheets = got.value;
   lastSheet = sheets[sheets.length - 1].id;
   renderSheets();
   $('labelsNewSheet').open = false;
-  showToast('Sheet added');
+  showToast(t('Sheet added'));
 }
 
 async function deleteSheet() {
   const sheet = currentSheet();
-  if (!sheet.custom || !confirm(`Remove the sheet ${sheet.name}?`)) return;
-  const removed = await attempt(() => DB.deleteLabelSheet(sheet.id), 'Could not remove the sheet');
+  if (!sheet.custom || !confirm(t('Remove the sheet {name}?', { name: sheet.name }))) return;
+  const removed = await attempt(() => DB.deleteLabelSheet(sheet.id), t('Could not remove the sheet'));
   if (!removed) return;
   sheets = sheets.filter((s) => s.id !== sheet.id);
   renderSheets();

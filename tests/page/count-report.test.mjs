@@ -3,6 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { countReport, countReportForCsv, countReportForPaper } from '../../page/rules/count-report.js';
+import { setCatalog } from '../../page/rules/i18n.js';
 
 const items = new Map([
   [1, { id: 1, name: 'Bolt', sku: 'BO-6', quantity: 7 }],
@@ -54,4 +55,36 @@ test('on paper: figures with signs and money; as CSV: plain numbers', () => {
     ['Item', 'SKU', 'Expected', 'Counted', 'Difference', 'Value at cost'],
   );
   assert.deepEqual(csv.blocks[0].rows[0], ['Bolt', 'BO-6', '10', '7', '-3', '-0.3']);
+});
+
+test("the report's words are the interface language's at the time it is made, its figures the region's", () => {
+  const report = countReport(answer, items, applied, '');
+  setCatalog('de', {
+    'Stock count': 'Inventur',
+    'Differences booked': 'Gebuchte Abweichungen',
+    Item: 'Artikel',
+    'Value at cost': 'Wert zum Einkaufspreis',
+    'Lines with a difference': 'Positionen mit Abweichung',
+    'Item {id}': 'Artikel {id}',
+  });
+  try {
+    const paper = countReportForPaper(countReport(answer, items, applied, ''), 'EUR', '16.12.2026, 18:05', 'de');
+    assert.equal(paper.title, 'Inventur');
+    assert.equal(paper.blocks[1].heading, 'Gebuchte Abweichungen');
+    assert.deepEqual(paper.blocks[0].rows[0], ['Positionen mit Abweichung', '3']);
+    assert.deepEqual(
+      paper.blocks[1].columns.map((c) => c.label),
+      ['Artikel', 'SKU', 'Expected', 'Counted', 'Difference', 'Wert zum Einkaufspreis'],
+      'a text the catalog lacks stays English',
+    );
+    assert.deepEqual(paper.blocks[1].rows[1].slice(2), ['0,1', '0,3', '+0,2', '0,30\u00a0€']);
+    assert.equal(paper.blocks[1].rows[2][0], 'Artikel 9');
+    const csv = countReportForCsv(report, '16.12.2026, 18:05');
+    assert.equal(csv.title, 'Inventur');
+    assert.equal(csv.blocks[0].columns[0].label, 'Artikel');
+    assert.deepEqual(csv.blocks[0].rows[1].slice(2), ['0.1', '0.3', '0.2', '0.3'], 'the CSV keeps plain numbers');
+  } finally {
+    setCatalog('en', {});
+  }
+  assert.equal(countReportForPaper(report, 'USD', '').title, 'Stock count');
 });

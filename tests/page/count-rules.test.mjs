@@ -126,6 +126,19 @@ test('a line counted at one quantity books counted minus that, keeping movements
   }
 });
 
+test('the words beside a moved line write the quantity the region\'s way', () => {
+  // [moved since counted, language, words]
+  for (const [moved, language, words] of [
+    [-0.5, 'de', 'sold 0,5 since counted'],
+    [2.25, 'fr', '2,25 in since counted'],
+    [-1234.5, 'en', 'sold 1234.5 since counted'],
+    [0.1 + 0.2, 'en', '0.3 in since counted'],
+    [0, 'de', ''],
+  ]) {
+    assert.equal(movedSinceText(moved, language), words, `${moved} in ${language}`);
+  }
+});
+
 test('not counted yet: list order, one category as the report names it, or all', () => {
   assert.deepEqual(categoriesOf(items), ['Cloth', 'Fixings', 'Tools', 'Uncategorized']);
   const counted = new Map([[1, 7]]);

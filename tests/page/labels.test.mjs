@@ -2,12 +2,15 @@
 // and how many sheets a run takes.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { setCatalog } from '../../page/rules/i18n.js';
 import {
   copiesFor,
   labelCodes,
   labelRequestLines,
   noSkuNote,
   readCopies,
+  sheetName,
   sheetSummary,
   sheetsNeeded,
 } from '../../page/rules/labels.js';
@@ -91,4 +94,41 @@ test('sheets needed count the skipped cells', () => {
   assert.equal(sheetsNeeded(sheet, 1, 21), 2);
   assert.equal(sheetsNeeded(sheet, 20, 1), 1);
   assert.equal(sheetsNeeded(sheet, 0, 0), 0);
+});
+
+test("a sheet's size is written the region's way and its labels counted in the language's plural", () => {
+  // [columns, rows, width, height, language, words]
+  for (const [columns, rows, width, height, language, words] of [
+    [1, 1, 62, 29, 'en', '1 label of 62 × 29 mm'],
+    [2, 7, 99.1, 38.1, 'de', '14 labels of 99,1 × 38,1 mm'],
+    [5, 13, 38.1, 21.2, 'fr', '65 labels of 38,1 × 21,2 mm'],
+    [3, 10, 66.675, 25.4, 'en', '30 labels of 66.68 × 25.4 mm'],
+  ]) {
+    assert.equal(sheetSummary({ columns, rows, label_width: width, label_height: height }, language), words);
+  }
+  setCatalog('fr', { '{n} label of {width} × {height} mm': ['{n} étiquette de {width} × {height} mm', '{n} étiquettes de {width} × {height} mm'] });
+  try {
+    assert.equal(sheetSummary({ columns: 1, rows: 1, label_width: 62, label_height: 29 }, 'fr'), '1 étiquette de 62 × 29 mm');
+    assert.equal(sheetSummary({ columns: 3, rows: 7, label_width: 63.5, label_height: 38.1 }, 'fr'), '21 étiquettes de 63,5 × 38,1 mm');
+  } finally {
+    setCatalog('en', {});
+  }
+});
+
+test("the program's own sheets are named in the interface's language, a user's sheet as it was named", () => {
+  // The core's list of the sheets it comes with: each one's id and English name.
+  const core = readFileSync(new URL('../../native/labels/sheets.cpp', import.meta.url), 'utf8');
+  const builtIn = [...core.matchAll(/(?:a4|letter|sheet_of)\("([^"]+)", "([^"]+)"/gu)].map((m) => [m[1], m[2]]);
+  assert.ok(builtIn.length >= 6, 'the built-in sheets are found in the core');
+  for (const [id, name] of builtIn) {
+    assert.equal(sheetName({ id, name: 'as the core named it', custom: false }), name, `${id} has the core's English name`);
+  }
+  setCatalog('de', { 'A4, 63.5 × 38.1 mm, 21 labels': 'A4, 63,5 × 38,1 mm, 21 Etiketten' });
+  try {
+    assert.equal(sheetName({ id: 'a4-63.5x38.1', name: 'A4, 63.5 × 38.1 mm, 21 labels', custom: false }), 'A4, 63,5 × 38,1 mm, 21 Etiketten');
+    assert.equal(sheetName({ id: 'custom-1', name: 'A4, 63.5 × 38.1 mm, 21 labels', custom: true }), 'A4, 63.5 × 38.1 mm, 21 labels');
+    assert.equal(sheetName({ id: 'a5-unknown', name: 'Shelf strips', custom: false }), 'Shelf strips');
+  } finally {
+    setCatalog('en', {});
+  }
 });

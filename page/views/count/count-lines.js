@@ -16,8 +16,14 @@ import {
   movedSinceText,
   notCounted,
 } from '../../rules/count-rules.js';
+import { categoryKey } from '../../rules/report-summary.js';
 import { count } from './count-session.js';
 import { drawCountReport } from './count-report.js';
+import { t } from '../../rules/i18n.js';
+
+// The category of the items that have none, as the report names it: the
+// value compared stays, the words shown are the language's.
+const NO_CATEGORY = categoryKey({});
 
 // Rows drawn beyond the view of each list: the counted lines are drawn
 // again at every scan.
@@ -29,13 +35,13 @@ export function countShown() {
 
 export function drawAll() {
   const { byId: items } = count.lookups();
-  $('countStarted').textContent = count.started ? `Started ${localTime(count.started)}` : '';
+  $('countStarted').textContent = count.started ? t('Started {time}', { time: localTime(count.started) }) : '';
   const select = $('countCategory');
   const chosen = select.value;
   select.innerHTML =
-    '<option value="">All categories</option>' +
+    `<option value="">${t('All categories')}</option>` +
     categoriesOf(state.items)
-      .map((c) => `<option value="${esc(c)}">${esc(c)}</option>`)
+      .map((c) => `<option value="${esc(c)}">${esc(c === NO_CATEGORY ? t('Uncategorized') : c)}</option>`)
       .join('');
   select.value = chosen;
   if (select.value !== chosen) select.value = '';
@@ -54,10 +60,10 @@ function localTime(utc) {
 
 function drawLines(items) {
   const box = $('countLines');
-  $('countLinesTitle').textContent = `Counted (${count.order.length})`;
+  $('countLinesTitle').textContent = t('Counted ({n})', { n: count.order.length });
   if (!count.order.length) {
     unmountVirtualList(box);
-    box.innerHTML = '<div class="count-empty">Nothing counted yet. Scan an item to count it.</div>';
+    box.innerHTML = `<div class="count-empty">${t('Nothing counted yet. Scan an item to count it.')}</div>`;
     return;
   }
   // The scanned line is on top: show the top.
@@ -77,11 +83,11 @@ function lineMarkup(id, it) {
   const at = count.onHandAt.get(id);
   const isHit = id === count.hitId;
   const hit = isHit ? ' count-row--hit' : '';
-  const name = it ? esc(it.name) : 'Item no longer exists';
-  const moved = movedSinceText(movedSince(it, at));
+  const name = it ? esc(it.name) : t('Item no longer exists');
+  const moved = movedSinceText(movedSince(it, at), state.language);
   const meta = it
     ? (it.sku ? esc(it.sku) : '—') + (moved ? ` · <span class="count-row__moved">${moved}</span>` : '')
-    : 'skipped when the count is applied';
+    : t('skipped when the count is applied');
   return (
     `<div class="count-row${hit}${it ? '' : ' count-row--gone'}" data-line="${id}">` +
     `<div class="count-row__info"><div class="count-row__name">${name}</div>` +
@@ -89,10 +95,10 @@ function lineMarkup(id, it) {
     `<span class="count-row__added">${isHit ? addedText(count.hitAdded) : ''}</span></div>` +
     `<span class="count-row__num">${it ? plain(it.quantity, state.language) : '—'}</span>` +
     `<input class="count-row__counted" type="text" inputmode="decimal" value="${fieldNumber(counted)}" ` +
-    `aria-label="Counted of ${name}" data-input="setCountLine" data-change="countLineDone" data-id="${id}">` +
+    `aria-label="${t('Counted of {name}', { name })}" data-input="setCountLine" data-change="countLineDone" data-id="${id}">` +
     diffMarkup(difference(counted, it, at)) +
     `<span class="count-row__end"><button class="btn btn-danger btn-sm" data-action="removeCountLine" ` +
-    `data-id="${id}" aria-label="Remove ${name} from the count">✕</button></span>` +
+    `data-id="${id}" aria-label="${t('Remove {name} from the count', { name })}">✕</button></span>` +
     '</div>'
   );
 }
@@ -100,10 +106,10 @@ function lineMarkup(id, it) {
 export function drawRest() {
   const box = $('countRest');
   const list = notCounted(state.items, count.counted, $('countCategory').value);
-  $('countRestTitle').textContent = `Not counted yet (${list.length})`;
+  $('countRestTitle').textContent = t('Not counted yet ({n})', { n: list.length });
   if (!list.length) {
     unmountVirtualList(box);
-    box.innerHTML = '<div class="count-empty">Every item here has been counted.</div>';
+    box.innerHTML = `<div class="count-empty">${t('Every item here has been counted.')}</div>`;
     return;
   }
   mountVirtualList(box, box, list.length, (i) => restMarkup(list[i]), OVERSCAN);
@@ -119,21 +125,21 @@ function restMarkup(it) {
     `<div class="count-row__meta">${meta}</div></div>` +
     `<span class="count-row__num">${plain(it.quantity, state.language)}</span>` +
     `<span class="count-row__end"><button class="btn btn-secondary btn-sm" data-action="addCountLine" ` +
-    `data-id="${id}" aria-label="Add ${name} to the count">Add</button></span>` +
+    `data-id="${id}" aria-label="${t('Add {name} to the count', { name })}">${t('Add')}</button></span>` +
     '</div>'
   );
 }
 
 // The cards are made once; a scan changes only the figures that changed.
 export function drawTotals() {
-  const t = countTotals(count.counted, count.lookups().byId, count.onHandAt);
+  const totals = countTotals(count.counted, count.lookups().byId, count.onHandAt);
   const box = $('countTotals');
-  const figures = [String(t.lines), String(t.differing), money(t.value, cur(), state.language)];
+  const figures = [String(totals.lines), String(totals.differing), money(totals.value, cur(), state.language)];
   if (!box.firstElementChild) {
     box.innerHTML =
-      statCard(esc(figures[0]), 'Lines counted') +
-      statCard(esc(figures[1]), 'Lines with a difference') +
-      statCard(esc(figures[2]), 'Difference at cost');
+      statCard(esc(figures[0]), t('Lines counted')) +
+      statCard(esc(figures[1]), t('Lines with a difference')) +
+      statCard(esc(figures[2]), t('Difference at cost'));
     return;
   }
   box.querySelectorAll('.stat__n').forEach((el, i) => {
@@ -165,7 +171,7 @@ export function drawScannedLine(id, value, from, again) {
         row.classList.remove('count-row--hit');
         row.querySelector('.count-row__added').textContent = '';
       }
-      $('countLinesTitle').textContent = `Counted (${order.length})`;
+      $('countLinesTitle').textContent = t('Counted ({n})', { n: order.length });
     } else {
       drawLines(items);
     }

@@ -7,6 +7,7 @@ import { esc, money, plain } from '../../rules/format.js';
 import { countReportForCsv, countReportForPaper } from '../../rules/count-report.js';
 import { $, attempt, showToast } from '../../ui/ui.js';
 import { count } from './count-session.js';
+import { t, tn } from '../../rules/i18n.js';
 
 const dateText = (at) => at.toLocaleString(dateLocale(state.language), { dateStyle: 'medium', timeStyle: 'short' });
 
@@ -37,20 +38,28 @@ export function drawCountReport() {
   box.innerHTML =
     '<div class="form-card count-report">' +
     '<div class="report-head"><div>' +
-    `<h2 id="countReportTitle">Count applied ${esc(dateText(report.applied))}${reference}</h2>` +
-    `<div class="count-started">${n} ${n === 1 ? 'line' : 'lines'} with a difference · ` +
-    `difference at cost ${esc(money(report.value, cur(), state.language))}</div></div>` +
+    `<h2 id="countReportTitle">${t('Count applied {date}', { date: esc(dateText(report.applied)) })}${reference}</h2>` +
+    '<div class="count-started">' +
+    tn(
+      '{n} line with a difference · difference at cost {value}',
+      '{n} lines with a difference · difference at cost {value}',
+      n,
+      { value: esc(money(report.value, cur(), state.language)) },
+    ) +
+    '</div></div>' +
     '<div class="report-actions">' +
-    '<button class="btn btn-secondary btn-sm" data-action="printCountReport">Print…</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="exportCountReport">Export CSV…</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="closeCountReport">Close report</button>' +
+    `<button class="btn btn-secondary btn-sm" data-action="printCountReport">${t('Print…')}</button>` +
+    `<button class="btn btn-secondary btn-sm" data-action="exportCountReport">${t('Export CSV…')}</button>` +
+    `<button class="btn btn-secondary btn-sm" data-action="closeCountReport">${t('Close report')}</button>` +
     '</div></div>' +
     (n
-      ? '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
-        '<span class="count-row__num">Expected</span><span class="count-row__num">Counted</span>' +
-        '<span class="count-row__num count-diff">Difference</span><span class="count-row__value">Value at cost</span></div>' +
+      ? '<div class="count-row count-row--head" aria-hidden="true">' +
+        `<span class="count-row__info">${t('Item')}</span>` +
+        `<span class="count-row__num">${t('Expected')}</span><span class="count-row__num">${t('Counted')}</span>` +
+        `<span class="count-row__num count-diff">${t('Difference')}</span>` +
+        `<span class="count-row__value">${t('Value at cost')}</span></div>` +
         `<div id="countReportLines" class="count-list">${report.lines.map(lineMarkup).join('')}</div>`
-      : '<div class="count-empty">Every line counted matched the stock.</div>') +
+      : `<div class="count-empty">${t('Every line counted matched the stock.')}</div>`) +
     '</div>';
 }
 
@@ -58,16 +67,16 @@ async function printCountReport() {
   const report = count.lastReport;
   if (!report) return;
   const paper = countReportForPaper(report, cur(), dateText(report.applied), state.language);
-  const got = await attempt(() => DB.printReport(paper), (text) => text || 'Could not print the report');
-  if (got && got.value === 'printed') showToast('Report sent to the printer');
+  const got = await attempt(() => DB.printReport(paper), (text) => text || t('Could not print the report'));
+  if (got && got.value === 'printed') showToast(t('Report sent to the printer'));
 }
 
 async function exportCountReport() {
   const report = count.lastReport;
   if (!report) return;
   const table = countReportForCsv(report, dateText(report.applied));
-  const got = await attempt(() => DB.exportReportCsv(table), (text) => text || 'Export failed');
-  if (got) showToast(got.value ? 'Saved: ' + got.value : 'Export cancelled');
+  const got = await attempt(() => DB.exportReportCsv(table), (text) => text || t('Export failed'));
+  if (got) showToast(got.value ? t('Saved: {path}', { path: got.value }) : t('Export cancelled'));
 }
 
 export const actions = {

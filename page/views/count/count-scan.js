@@ -14,6 +14,7 @@ import { lookUpCode, lookUpSku } from '../../rules/count-rules.js';
 import { count } from './count-session.js';
 import { countShown, drawRestLater, drawScannedLine } from './count-lines.js';
 import { warningTone } from '../../ui/warning-tone.js';
+import { t, tn } from '../../rules/i18n.js';
 
 // Shown to pick from when a scan matches names; more is a sign to type more.
 const MAX_CHOICES = 30;
@@ -86,12 +87,12 @@ count.answered = ({ text, found }) => {
     field.select();
   }
   if (found.kind === 'none') {
-    say(`No item with code ${found.code}`, true);
+    say(t('No item with code {code}', { code: found.code }), true);
     warningTone();
     offerCode(found.code);
     return;
   }
-  say(`No SKU is ${String(text).trim()}. Pick the item you counted:`);
+  say(t('No SKU is {text}. Pick the item you counted:', { text: String(text).trim() }));
   drawChoices(found.items);
 };
 
@@ -105,12 +106,14 @@ function drawChoices(items, action = 'pickCountItem', code = '') {
         return (
           `<button class="count-choice" data-action="${action}" data-id="${Number(it.id)}"${withCode}>` +
           `<span class="count-choice__name">${esc(it.name)}</span>` +
-          `<span class="count-choice__meta">On hand ${plain(it.quantity, state.language)}${sku}</span></button>`
+          `<span class="count-choice__meta">${t('On hand {quantity}', { quantity: plain(it.quantity, state.language) })}${sku}</span></button>`
         );
       })
       .join('') +
     (items.length > shown.length
-      ? `<div class="count-choices__more">and ${items.length - shown.length} more: type more of the name</div>`
+      ? '<div class="count-choices__more">' +
+        tn('and {n} more: type more of the name', 'and {n} more: type more of the name', items.length - shown.length) +
+        '</div>'
       : '');
 }
 
@@ -121,21 +124,21 @@ function unknownRow(code) {
   return [...$('countUnknown').children].find((row) => row.dataset.code === code) || null;
 }
 
-function offerCode(code) {
+export function offerCode(code) {
   if (unknownRow(code)) return;
   const c = esc(code);
   $('countUnknown').insertAdjacentHTML(
     'afterbegin',
     `<div class="count-unknown__row" data-code="${c}">` +
-      `<span class="count-unknown__code">No item with code ${c}</span> ` +
+      `<span class="count-unknown__code">${t('No item with code {code}', { code: c })}</span> ` +
       `<button class="btn btn-secondary btn-sm" data-action="attachCountCode" data-code="${c}">` +
-      'Attach to an item…</button> ' +
+      `${t('Attach to an item…')}</button> ` +
       `<button class="btn btn-secondary btn-sm" data-action="offerItemsWithoutSku" data-code="${c}">` +
-      'Give it to an item without a SKU…</button> ' +
+      `${t('Give it to an item without a SKU…')}</button> ` +
       `<button class="btn btn-secondary btn-sm" data-action="newItemWithSku" data-code="${c}">` +
-      'New item with this SKU</button> ' +
+      `${t('New item with this SKU')}</button> ` +
       `<button class="btn btn-secondary btn-sm" data-action="dismissUnknownCode" data-code="${c}" ` +
-      `aria-label="Dismiss ${c}" title="Dismiss">\u2715</button></div>`,
+      `aria-label="${t('Dismiss {code}', { code: c })}" title="${t('Dismiss')}">\u2715</button></div>`,
   );
 }
 
@@ -149,10 +152,10 @@ export function dismissUnknownCode(code) {
 export function offerItemsWithoutSku(code) {
   const items = state.items.filter((it) => !String(it.sku ?? '').trim());
   if (!items.length) {
-    say(`Every item has a SKU: ${code} can only go to a new item`, true);
+    say(t('Every item has a SKU: {code} can only go to a new item', { code }), true);
     return;
   }
-  say(`Which item is ${code}?`);
+  say(t('Which item is {code}?', { code }));
   drawChoices(items, 'giveCodeToItem', code);
   $('countChoices').querySelector('.count-choice').focus();
 }
@@ -160,11 +163,11 @@ export function offerItemsWithoutSku(code) {
 // The picked item gets the code as its SKU and is counted once.
 export async function giveCodeToItem(id, code) {
   clearChoices();
-  const got = await attempt(() => DB.getItem(id), 'Could not open item');
+  const got = await attempt(() => DB.getItem(id), t('Could not open item'));
   if (!got || !got.value) return;
-  const saved = await attempt(() => DB.saveItem({ ...got.value, id, sku: code }), (t) => t || 'Save failed');
+  const saved = await attempt(() => DB.saveItem({ ...got.value, id, sku: code }), (text) => text || t('Save failed'));
   if (!saved) return;
-  showToast(`${got.value.name} has the SKU ${code}`);
+  showToast(t('{name} has the SKU {code}', { name: got.value.name, code }));
   await loadList();
   if (!countShown()) return;
   const row = unknownRow(code);

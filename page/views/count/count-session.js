@@ -23,6 +23,7 @@ import { attempt } from '../../ui/ui.js';
 import { draftFromStore, placeLine, skuIndex } from '../../rules/count-rules.js';
 import { ScanBursts } from '../../rules/scan-burst.js';
 import { InOrder } from '../../rules/in-order.js';
+import { t } from '../../rules/i18n.js';
 
 class CountSession {
   constructor() {
@@ -72,7 +73,7 @@ class CountSession {
 
   queueWrite(command) {
     this.writes = this.writes.then(async () => {
-      const done = await attempt(command, (text) => text || 'Count not saved');
+      const done = await attempt(command, (text) => text || t('Count not saved'));
       if (!done) this.resyncWanted = true;
     });
     // A refused write leaves the page ahead of the store: read it again.
@@ -86,7 +87,7 @@ class CountSession {
   // Reads the draft once every write sent before has landed; false when the
   // store could not answer.
   async read() {
-    const got = await this.writes.then(() => attempt(() => DB.getCount(), 'Could not load the count'));
+    const got = await this.writes.then(() => attempt(() => DB.getCount(), t('Could not load the count')));
     if (!got) return false;
     Object.assign(this, draftFromStore(got.value), { hitId: null, hitAdded: 0, loaded: true });
     this.changed();

@@ -18,16 +18,37 @@ import {
   attachCountCode,
   pickCountItem,
   enterScan,
+  offerCode,
   scanPending,
 } from './count-scan.js';
 import { applyCount, discardCount } from './count-apply.js';
+import { t, tn } from '../../rules/i18n.js';
 import { drawCountReport, actions as reportActions } from './count-report.js';
+
+// The language the view's frame was drawn in.
+let frameLanguage = null;
 
 // Draws the view again from the item list as last loaded, when it is shown
 // (after a whole store's change, the draft has been read again already:
-// readCountDraft).
+// readCountDraft). After a change of language the frame is drawn anew in
+// the new one.
 function redrawCount() {
-  if (countShown() && count.loaded) drawAll();
+  if (!countShown() || !count.loaded) return;
+  if (frameLanguage !== state.language) redrawFrame();
+  drawAll();
+  drawCountMark();
+}
+
+// The frame in the interface's language, keeping what was typed into its
+// fields and the unknown codes still offered.
+function redrawFrame() {
+  const scanned = $('countScan').value;
+  const reference = $('countRef').value;
+  const codes = [...$('countUnknown').children].map((row) => row.dataset.code);
+  drawFrame();
+  $('countScan').value = scanned;
+  $('countRef').value = reference;
+  for (const code of codes.reverse()) offerCode(code);
 }
 
 // The top bar's mark of an open count: the number of lines counted beside
@@ -35,10 +56,10 @@ function redrawCount() {
 function drawCountMark() {
   const mark = $('countMark');
   const n = count.counted.size;
-  const text = count.isOpen() ? `${n} ${n === 1 ? 'line' : 'lines'}` : '';
+  const text = count.isOpen() ? tn('{n} line', '{n} lines', n) : '';
   if (mark.textContent === text) return;
   mark.textContent = text;
-  mark.title = text && `A count is open: ${text} counted`;
+  mark.title = text && tn('A count is open: {n} line counted', 'A count is open: {n} lines counted', n);
   mark.hidden = !text;
 }
 
@@ -71,31 +92,35 @@ export async function showCount() {
 }
 
 function drawFrame() {
+  frameLanguage = state.language;
   unmountVirtualList($('mainArea'));
   $('mainArea').innerHTML =
     '<div id="countView" class="count-view">' +
-    '<div class="report-head"><div><div class="report-title">Stock count</div>' +
+    `<div class="report-head"><div><div class="report-title">${t('Stock count')}</div>` +
     '<div id="countStarted" class="count-started"></div></div>' +
     '<div class="report-actions">' +
-    '<button class="btn btn-secondary btn-sm" data-action="discardCount">Discard count</button>' +
-    '<button class="btn btn-primary btn-sm" data-action="applyCount">Apply count</button>' +
+    `<button class="btn btn-secondary btn-sm" data-action="discardCount">${t('Discard count')}</button>` +
+    `<button class="btn btn-primary btn-sm" data-action="applyCount">${t('Apply count')}</button>` +
     '</div></div>' +
     '<div id="countReport"></div>' +
-    '<div class="form-card"><h2>Scan</h2><div class="count-scan">' +
+    // TRANSLATORS: the heading over the count's scan field
+    `<div class="form-card"><h2>${t('Scan')}</h2><div class="count-scan">` +
     '<input id="countScan" type="text" autocomplete="off" spellcheck="false" ' +
-    'placeholder="Scan a barcode or type a SKU, then Enter" aria-label="Scan or type a code">' +
-    '<input id="countRef" type="text" placeholder="Reference (optional)" aria-label="Count reference (optional)">' +
+    `placeholder="${t('Scan a barcode or type a SKU, then Enter')}" aria-label="${t('Scan or type a code')}">` +
+    `<input id="countRef" type="text" placeholder="${t('Reference (optional)')}" ` +
+    `aria-label="${t('Count reference (optional)')}">` +
     '</div><div id="countMessage" class="count-message" role="status"></div>' +
     '<div id="countChoices" class="count-choices"></div>' +
     '<div id="countUnknown" class="count-unknown"></div></div>' +
     '<div id="countTotals" class="stat-row stat-row--three"></div>' +
-    '<div class="form-card"><h2 id="countLinesTitle">Counted</h2>' +
-    '<div class="count-row count-row--head" aria-hidden="true"><span class="count-row__info">Item</span>' +
-    '<span class="count-row__num">On hand</span><span class="count-row__counted">Counted</span>' +
-    '<span class="count-row__num count-diff">Difference</span><span class="count-row__end"></span></div>' +
-    '<div id="countLines" class="count-list"><div class="count-empty">Loading…</div></div></div>' +
-    '<div class="form-card"><div class="count-rest-head"><h2 id="countRestTitle">Not counted yet</h2>' +
-    '<select id="countCategory" data-change="filterNotCounted" aria-label="Category"></select></div>' +
+    `<div class="form-card"><h2 id="countLinesTitle">${t('Counted')}</h2>` +
+    '<div class="count-row count-row--head" aria-hidden="true">' +
+    `<span class="count-row__info">${t('Item')}</span>` +
+    `<span class="count-row__num">${t('On hand')}</span><span class="count-row__counted">${t('Counted')}</span>` +
+    `<span class="count-row__num count-diff">${t('Difference')}</span><span class="count-row__end"></span></div>` +
+    `<div id="countLines" class="count-list"><div class="count-empty">${t('Loading…')}</div></div></div>` +
+    `<div class="form-card"><div class="count-rest-head"><h2 id="countRestTitle">${t('Not counted yet')}</h2>` +
+    `<select id="countCategory" data-change="filterNotCounted" aria-label="${t('Category')}"></select></div>` +
     '<div id="countRest" class="count-list"></div></div>' +
     '</div>';
   const view = $('countView');

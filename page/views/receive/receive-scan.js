@@ -14,6 +14,7 @@ import { lookUpCode, lookUpSku, skuIndex } from '../../rules/count-rules.js';
 import { $ } from '../../ui/ui.js';
 import { warningTone } from '../../ui/warning-tone.js';
 import { ask } from '../../ui/current-view.js';
+import { t } from '../../rules/i18n.js';
 
 let added = null;
 let skus = { of: null, index: null };
@@ -98,7 +99,7 @@ function answered({ text, found }) {
   }
   if (found.kind === 'none') {
     const code = found.code;
-    say(`No item with code ${code}`, code);
+    say(t('No item with code {code}', { code }), code);
     warningTone();
     field.select();
     return;
@@ -120,7 +121,8 @@ function say(text, unknownCode = '') {
   box.innerHTML =
     `<span>${esc(text)}</span> ` +
     `<button class="btn btn-secondary btn-sm" data-action="attachReceiveCode" data-code="${c}">` +
-    'Attach to an item…</button>';
+    t('Attach to an item…') +
+    '</button>';
 }
 
 // The code goes onto an item picked in the attach dialog, and the scan that

@@ -18,6 +18,7 @@ import { mountVirtualList, setCursor, unmountVirtualList } from '../../ui/virtua
 import { commit } from '../refresh.js';
 import { ask } from '../../ui/current-view.js';
 import { openLines, pieceCost } from '../../rules/orders.js';
+import { t, tc, tn } from '../../rules/i18n.js';
 import { attachReceiveCode, resetReceiveScan, whenScanned } from './receive-scan.js';
 
 // Opened before the list is drawn, so that the list is laid out and sized
@@ -37,7 +38,8 @@ export function openReceiveForOrder(order) {
 function openReceive(order, draft) {
   state.recvOrder = order;
   state.recvDraft = draft;
-  $('recvTitle').textContent = order ? `Receive ${order.number}` : 'Receive stock';
+  // TRANSLATORS: the receive dialog's title for a delivery of a purchase order; {number} is the order's number
+  $('recvTitle').textContent = order ? t('Receive {number}', { number: order.number }) : t('Receive stock');
   $('recvRef').value = '';
   $('recvSearch').value = '';
   $('recvLabels').checked = false;
@@ -65,11 +67,16 @@ export function deliveryTotal(draft, items) {
 }
 
 function drawDeliveryTotal() {
-  const t = deliveryTotal(state.recvDraft, state.items);
+  const total = deliveryTotal(state.recvDraft, state.items);
   const box = $('recvTotal');
-  box.textContent = t.lines
-    ? `${t.lines} line${t.lines === 1 ? '' : 's'} · ${plain(t.units, state.language)} units · ${money(t.value, cur(), state.language)} at cost`
-    : 'No lines yet';
+  box.textContent = total.lines
+    ? [
+        tn('{n} line', '{n} lines', total.lines),
+        tn('{n} unit', '{n} units', total.units, { n: plain(total.units, state.language) }),
+        // TRANSLATORS: the delivery's value at the items' unit costs
+        t('{value} at cost', { value: money(total.value, cur(), state.language) }),
+      ].join(' · ')
+    : t('No lines yet');
 }
 
 // Ctrl+Enter anywhere in the dialog receives, as the button does.
@@ -110,14 +117,13 @@ export function renderReceiveList() {
   const box = $('recvList');
   if (!state.items.length) {
     unmountVirtualList(box);
-    box.innerHTML =
-      '<div class="recv-empty">No products yet — add one first, then receive stock.</div>';
+    box.innerHTML = '<div class="recv-empty">' + t('No products yet — add one first, then receive stock.') + '</div>';
     return;
   }
   const list = receiveRows();
   if (!list.length) {
     unmountVirtualList(box);
-    box.innerHTML = '<div class="recv-empty">No items match.</div>';
+    box.innerHTML = `<div class="recv-empty">${t('No items match.')}</div>`;
     return;
   }
   mountVirtualList(box, box, list.length, (i) => receiveRowMarkup(list[i]));
@@ -131,11 +137,13 @@ function receiveRowMarkup(it) {
   return (
     '<div class="recv-row"><div class="recv-row__info">' +
     `<div class="recv-row__name">${name}</div>` +
-    `<div class="recv-row__meta">On hand: ${num(it.quantity, state.language)}${sku}</div></div>` +
-    `<input type="text" inputmode="decimal" placeholder="Qty" aria-label="Quantity received of ${name}"${errorClass(draft, 'qty')} ` +
+    `<div class="recv-row__meta">${t('On hand: {quantity}', { quantity: num(it.quantity, state.language) })}${sku}</div></div>` +
+    // TRANSLATORS: short placeholder of the quantity received
+    `<input type="text" inputmode="decimal" placeholder="${t('Qty')}" ` +
+    `aria-label="${t('Quantity received of {name}', { name })}"${errorClass(draft, 'qty')} ` +
     `value="${esc(draft ? draft.qty : '')}" data-input="setDraft" data-id="${id}" data-field="qty">` +
-    '<input type="text" inputmode="decimal" placeholder="Cost" title="New unit cost (optional)" ' +
-    `aria-label="New unit cost of ${name} (optional)"${errorClass(draft, 'cost')} ` +
+    `<input type="text" inputmode="decimal" placeholder="${t('Cost')}" title="${t('New unit cost (optional)')}" ` +
+    `aria-label="${t('New unit cost of {name} (optional)', { name })}"${errorClass(draft, 'cost')} ` +
     `value="${esc(draft ? draft.cost : '')}" data-input="setDraft" data-id="${id}" data-field="cost">` +
     costPerMarkup(draft, id, name) +
     '</div>'
@@ -148,9 +156,11 @@ function costPerMarkup(draft, id, name) {
   if (!draft || !(draft.pack > 1)) return '';
   const perCase = draft.per === 'case';
   return (
-    `<select class="recv-per" data-change="setCostPer" data-id="${id}" aria-label="Cost of ${name} typed per">` +
-    `<option value="piece"${perCase ? '' : ' selected'}>each</option>` +
-    `<option value="case"${perCase ? ' selected' : ''}>per ${draft.pack}</option></select>`
+    `<select class="recv-per" data-change="setCostPer" data-id="${id}" aria-label="${t('Cost of {name} typed per', { name })}">` +
+    // TRANSLATORS: the cost typed is for one piece
+    `<option value="piece"${perCase ? '' : ' selected'}>${tc('cost per piece', 'each')}</option>` +
+    // TRANSLATORS: the cost typed is for a case of {n} pieces
+    `<option value="case"${perCase ? ' selected' : ''}>${t('per {n}', { n: draft.pack })}</option></select>`
   );
 }
 
@@ -203,8 +213,8 @@ function showRefused(id, field) {
     markFieldError(el);
     el.focus();
   }
-  const words = field === 'qty' ? 'Quantity' : 'Cost';
-  showToast(`${words} of ${item ? item.name : id} is not a number`);
+  const name = item ? item.name : id;
+  showToast(field === 'qty' ? t('Quantity of {name} is not a number', { name }) : t('Cost of {name} is not a number', { name }));
 }
 
 // One line per draft entry whose quantity is above 0, in ascending item id
@@ -232,7 +242,7 @@ export async function submitReceive() {
   }
   const lines = receiveLines(state.recvDraft);
   if (!lines.length) {
-    showToast('Enter a quantity for at least one item');
+    showToast(t('Enter a quantity for at least one item'));
     return;
   }
   const order = state.recvOrder;
@@ -240,11 +250,13 @@ export async function submitReceive() {
   const labels = $('recvLabels').checked;
   const got = await commit(() => (order ? DB.receiveOrder(order.id, lines, reference) : DB.receiveStock(lines, reference)), {
     ids: lines.map((line) => line.id),
-    failed: order ? (t) => t || 'Receive failed' : 'Receive failed',
+    failed: order ? (text) => text || t('Receive failed') : t('Receive failed'),
     written: closeReceiveModal,
     undo: (answer) => {
       const n = Number(answer);
-      return `Received ${order ? `${n} line${n === 1 ? '' : 's'} of ${order.number}` : `stock for ${n} item${n === 1 ? '' : 's'}`}`;
+      return order
+        ? tn('Received {n} line of {number}', 'Received {n} lines of {number}', n, { number: order.number })
+        : tn('Received stock for {n} item', 'Received stock for {n} items', n);
     },
   });
   if (got && labels) ask('openReceivedLabels', lines);

@@ -113,9 +113,9 @@ test('every write leaves the page showing the store', async (t) => {
     await waitFor(async () => String(await countLines(app)) === String([['Anchor', '20']]), { what: 'the counted line' });
     const applying = page.press('Apply count');
     applying.catch(() => {});
-    await page.dialog('Book 1 differences as stock movements?', true);
+    await page.dialog('Book 1 difference as a stock movement?', true);
     await applying;
-    await page.toast('Count applied: 1 items changed');
+    await page.toast('Count applied: 1 item changed');
     await sameAsStore(app, page, 'a count applied');
     assert.equal(await page.text('#countLines'), 'Nothing counted yet. Scan an item to count it.');
 
