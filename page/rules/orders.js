@@ -7,11 +7,29 @@
 // in the interface language's region (language, rules/region.js).
 
 import { fieldText, readTyped } from './region.js';
-
-export const NO_SUPPLIER = 'No supplier';
+import { t, tc } from './i18n.js';
 
 export function supplierLabel(supplier) {
-  return supplier && String(supplier).trim() ? String(supplier) : NO_SUPPLIER;
+  return supplier && String(supplier).trim() ? String(supplier) : t('No supplier');
+}
+
+// An order's status as shown; the store's word stays the key (and the
+// badge's class).
+export function statusWord(status) {
+  switch (status) {
+    case 'draft':
+      return tc('order status', 'draft');
+    case 'sent':
+      return tc('order status', 'sent');
+    case 'partly received':
+      return tc('order status', 'partly received');
+    case 'received':
+      return tc('order status', 'received');
+    case 'cancelled':
+      return tc('order status', 'cancelled');
+    default:
+      return String(status);
+  }
 }
 
 // A quantity as the supplier sells it: "2 × 24 = 48" when it is whole
@@ -131,7 +149,11 @@ export function receivedCostDiffers(line) {
 // writes an amount; num a quantity.
 export function deliveriesText(line, money, num) {
   return (line.receipts || [])
-    .map((r) => `${num(r.quantity)} at ${money(r.unit_cost)}${r.cost_given ? '' : ' (as ordered)'}`)
+    .map((r) => {
+      const values = { n: num(r.quantity), cost: money(r.unit_cost) };
+      // TRANSLATORS: one delivery of an order line: "14 at $15.00".
+      return r.cost_given ? t('{n} at {cost}', values) : t('{n} at {cost} (as ordered)', values);
+    })
     .join(' · ');
 }
 

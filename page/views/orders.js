@@ -16,8 +16,10 @@ import {
   orderToSave,
   packText,
   receivedCostDiffers,
+  statusWord,
   supplierLabel,
 } from '../rules/orders.js';
+import { t, tn } from '../rules/i18n.js';
 import { localTime } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
@@ -36,7 +38,7 @@ const copyOf = (draft) => JSON.parse(JSON.stringify(draft));
 const lineTotal = (l) => draftTotal({ lines: [l] }, state.language);
 
 function statusBadge(status) {
-  return `<span class="order-status order-status--${status.replace(' ', '-')}">${esc(status)}</span>`;
+  return `<span class="order-status order-status--${status.replace(' ', '-')}">${esc(statusWord(status))}</span>`;
 }
 
 function enterView(view) {
@@ -49,7 +51,10 @@ function enterView(view) {
 // Unsaved typing in a draft is given up only when the user says so.
 function mayLeaveOrder() {
   if (!open || !open.draft || !draftsDiffer(open.draft, open.saved)) return true;
-  if (!confirm(`Discard your changes to ${open.order ? open.order.number : 'the new order'}?`)) return false;
+  const question = open.order
+    ? t('Discard your changes to {order}?', { order: open.order.number })
+    : t('Discard your changes to the new order?');
+  if (!confirm(question)) return false;
   open = null;
   return true;
 }
@@ -64,19 +69,20 @@ export async function showOrders() {
 }
 
 async function drawOrders() {
-  const got = await attempt(() => DB.listOrders(), (t) => t || 'Could not read the orders');
+  const got = await attempt(() => DB.listOrders(), (text) => text || t('Could not read the orders'));
   if (!got || state.view !== 'orders') return;
   const orders = got.value;
   let html =
-    '<div class="report-head"><div class="report-title">Purchase orders</div>' +
-    '<div class="report-actions"><button class="btn btn-primary btn-sm" data-action="newOrder">New order</button></div></div>' +
+    `<div class="report-head"><div class="report-title">${esc(t('Purchase orders'))}</div>` +
+    `<div class="report-actions"><button class="btn btn-primary btn-sm" data-action="newOrder">${esc(t('New order'))}</button></div></div>` +
     '<div class="form-card">';
   if (!orders.length) {
-    html += '<div class="report-empty">No orders yet. "New order" suggests one for each supplier from what is low or out of stock.</div>';
+    // TRANSLATORS: "New order" is the button beside this text.
+    html += `<div class="report-empty">${esc(t('No orders yet. "New order" suggests one for each supplier from what is low or out of stock.'))}</div>`;
   } else {
     html +=
-      '<table class="cat-table orders-table"><thead><tr><th>Order</th><th>Supplier</th><th>Status</th>' +
-      '<th>Date</th><th class="r">Lines</th><th class="r">Total</th></tr></thead><tbody>';
+      `<table class="cat-table orders-table"><thead><tr><th>${esc(t('Order'))}</th><th>${esc(t('Supplier'))}</th><th>${esc(t('Status'))}</th>` +
+      `<th>${esc(t('Date'))}</th><th class="r">${esc(t('Lines'))}</th><th class="r">${esc(t('Total'))}</th></tr></thead><tbody>`;
     for (const o of orders) {
       html +=
         `<tr><td><button type="button" class="link-button" data-action="openOrder" data-id="${o.id}">${esc(o.number)}</button></td>` +
@@ -93,26 +99,27 @@ async function drawOrders() {
 
 async function newOrder() {
   if (!mayLeaveOrder()) return;
-  const got = await attempt(() => DB.suggestOrders(), (t) => t || 'Could not suggest orders');
+  const got = await attempt(() => DB.suggestOrders(), (text) => text || t('Could not suggest orders'));
   if (!got) return;
   suggestions = got.value;
   open = null;
   enterView('orders-new');
   let html =
-    '<div class="report-head"><div class="report-title">New order</div><div class="report-actions">' +
-    '<button class="btn btn-secondary btn-sm" data-action="showOrders">All orders</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="startEmptyOrder">Empty order</button></div></div>';
+    `<div class="report-head"><div class="report-title">${esc(t('New order'))}</div><div class="report-actions">` +
+    `<button class="btn btn-secondary btn-sm" data-action="showOrders">${esc(t('All orders'))}</button>` +
+    `<button class="btn btn-secondary btn-sm" data-action="startEmptyOrder">${esc(t('Empty order'))}</button></div></div>`;
   if (!suggestions.length) {
-    html += '<div class="form-card"><div class="well-stocked">✓ Nothing is low or out of stock.</div></div>';
+    html += `<div class="form-card"><div class="well-stocked">✓ ${esc(t('Nothing is low or out of stock.'))}</div></div>`;
   }
   suggestions.forEach((group, index) => {
     const total = draftTotal(draftFromSuggestion(group, state.language), state.language);
     html +=
       `<div class="form-card"><div class="order-group-head"><h2>${esc(supplierLabel(group.supplier))}</h2>` +
-      `<span class="muted">${group.lines.length} item${group.lines.length === 1 ? '' : 's'} · ${m(total)}</span>` +
-      `<button class="btn btn-primary btn-sm" data-action="startSuggestedOrder" data-index="${index}">Start this order</button></div>` +
-      '<table class="cat-table"><thead><tr><th>Item</th><th>SKU</th><th class="r">On hand</th>' +
-      '<th class="r">Low at</th><th class="r">Suggested</th><th class="r">Unit cost</th></tr></thead><tbody>';
+      `<span class="muted">${esc(tn('{n} item', '{n} items', group.lines.length))} · ${m(total)}</span>` +
+      `<button class="btn btn-primary btn-sm" data-action="startSuggestedOrder" data-index="${index}">${esc(t('Start this order'))}</button></div>` +
+      `<table class="cat-table"><thead><tr><th>${esc(t('Item'))}</th><th>${esc(t('SKU'))}</th><th class="r">${esc(t('On hand'))}</th>` +
+      // TRANSLATORS: column of the item's low-stock level.
+      `<th class="r">${esc(t('Low at'))}</th><th class="r">${esc(t('Suggested'))}</th><th class="r">${esc(t('Unit cost'))}</th></tr></thead><tbody>`;
     for (const l of group.lines) {
       html +=
         `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity, state.language)}</td>` +
@@ -142,7 +149,7 @@ async function openOrder(id) {
 
 // sent: the order's get_order sent already (behind a write).
 async function loadOrder(id, sent = null) {
-  const got = await attempt(() => sent || DB.getOrder(id), (t) => t || 'Could not open the order');
+  const got = await attempt(() => sent || DB.getOrder(id), (text) => text || t('Could not open the order'));
   if (!got) return;
   const order = got.value;
   const draft = order.status === 'draft' ? draftFromOrder(order, state.language) : null;
@@ -156,17 +163,22 @@ async function loadOrder(id, sent = null) {
 function packTitle(l) {
   const pack = Number(l.order_pack) || 1;
   if (pack <= 1) return '';
-  return ` title="Sold in packs of ${num(pack, state.language)}${offPack(l.quantity, pack, state.language) ? ': this is not whole packs' : ''}"`;
+  const values = { n: num(pack, state.language) };
+  const title = offPack(l.quantity, pack, state.language)
+    ? t('Sold in packs of {n}: this is not whole packs', values)
+    : t('Sold in packs of {n}', values);
+  return ` title="${esc(title)}"`;
 }
 
 function lineRow(l, index) {
   const name = esc(l.name);
+  const named = { name: l.name };
   return (
     `<tr><td class="muted">${esc(l.sku)}</td><td>${name}</td>` +
-    `<td class="r"><input class="order-input${offPack(l.quantity, l.order_pack, state.language) ? ' order-input--off-pack' : ''}" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="Quantity of ${name}" data-input="setOrderLine" data-index="${index}" data-field="quantity"${packTitle(l)}></td>` +
-    `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.unit_cost)}" aria-label="Unit cost of ${name}" data-input="setOrderLine" data-index="${index}" data-field="unit_cost"></td>` +
+    `<td class="r"><input class="order-input${offPack(l.quantity, l.order_pack, state.language) ? ' order-input--off-pack' : ''}" type="text" inputmode="decimal" value="${esc(l.quantity)}" aria-label="${esc(t('Quantity of {name}', named))}" data-input="setOrderLine" data-index="${index}" data-field="quantity"${packTitle(l)}></td>` +
+    `<td class="r"><input class="order-input" type="text" inputmode="decimal" value="${esc(l.unit_cost)}" aria-label="${esc(t('Unit cost of {name}', named))}" data-input="setOrderLine" data-index="${index}" data-field="unit_cost"></td>` +
     `<td class="r nowrap" data-line-total="${index}">${m(lineTotal(l))}</td>` +
-    `<td class="r"><button type="button" class="btn btn-secondary btn-sm" aria-label="Remove ${name}" data-action="removeOrderLine" data-index="${index}">✕</button></td></tr>`
+    `<td class="r"><button type="button" class="btn btn-secondary btn-sm" aria-label="${esc(t('Remove {name}', named))}" data-action="removeOrderLine" data-index="${index}">✕</button></td></tr>`
   );
 }
 
@@ -178,7 +190,7 @@ function fixedRow(l) {
   const off = receivedCostDiffers(l) ? ' order-over' : '';
   const deliveries = deliveriesText(l, m, (v) => num(v, state.language));
   return (
-    `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r nowrap">${packText(l.ordered, l.order_pack, num)}</td>` +
+    `<tr><td class="muted">${esc(l.sku)}</td><td>${esc(l.name)}</td><td class="r nowrap">${packText(l.ordered, l.order_pack, (v) => num(v, state.language))}</td>` +
     `<td class="r nowrap">${m(l.unit_cost)}</td><td class="r nowrap">${m(l.ordered * l.unit_cost)}</td>` +
     `<td class="r order-received${over}">${num(l.received, state.language)}</td>` +
     `<td class="r nowrap order-received${off}" data-received-cost${deliveries ? ` title="${esc(deliveries)}"` : ''}>${came ? '—' : m(l.received_cost)}</td>` +
@@ -189,56 +201,65 @@ function fixedRow(l) {
 function drawOrder() {
   const { order, draft } = open;
   const status = order ? order.status : 'draft';
-  const title = order ? order.number : 'New order';
+  const title = order ? order.number : t('New order');
+  const button = (kind, action, text) => `<button class="btn ${kind} btn-sm" data-action="${action}">${esc(text)}</button>`;
   const buttons = [];
   if (order && (status === 'sent' || status === 'partly received' || status === 'draft')) {
-    buttons.push('<button class="btn btn-primary btn-sm" data-action="receiveOrder">Receive…</button>');
+    buttons.push(button('btn-primary', 'receiveOrder', t('Receive…')));
   }
-  if (draft) buttons.push('<button class="btn btn-secondary btn-sm" data-action="markOrderSent">Mark sent</button>');
+  if (draft) buttons.push(button('btn-secondary', 'markOrderSent', t('Mark sent')));
   if (order) {
     buttons.push(
-      '<button class="btn btn-secondary btn-sm" data-action="saveOrderPdf">Save PDF…</button>',
-      '<button class="btn btn-secondary btn-sm" data-action="printOrder">Print…</button>',
-      '<button class="btn btn-secondary btn-sm" data-action="exportOrderCsv">Export CSV…</button>',
+      button('btn-secondary', 'saveOrderPdf', t('Save PDF…')),
+      button('btn-secondary', 'printOrder', t('Print…')),
+      button('btn-secondary', 'exportOrderCsv', t('Export CSV…')),
     );
   }
   if (order && status !== 'received' && status !== 'cancelled') {
-    buttons.push('<button class="btn btn-danger btn-sm" data-action="cancelOrder">Cancel order</button>');
+    buttons.push(button('btn-danger', 'cancelOrder', t('Cancel order')));
   }
   let html =
     `<div class="report-head"><div class="report-title">${esc(title)} ${statusBadge(status)}</div>` +
     `<div class="report-actions">${buttons.join('')}</div></div><div class="form-card">`;
   if (draft) {
     html +=
-      '<div class="order-fields"><div class="field"><label for="oSupplier">Supplier</label>' +
+      `<div class="order-fields"><div class="field"><label for="oSupplier">${esc(t('Supplier'))}</label>` +
       `<input id="oSupplier" type="text" value="${esc(draft.supplier)}" placeholder="${esc(supplierLabel(''))}" data-input="setOrderField" data-field="supplier"></div>` +
-      '<div class="field"><label for="oNote">Note for the supplier</label>' +
+      `<div class="field"><label for="oNote">${esc(t('Note for the supplier'))}</label>` +
       `<input id="oNote" type="text" value="${esc(draft.note)}" data-input="setOrderField" data-field="note"></div></div>` +
-      '<table class="cat-table order-lines"><thead><tr><th>SKU</th><th>Item</th><th class="r">Quantity</th>' +
-      '<th class="r">Unit cost</th><th class="r">Line total</th><th></th></tr></thead><tbody>' +
+      `<table class="cat-table order-lines"><thead><tr><th>${esc(t('SKU'))}</th><th>${esc(t('Item'))}</th><th class="r">${esc(t('Quantity'))}</th>` +
+      `<th class="r">${esc(t('Unit cost'))}</th><th class="r">${esc(t('Line total'))}</th><th></th></tr></thead><tbody>` +
       draft.lines.map(lineRow).join('') +
-      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td id="orderTotal" class="r nowrap">${m(draftTotal(draft, state.language))}</td><td></td></tr></tfoot></table>` +
-      '<div class="order-add"><input id="oAdd" class="search-input" type="search" placeholder="Add an item: name or SKU" ' +
-      'aria-label="Add an item to the order" data-input="findOrderItem"><div id="oAddMatches" class="order-add__matches"></div></div>' +
-      '<div class="modal-actions"><button class="btn btn-primary" data-action="saveOrder">Save draft</button></div>';
+      `</tbody><tfoot><tr><td></td><td>${esc(t('Total'))}</td><td></td><td></td><td id="orderTotal" class="r nowrap">${m(draftTotal(draft, state.language))}</td><td></td></tr></tfoot></table>` +
+      `<div class="order-add"><input id="oAdd" class="search-input" type="search" placeholder="${esc(t('Add an item: name or SKU'))}" ` +
+      `aria-label="${esc(t('Add an item to the order'))}" data-input="findOrderItem"><div id="oAddMatches" class="order-add__matches"></div></div>` +
+      `<div class="modal-actions"><button class="btn btn-primary" data-action="saveOrder">${esc(t('Save draft'))}</button></div>`;
   } else {
-    const supplier = supplierLabel(order.supplier);
+    const supplier = `<strong>${esc(supplierLabel(order.supplier))}</strong>`;
+    const made = esc(localTime(order.created_at, state.language));
+    const when = order.sent_at
+      ? t('Made {made} · sent {sent}', { made, sent: esc(localTime(order.sent_at, state.language)) })
+      : t('Made {made}', { made });
     html +=
-      `<div class="order-meta"><span>To: <strong>${esc(supplier)}</strong></span>` +
-      `<span class="muted">Made ${esc(localTime(order.created_at, state.language))}${order.sent_at ? ` · sent ${esc(localTime(order.sent_at, state.language))}` : ''}</span></div>` +
+      // TRANSLATORS: the supplier an order goes to.
+      `<div class="order-meta"><span>${t('To: {supplier}', { supplier })}</span>` +
+      `<span class="muted">${when}</span></div>` +
       (order.note ? `<p class="modal-note">${esc(order.note)}</p>` : '') +
       // What was ordered and what came, each as quantity, unit cost and total.
       '<table class="cat-table order-lines order-lines--fixed"><thead>' +
-      '<tr><th colspan="2"></th><th colspan="3" class="c" id="orderOrderedHead">Ordered</th>' +
-      '<th colspan="3" class="c order-received" id="orderReceivedHead">Received</th></tr>' +
-      '<tr><th>SKU</th><th>Item</th>' +
-      '<th class="r" headers="orderOrderedHead" title="Quantity ordered">Qty</th><th class="r" headers="orderOrderedHead" title="Unit cost ordered">Cost</th>' +
-      '<th class="r" headers="orderOrderedHead" title="Line total ordered">Total</th>' +
-      '<th class="r order-received" headers="orderReceivedHead" title="Quantity received">Qty</th>' +
-      '<th class="r order-received" headers="orderReceivedHead" title="Unit cost received">Cost</th>' +
-      '<th class="r order-received" headers="orderReceivedHead" title="Total received">Total</th></tr></thead><tbody>' +
+      // TRANSLATORS: "Ordered" and "Received" head three columns each: quantity, unit cost, total.
+      `<tr><th colspan="2"></th><th colspan="3" class="c" id="orderOrderedHead">${esc(t('Ordered'))}</th>` +
+      `<th colspan="3" class="c order-received" id="orderReceivedHead">${esc(t('Received'))}</th></tr>` +
+      `<tr><th>${esc(t('SKU'))}</th><th>${esc(t('Item'))}</th>` +
+      // TRANSLATORS: short column head for a quantity.
+      `<th class="r" headers="orderOrderedHead" title="${esc(t('Quantity ordered'))}">${esc(t('Qty'))}</th>` +
+      `<th class="r" headers="orderOrderedHead" title="${esc(t('Unit cost ordered'))}">${esc(t('Cost'))}</th>` +
+      `<th class="r" headers="orderOrderedHead" title="${esc(t('Line total ordered'))}">${esc(t('Total'))}</th>` +
+      `<th class="r order-received" headers="orderReceivedHead" title="${esc(t('Quantity received'))}">${esc(t('Qty'))}</th>` +
+      `<th class="r order-received" headers="orderReceivedHead" title="${esc(t('Unit cost received'))}">${esc(t('Cost'))}</th>` +
+      `<th class="r order-received" headers="orderReceivedHead" title="${esc(t('Total received'))}">${esc(t('Total'))}</th></tr></thead><tbody>` +
       order.lines.map(fixedRow).join('') +
-      `</tbody><tfoot><tr><td></td><td>Total</td><td></td><td></td><td class="r nowrap" data-ordered-total>${m(order.total)}</td>` +
+      `</tbody><tfoot><tr><td></td><td>${esc(t('Total'))}</td><td></td><td></td><td class="r nowrap" data-ordered-total>${m(order.total)}</td>` +
       `<td class="order-received"></td><td class="order-received"></td><td class="r nowrap order-received" data-received-total>${m(order.received_total)}</td></tr></tfoot></table>`;
   }
   $('mainArea').innerHTML = html + '</div>';
@@ -284,7 +305,7 @@ function findOrderItem(el) {
             `${esc(it.name)}${it.sku ? ` <span class="muted">${esc(it.sku)}</span>` : ''}</button>`,
         )
         .join('')
-    : '<span class="muted">No items match.</span>';
+    : `<span class="muted">${esc(t('No items match.'))}</span>`;
 }
 
 function addOrderItem(el) {
@@ -306,17 +327,22 @@ async function saveDraft() {
       markFieldError(el);
       el.focus();
     }
-    showToast(`${field === 'quantity' ? 'Quantity' : 'Unit cost'} of ${open.draft.lines[index].name} must be a number of 0 or more`);
+    const values = { name: open.draft.lines[index].name };
+    showToast(
+      field === 'quantity'
+        ? t('Quantity of {name} must be a number of 0 or more', values)
+        : t('Unit cost of {name} must be a number of 0 or more', values),
+    );
     return false;
   }
-  const got = await attempt(() => DB.saveOrder(made.order), (t) => t || 'Could not save the order');
+  const got = await attempt(() => DB.saveOrder(made.order), (text) => text || t('Could not save the order'));
   if (!got) return false;
   await loadOrder(Number(got.value));
   return true;
 }
 
 async function saveOrder() {
-  if (await saveDraft()) showToast(`Saved ${open.order.number}`);
+  if (await saveDraft()) showToast(t('Saved {order}', { order: open.order.number }));
 }
 
 // Whatever is typed in a draft is saved before it goes on paper or out.
@@ -333,8 +359,13 @@ function dropGoneLines() {
   const gone = open.order ? open.order.lines.filter((l) => l.gone && l.ordered > 0) : [];
   if (!gone.length) return true;
   const names = gone.map((l) => l.name).join(', ');
-  const one = gone.length === 1;
-  if (!confirm(`${names} ${one ? 'is' : 'are'} no longer in the store. Drop ${one ? 'its line' : 'their lines'} and send the rest?`)) return false;
+  const question = tn(
+    '{names} is no longer in the store. Drop its line and send the rest?',
+    '{names} are no longer in the store. Drop their lines and send the rest?',
+    gone.length,
+    { names },
+  );
+  if (!confirm(question)) return false;
   open.draft = { ...open.draft, lines: open.draft.lines.filter((l) => !gone.some((g) => g.id === l.id)) };
   return true;
 }
@@ -345,21 +376,21 @@ async function markOrderSent() {
   if (!order) return;
   // The order is read again right behind the write and drawn with the list.
   await commit(() => DB.markOrderSent(order.id), {
-    failed: (t) => t || 'Could not mark the order sent',
-    toast: `${order.number} marked sent`,
+    failed: (text) => text || t('Could not mark the order sent'),
+    toast: t('{order} marked sent', { order: order.number }),
   });
 }
 
 async function cancelOrder() {
   const order = open.order;
-  if (!confirm(`Cancel ${order.number}? Nothing more can be received on it.`)) return;
+  if (!confirm(t('Cancel {order}? Nothing more can be received on it.', { order: order.number }))) return;
   await commit(() => DB.cancelOrder(order.id), {
-    failed: (t) => t || 'Could not cancel the order',
+    failed: (text) => text || t('Could not cancel the order'),
     // Typing in a cancelled draft is given up with it.
     written: () => {
       if (open && open.order && open.order.id === order.id) open.draft = null;
     },
-    toast: `${order.number} cancelled`,
+    toast: t('{order} cancelled', { order: order.number }),
   });
 }
 
@@ -371,7 +402,7 @@ async function receiveOrder() {
 async function paper(run, done) {
   const order = await savedOrder();
   if (!order) return;
-  const got = await attempt(() => run(order.id), (t) => t || 'Could not write the order');
+  const got = await attempt(() => run(order.id), (text) => text || t('Could not write the order'));
   const text = got && got.value ? done(got.value) : '';
   if (text) showToast(text);
 }
@@ -410,7 +441,7 @@ export const actions = {
   markOrderSent,
   cancelOrder,
   receiveOrder,
-  saveOrderPdf: () => paper(DB.saveOrderPdf, (path) => 'Saved: ' + path),
-  printOrder: () => paper(DB.printOrder, (outcome) => (outcome === 'printed' ? 'Order sent to the printer' : '')),
-  exportOrderCsv: () => paper(DB.exportOrderCsv, (path) => 'Saved: ' + path),
+  saveOrderPdf: () => paper(DB.saveOrderPdf, (path) => t('Saved: {path}', { path })),
+  printOrder: () => paper(DB.printOrder, (outcome) => (outcome === 'printed' ? t('Order sent to the printer') : '')),
+  exportOrderCsv: () => paper(DB.exportOrderCsv, (path) => t('Saved: {path}', { path })),
 };
