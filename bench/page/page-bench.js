@@ -121,7 +121,7 @@ async function measure(count) {
     // before any timing, so no step includes loading a module.
     await app.asyncScript(
       `const done = arguments[0];
-       Promise.all(['views/item-list.js', 'views/item-editor.js', 'views/report.js', 'views/receive.js']
+       Promise.all(['views/item-list.js', 'views/item-editor.js', 'views/report.js', 'views/receive/receive.js']
          .map((f) => import('${ORIGIN}/' + f)))
          .then((ms) => { window.__page = Object.assign({}, ...ms); done(); });`,
     );
