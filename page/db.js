@@ -28,54 +28,51 @@
 
   // The list is the first thing the page shows, and at 100,000 items its
   // answer takes a while to arrive: it is asked for now, while the page's
-  // modules still load, and that answer goes to the first listItems(). A call
-  // that may change the store gives it up (the program answers calls in the
-  // order they were sent), so the list is never older than what the page did.
-  // The store's version is asked for just before it, so that a write by
-  // another process after the version was read shows as a newer version.
+  // modules still load, and that answer goes to the first listItems(). The
+  // program answers calls in the order they were sent, so what the page
+  // needs before it can draw the list (the business profile for its money,
+  // the language for its numbers and words) and the list's first rows,
+  // which let it draw its first screen long before the whole list has come,
+  // are asked for ahead of it. The store's version is asked for just before
+  // the list, so that a write by another process after the version was read
+  // shows as a newer version.
+  //
+  // Each early answer goes to the first call of its command, and only while
+  // nothing sent since could have changed the store: a call that may write
+  // gives them all up. The whole list taken, its first rows are no use.
   const readOnly = new Set([
     'list_items', 'list_first_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
     'stock_at', 'sales_report', 'slow_movers', 'stock_ageing',
   ]);
-  // The list's first rows are asked for before it: they come back long
-  // before the whole list and let the page draw its first screen of rows.
-  let firstRows = send('list_first_items');
-  let firstVersion = send('store_version');
-  let firstList = send('list_items');
-  firstRows.catch(() => {});
-  firstVersion.catch(() => {});
-  firstList.catch(() => {}); // a failure is seen by the listItems() that takes it
+  const early = new Map();
+  for (const command of ['list_first_items', 'get_business', 'get_language', 'store_version', 'list_items']) {
+    const answer = send(command);
+    answer.catch(() => {}); // a failure is seen by the call that takes it
+    early.set(command, answer);
+  }
   const call = (command, args) => {
-    if (!readOnly.has(command)) {
-      firstRows = null;
-      firstList = null;
-      firstVersion = null;
-    }
+    if (!readOnly.has(command)) early.clear();
     return send(command, args);
   };
+  // The early answer of command, once; null when there is none (any more).
+  const take = (command) => {
+    const answer = early.get(command) || null;
+    early.delete(command);
+    return answer;
+  };
   const listItems = () => {
-    const early = firstList;
-    firstRows = null;
-    firstList = null;
-    firstVersion = null;
-    return early || call('list_items');
+    take('list_first_items');
+    const answer = take('list_items');
+    // The early version goes with the early list only.
+    early.delete('store_version');
+    return answer || call('list_items');
   };
-  // The early first rows, once, while the whole list has not been taken;
-  // null otherwise (there is nothing to draw ahead of a list read later).
-  const firstItems = () => {
-    const early = firstRows;
-    firstRows = null;
-    return early;
-  };
-  // The early version goes with the early list: only to a storeVersion()
-  // called while that list has not been taken by another caller.
-  const storeVersion = () => {
-    const early = firstVersion;
-    firstVersion = null;
-    return early || call('store_version');
-  };
+  const firstItems = () => (early.has('list_items') ? take('list_first_items') : null);
+  const storeVersion = () => take('store_version') || call('store_version');
+  const getBusiness = () => take('get_business') || call('get_business');
+  const getLanguage = () => take('get_language') || call('get_language');
 
   window.DB = Object.freeze({
     listItems,
@@ -94,13 +91,13 @@
       call('adjust_stock', { id, change, reason, ...(price != null ? { price } : {}) }),
     receiveStock: (lines, reference) => call('receive_stock', { lines, reference }),
     getLog: (id) => call('get_log', { id }),
-    getBusiness: () => call('get_business'),
+    getBusiness,
     saveBusiness: (business) => call('save_business', { business }),
     saveLogo: (logo) => call('save_logo', { logo }),
     removeLogo: () => call('remove_logo'),
     // The interface language: one of the seven codes (en, de, fr, es, it,
     // nl, pt-BR), the system's until one is chosen.
-    getLanguage: () => call('get_language'),
+    getLanguage,
     saveLanguage: (language) => call('save_language', { language }),
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),

@@ -1,6 +1,7 @@
 #include "commands/early_list.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "base/desktop.hpp"
 
@@ -23,36 +24,34 @@ class NoDesktop final : public Desktop {
 }  // namespace
 
 void EarlyList::start(Store& store) {
-  std::promise<Reply> first;
-  std::promise<Reply> whole;
-  m_first = first.get_future();
-  m_answer = whole.get_future();
-  m_reader = std::async(std::launch::async,
-                        [&store, first = std::move(first), whole = std::move(whole)]() mutable {
-                          NoDesktop desktop;
-                          first.set_value(invoke(store, desktop, "list_first_items", ""));
-                          whole.set_value(invoke(store, desktop, "list_items", ""));
-                        });
+  std::vector<std::promise<Reply>> promises(std::size(kReads));
+  for (std::size_t i = 0; i < promises.size(); ++i) m_answers[i] = promises[i].get_future();
+  m_reader = std::async(std::launch::async, [&store, promises = std::move(promises)]() mutable {
+    NoDesktop desktop;
+    for (std::size_t i = 0; i < promises.size(); ++i) {
+      promises[i].set_value(invoke(store, desktop, kReads[i], ""));
+    }
+  });
+}
+
+void EarlyList::give_up() {
+  for (auto& answer : m_answers) answer = {};
+  // The store is written only once the reads are done with it.
+  if (m_reader.valid()) m_reader.wait();
 }
 
 std::optional<Reply> EarlyList::answer_for(std::string_view command) {
-  // Neither command takes arguments, so whatever argument text came with
-  // the call asks for the same rows. get() leaves a future empty.
-  if (command == "list_first_items") {
-    if (m_first.valid()) return m_first.get();
-    return std::nullopt;
+  // None of the early commands takes arguments, so whatever argument text
+  // came with the call asks for the same answer. get() leaves a future empty.
+  for (std::size_t i = 0; i < std::size(kReads); ++i) {
+    if (command != kReads[i]) continue;
+    if (!m_answers[i].valid()) return std::nullopt;
+    // The whole list is newer than any first rows still unasked.
+    static_assert(kReads[0] == "list_first_items");
+    if (command == "list_items") m_answers[0] = {};
+    return m_answers[i].get();
   }
-  if (!m_answer.valid()) return std::nullopt;
-  if (command == "list_items") {
-    m_first = {};  // the whole list is newer than any first rows still unasked
-    return m_answer.get();
-  }
-  if (!only_reads(command)) {
-    m_first = {};
-    m_answer = {};
-    // The store is written only once the reads are done with it.
-    if (m_reader.valid()) m_reader.wait();
-  }
+  if (!only_reads(command)) give_up();
   return std::nullopt;
 }
 

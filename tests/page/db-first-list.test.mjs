@@ -1,6 +1,6 @@
-// The command client asks for the list as the page starts and hands that
-// answer to the first listItems() only while nothing sent since could have
-// changed the store.
+// The command client asks for the list, its first rows and what drawing it
+// needs as the page starts, and hands each answer to the first call that
+// asks for it only while nothing sent since could have changed the store.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -17,6 +17,8 @@ function loadDb() {
       sent.push(args === undefined ? [command] : [command, args]);
       if (command === 'list_items') return Promise.resolve(`list #${sent.length}`);
       if (command === 'list_first_items') return Promise.resolve(`first rows #${sent.length}`);
+      if (command === 'get_business') return Promise.resolve(`business #${sent.length}`);
+      if (command === 'get_language') return Promise.resolve(`language #${sent.length}`);
       if (command === 'store_version') return Promise.resolve(`version #${sent.length}`);
       return Promise.resolve(null);
     },
@@ -26,44 +28,50 @@ function loadDb() {
   return { DB: window.DB, sent };
 }
 
-test('the list is asked for before any page code runs, and given to the first listItems()', async () => {
+test('the list and what it needs are asked for before any page code runs, each given once', async () => {
   const { DB, sent } = loadDb();
-  assert.deepEqual(sent, [['list_first_items'], ['store_version'], ['list_items']]);
-  await DB.getBusiness();
+  assert.deepEqual(sent, [['list_first_items'], ['get_business'], ['get_language'], ['store_version'], ['list_items']]);
+  assert.equal(await DB.getBusiness(), 'business #2');
+  assert.equal(await DB.getLanguage(), 'language #3');
   assert.equal(await DB.firstItems(), 'first rows #1');
   assert.equal(DB.firstItems(), null, 'the first rows are given once');
-  assert.equal(await DB.storeVersion(), 'version #2');
-  assert.equal(await DB.listItems(), 'list #3');
-  assert.equal(sent.length, 4, 'no second list_items was sent');
-  assert.equal(await DB.listItems(), 'list #5', 'the early answer is given once');
-  assert.equal(await DB.storeVersion(), 'version #6', 'and so is the early version');
+  assert.equal(await DB.storeVersion(), 'version #4');
+  assert.equal(await DB.listItems(), 'list #5');
+  assert.equal(sent.length, 5, 'nothing was sent again');
+  assert.equal(await DB.getBusiness(), 'business #6', 'each early answer is given once');
+  assert.equal(await DB.listItems(), 'list #7');
+  assert.equal(await DB.storeVersion(), 'version #8');
 });
 
-test('a call that may write gives the early list up', async () => {
+test('a call that may write gives every early answer up', async () => {
   for (const write of [
     (DB) => DB.saveItem({ id: 0, name: 'Bolt' }),
     (DB) => DB.adjustStock(1, -1, 'Sale'),
     (DB) => DB.restoreBackup('x.db'),
     (DB) => DB.importCsv('name\nBolt\n', 'a.csv'),
+    (DB) => DB.saveLanguage('de'),
   ]) {
     const { DB, sent } = loadDb();
     await write(DB);
-    assert.equal(DB.firstItems(), null, `after ${sent[3][0]}`);
-    assert.equal(await DB.storeVersion(), 'version #5', `after ${sent[3][0]}`);
-    assert.equal(await DB.listItems(), 'list #6', `after ${sent[3][0]}`);
+    const what = `after ${sent[5][0]}`;
+    assert.equal(DB.firstItems(), null, what);
+    assert.equal(await DB.getBusiness(), 'business #7', what);
+    assert.equal(await DB.storeVersion(), 'version #8', what);
+    assert.equal(await DB.listItems(), 'list #9', what);
   }
 });
 
-test('reads keep it', async () => {
-  const { DB } = loadDb();
+test('reads keep them; the whole list taken, the first rows and the version are no use', async () => {
+  const { DB, sent } = loadDb();
   await DB.getItem(1);
   await DB.getLog(1);
   await DB.getCount();
   await DB.listBackups();
   await DB.getItems([1]);
-  assert.equal(await DB.storeVersion(), 'version #2');
-  assert.equal(await DB.listItems(), 'list #3');
-  assert.equal(DB.firstItems(), null, 'the whole list taken, first rows are no use');
+  assert.equal(await DB.listItems(), 'list #5');
+  assert.equal(DB.firstItems(), null);
+  assert.equal(await DB.storeVersion(), `version #${sent.length}`, 'the version is asked for anew');
+  assert.equal(await DB.getLanguage(), 'language #3', 'the language still goes to its first call');
 });
 
 test('a failed early list reaches the listItems() that takes it', async () => {

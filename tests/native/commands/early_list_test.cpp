@@ -26,7 +26,7 @@ TEST_F(EarlyListTest, FirstListCallGetsTheSameTextOnceAfterReads) {
   EarlyList early;
   early.start(*store);
   for (std::string_view read :
-       {"get_business", "get_item", "get_log", "get_count", "list_backups"}) {
+       {"store_version", "get_item", "get_log", "get_count", "list_backups"}) {
     EXPECT_FALSE(early.answer_for(read)) << read;
   }
   // Whatever argument text a client sends with it, list_items takes none.
@@ -48,9 +48,18 @@ TEST_F(EarlyListTest, FirstRowsAreTheListsBeginningAndComeOnce) {
   ASSERT_EQ(first.size(), std::size_t{commands::kFirstListRows});
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], whole[i]) << i;
 
+  const std::string business = ok("get_business");
+  const std::string language = ok("get_language");
   EarlyList early;
   early.start(*store);
   EXPECT_FALSE(early.answer_for("store_version"));
+  for (const auto& [command, expected] :
+       {std::pair{"get_language", language}, std::pair{"get_business", business}}) {
+    const auto answer = early.answer_for(command);
+    ASSERT_TRUE(answer) << command;
+    EXPECT_EQ(answer->text, expected) << command;
+    EXPECT_FALSE(early.answer_for(command)) << command << " handed out twice";
+  }
   const auto rows = early.answer_for("list_first_items");
   ASSERT_TRUE(rows);
   EXPECT_EQ(nlohmann::json::parse(rows->text), first);
@@ -67,6 +76,7 @@ TEST_F(EarlyListTest, AWriteOrTheWholeListGivesTheFirstRowsUp) {
     EarlyList early;
     early.start(*store);
     EXPECT_FALSE(early.answer_for("adjust_stock"));
+    EXPECT_FALSE(early.answer_for("get_business"));
     EXPECT_FALSE(early.answer_for("list_first_items"));
     EXPECT_FALSE(early.answer_for("list_items"));
   }
@@ -90,7 +100,7 @@ TEST_F(EarlyListTest, ACallThatMayWriteGivesTheEarlyListUp) {
         Case{"no_such_command", ""}}) {
     EarlyList early;
     early.start(*store);
-    EXPECT_FALSE(early.answer_for("get_business"));
+    EXPECT_FALSE(early.answer_for("get_count"));
     EXPECT_FALSE(early.answer_for(c.command)) << c.command;
     call(c.command, c.args);
     EXPECT_FALSE(early.answer_for("list_items")) << "stale list after " << c.command;
