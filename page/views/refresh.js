@@ -15,6 +15,7 @@
 // read. Then everything is drawn in one go, in one frame.
 
 import { setLanguage, state } from '../state.js';
+import { t } from '../rules/i18n.js';
 import { attempt, settled, showToast } from '../ui/ui.js';
 import { ask, currentView, wholeStoreRead } from '../ui/current-view.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -67,7 +68,7 @@ export function readsAfterWrite({ ids = [], reload = false, undo = false } = {})
 //   reload, money, saved: as afterWrite's.
 export async function commit(
   send,
-  { ids = [], failed = 'Save failed', written = null, toast = null, undo = null, reload = false, money = false, saved = false } = {},
+  { ids = [], failed = t('Save failed'), written = null, toast = null, undo = null, reload = false, money = false, saved = false } = {},
 ) {
   const write = send();
   const known = typeof ids !== 'function';
