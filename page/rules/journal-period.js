@@ -3,7 +3,9 @@
 // local clock's days. A period of local days is asked of the store as the
 // UTC times of its bounds, both included; weeks start on Monday.
 
-import { regionDateTime } from './region.js';
+import { dateLocale, regionDateTime } from './region.js';
+import { esc } from './format.js';
+import { t } from './i18n.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 
@@ -40,15 +42,34 @@ export function localTime(text, language = 'en') {
 // A local day of a Date, "YYYY-MM-DD".
 export const localDay = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 
-export const PERIODS = [
-  ['all', 'All time'],
-  ['today', 'Today'],
-  ['week', 'This week'],
-  ['month', 'This month'],
-  ['lastMonth', 'Last month'],
-  ['year', 'This year'],
-  ['range', 'From–to'],
-];
+// A local day of a Date as the person reads dates: "2026-03-10" in English,
+// the region's form elsewhere ("10.03.2026" in German).
+export function regionDay(date, language = 'en') {
+  const locale = dateLocale(language);
+  if (!locale) return localDay(date);
+  return new Intl.DateTimeFormat(locale, { year: 'numeric', month: '2-digit', day: '2-digit' }).format(date);
+}
+
+// A stored time's local day as the person reads dates; anything that is no
+// stored time as it stands.
+export function localDate(text, language = 'en') {
+  const at = fromStoreTime(text);
+  return at ? regionDay(at, language) : String(text ?? '');
+}
+
+// The periods the journal offers: [key, label].
+export function periods() {
+  return [
+    ['all', t('All time')],
+    ['today', t('Today')],
+    ['week', t('This week')],
+    ['month', t('This month')],
+    ['lastMonth', t('Last month')],
+    ['year', t('This year')],
+    // TRANSLATORS: a period between two dates the user picks.
+    ['range', t('From–to')],
+  ];
+}
 
 // The store's bounds of the local days from and to ("YYYY-MM-DD", either
 // may be ''): from the first one's midnight to the last second of the other.
@@ -102,11 +123,12 @@ export function periodRange(period, now) {
 // movement that reversed it, or else the "Reverse…" button that runs action
 // with the movement's id.
 export function reversalMarkup(row, action) {
-  if (row.reverses != null) return `<span class="muted">reverses #${Number(row.reverses)}</span>`;
-  if (row.reversed_by != null) return `<span class="muted">reversed by #${Number(row.reversed_by)}</span>`;
+  // TRANSLATORS: {id} is a movement's number, shown as "#12".
+  if (row.reverses != null) return `<span class="muted">${esc(t('reverses #{id}', { id: Number(row.reverses) }))}</span>`;
+  if (row.reversed_by != null) return `<span class="muted">${esc(t('reversed by #{id}', { id: Number(row.reversed_by) }))}</span>`;
   return (
     `<button type="button" class="btn btn-secondary btn-sm" data-action="${action}" ` +
-    `data-id="${Number(row.id)}">Reverse…</button>`
+    `data-id="${Number(row.id)}">${esc(t('Reverse…'))}</button>`
   );
 }
 
@@ -114,9 +136,12 @@ export function reversalMarkup(row, action) {
 export function reverseQuestion(row, moneyText) {
   const change = Number(row.change) || 0;
   const shown = (change > 0 ? '+' : '') + change;
-  let text = `Reverse movement #${row.id} (${shown} ${row.name}: ${row.reason})?`;
+  const values = { id: row.id, change: shown, name: row.name, reason: row.reason };
+  // The store's reason for a delivery starts with this word whatever the language.
   if (change > 0 && /^Received\b/.test(String(row.reason))) {
-    text += ` The unit cost stays ${moneyText(row.item_unit_cost)}.`;
+    values.cost = moneyText(row.item_unit_cost);
+    // TRANSLATORS: {change} is the movement's signed quantity, {reason} its reason as stored.
+    return t('Reverse movement #{id} ({change} {name}: {reason})? The unit cost stays {cost}.', values);
   }
-  return text;
+  return t('Reverse movement #{id} ({change} {name}: {reason})?', values);
 }

@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 process.env.TZ = 'Europe/Berlin';
-const { dayRange, localTime, periodDays, periodRange, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { dayRange, localDate, localTime, periodDays, periodRange, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
 
 test('periods: whole local days, weeks from Monday, across a year end', () => {
   const cases = [
@@ -58,5 +58,30 @@ test('reversal question: a delivery names the unit cost that stays', () => {
   assert.equal(
     reverseQuestion({ id: 8, change: -2, name: 'Bolt', reason: 'Sale', item_unit_cost: 4 }, m),
     'Reverse movement #8 (-2 Bolt: Sale)?',
+  );
+});
+
+test("a day reads in the region's date form, on the local clock", () => {
+  // language, stored UTC time, the local day as shown
+  const cases = [
+    ['en', '2026-12-16 23:30:00', '2026-12-17'],
+    ['de', '2026-12-16 23:30:00', '17.12.2026'],
+    ['de', '2026-03-05 10:00:00', '05.03.2026'],
+    ['fr', '2026-03-05 10:00:00', '05/03/2026'],
+    ['es', '2026-03-05 10:00:00', '05/03/2026'],
+    ['it', '2026-03-05 10:00:00', '05/03/2026'],
+    ['nl', '2026-03-05 10:00:00', '05-03-2026'],
+    ['pt-BR', '2026-03-05 10:00:00', '05/03/2026'],
+    ['xx', '2026-03-05 10:00:00', '2026-03-05'],
+    ['de', 'not a time', 'not a time'],
+  ];
+  for (const [language, stored, shown] of cases) {
+    assert.equal(localDate(stored, language), shown, `${language} ${stored}`);
+  }
+  // The stock chart's points are moments: the same day forms.
+  const point = new Date('2026-07-01T22:30:00Z').getTime();
+  assert.deepEqual(
+    ['en', 'de', 'nl'].map((language) => regionDay(new Date(point), language)),
+    ['2026-07-02', '02.07.2026', '02-07-2026'],
   );
 });
