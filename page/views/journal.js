@@ -4,7 +4,7 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, num, plain } from '../rules/format.js';
-import { dayRange, localTime, periodRange, periods, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { dayRange, localTime, periodRange, periods, reasonText, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { t, tc, tn } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
@@ -40,7 +40,7 @@ function rowMarkup(row) {
     `<span>${esc(localTime(row.created_at, state.language))}</span><span class="journal-row__item">${esc(row.name)} ` +
     `<span class="muted">${esc(row.sku)}</span></span>` +
     `<span class="${change >= 0 ? 'pos' : 'neg'}">${shown}</span>` +
-    `<span class="journal-row__reason">${esc(row.reason)}</span>${link}</div>`
+    `<span class="journal-row__reason">${esc(reasonText(row.reason))}</span>${link}</div>`
   );
 }
 

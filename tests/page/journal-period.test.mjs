@@ -4,7 +4,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 process.env.TZ = 'Europe/Berlin';
-const { dayRange, localDate, localTime, periodDays, periodRange, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { dayRange, localDate, localTime, periodDays, periodRange, reasonText, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { setCatalog } = await import('../../page/rules/i18n.js');
 
 test('periods: whole local days, weeks from Monday, across a year end', () => {
   const cases = [
@@ -84,4 +85,36 @@ test("a day reads in the region's date form, on the local clock", () => {
     ['en', 'de', 'nl'].map((language) => regionDay(new Date(point), language)),
     ['2026-07-02', '02.07.2026', '02-07-2026'],
   );
+});
+
+test("a movement's reason shows the program's own words in the language, the user's as typed", () => {
+  const M = 'movement reason\u0004';
+  setCatalog('de', {
+    [M + 'Received']: 'Wareneingang',
+    [M + 'Stock count']: 'Inventur',
+    [M + 'Import']: 'Import',
+    'Reversal of #{id}: {reason}': 'Storno von #{id}: {reason}',
+    'Undo: {reason}': 'Rückgängig: {reason}',
+  });
+  // stored, shown
+  const cases = [
+    ['Received', 'Wareneingang'],
+    ['Received · PO-0007 · box 4', 'Wareneingang · PO-0007 · box 4'],
+    ['Stock count · shelf A', 'Inventur · shelf A'],
+    ['Reversal of #12: Received · PO-0007', 'Storno von #12: Wareneingang · PO-0007'],
+    ['Undo: Reversal of #3: Stock count', 'Rückgängig: Storno von #3: Inventur'],
+    ['Received shipment', 'Received shipment'],
+    ['Receivedx · 1', 'Receivedx · 1'],
+    ['Sale', 'Sale'],
+    ['', ''],
+  ];
+  try {
+    for (const [stored, shown] of cases) assert.equal(reasonText(stored), shown, stored);
+    // The question names the reason shown; a delivery is still told by its stored word.
+    const q = reverseQuestion({ id: 7, change: 10, name: 'Bolt', reason: 'Received · PO-0001', item_unit_cost: 4 }, (v) => `${v} €`);
+    assert.match(q, /Wareneingang · PO-0001\)\? The unit cost stays 4 €\./u);
+  } finally {
+    setCatalog('en', {});
+  }
+  assert.equal(reasonText('Reversal of #12: Received · PO-0007'), 'Reversal of #12: Received · PO-0007');
 });
