@@ -4,20 +4,35 @@
 // tests it.
 
 import { esc, money, num } from './format.js';
-import { localDay, localTime } from './journal-period.js';
+import { t } from './i18n.js';
+import { localDay, localTime, regionDay } from './journal-period.js';
+import { dateLocale } from './region.js';
 
 const MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
+// A month as the language names it with its year: "Jul 2025", "juil. 2025".
+function monthLabel(first, language) {
+  const locale = dateLocale(language);
+  if (!locale) return `${MONTH_NAMES[first.getMonth()]} ${first.getFullYear()}`;
+  return new Intl.DateTimeFormat(locale, { month: 'short', year: 'numeric' }).format(first);
+}
+
+// A month's label on a chart's axis: its first word, the month's own
+// abbreviation, without its full stop ("Jul", "juil", "Sept").
+export function axisLabel(label) {
+  return String(label).split(' ')[0].replace(/\.$/u, '');
+}
+
 // The last `count` months up to the one of now (a Date), oldest first: each
 // { label: "Jul 2025", from: first day, to: last day (today for this month) }
-// as local days "YYYY-MM-DD".
-export function lastMonths(now, count = 12) {
+// as local days "YYYY-MM-DD"; the label in the language's words.
+export function lastMonths(now, count = 12, language = 'en') {
   const months = [];
   for (let back = count - 1; back >= 0; back--) {
     const first = new Date(now.getFullYear(), now.getMonth() - back, 1);
     const last = back === 0 ? now : new Date(first.getFullYear(), first.getMonth() + 1, 0);
     months.push({
-      label: `${MONTH_NAMES[first.getMonth()]} ${first.getFullYear()}`,
+      label: monthLabel(first, language),
       from: localDay(first),
       to: localDay(last),
     });
@@ -30,7 +45,7 @@ export function lastMonths(now, count = 12) {
 export function salesByCategory(rows) {
   const groups = new Map();
   for (const r of rows) {
-    const key = String(r.category ?? '').trim() || 'Uncategorized';
+    const key = String(r.category ?? '').trim() || t('Uncategorized');
     let g = groups.get(key);
     if (!g) {
       g = { key, units: 0, revenue: 0, cost: 0, margin: 0 };
@@ -60,7 +75,7 @@ export function barChartSvg(labels, series, format, width = 640, height = 180) {
   const bar = (slot * 0.7) / Math.max(1, series.length);
   let svg =
     `<svg class="insight-chart__svg" viewBox="0 0 ${width} ${height}" width="100%" height="${height}" ` +
-    `role="img" aria-label="${esc(series.map((s) => s.name).join(' and '))} by month">`;
+    `role="img" aria-label="${esc(chartName(series))}">`;
   svg += `<line class="insight-chart__axis" x1="0" x2="${width}" y1="${y(0).toFixed(1)}" y2="${y(0).toFixed(1)}"></line>`;
   labels.forEach((label, i) => {
     const x0 = i * slot + slot * 0.15;
@@ -71,13 +86,26 @@ export function barChartSvg(labels, series, format, width = 640, height = 180) {
       svg +=
         `<rect class="insight-chart__bar ${s.cls}" x="${(x0 + k * bar).toFixed(1)}" y="${y1.toFixed(1)}" ` +
         `width="${Math.max(1, bar - 1).toFixed(1)}" height="${h.toFixed(1)}">` +
-        `<title>${esc(`${label}: ${s.name} ${format(v)}`)}</title></rect>`;
+        // TRANSLATORS: a bar's tooltip: "Jul 2025: Sales $120.00".
+        `<title>${esc(t('{month}: {series} {value}', { month: label, series: s.name, value: format(v) }))}</title></rect>`;
     });
     svg +=
       `<text class="insight-chart__label" x="${(i * slot + slot / 2).toFixed(1)}" y="${height - 6}" ` +
-      `text-anchor="middle">${esc(label.slice(0, 3))}</text>`;
+      `text-anchor="middle">${esc(axisLabel(label))}</text>`;
   });
   return svg + '</svg>';
+}
+
+// The chart's name for readers of the screen: its series by month.
+function chartName(series) {
+  if (series.length === 2) return t('{first} and {second} by month', { first: series[0].name, second: series[1].name });
+  return t('{series} by month', { series: series.map((s) => s.name).join(', ') });
+}
+
+// A local day "YYYY-MM-DD" in the region's date form.
+function dayText(day, language) {
+  const [y, m, d] = String(day).split('-').map(Number);
+  return y && m && d ? regionDay(new Date(y, m - 1, d), language) : String(day);
 }
 
 const right = (label, width = 1) => ({ label, right: true, width });
@@ -88,43 +116,59 @@ const left = (label, width = 1) => ({ label, right: false, width });
 // slow, slowDays, ageing, stock, stockDate }.
 export function insightsForPaper(data, code, date, language = 'en') {
   const m = (v) => money(v, code, language);
+  const total = t('Total');
   const blocks = [
     {
-      heading: 'By month',
-      columns: [left('Month', 2), right('Stock value at month end', 2), right('Sales', 1.5), right('Margin', 1.5)],
+      heading: t('By month'),
+      columns: [left(t('Month'), 2), right(t('Stock value at month end'), 2), right(t('Sales'), 1.5), right(t('Margin'), 1.5)],
       rows: data.months.map((x) => [x.label, m(x.value), m(x.revenue), m(x.margin)]),
     },
     {
-      heading: `Sales ${data.salesFrom} to ${data.salesTo}`,
-      columns: [left('Item', 3), left('SKU', 1.5), left('Category', 1.5), right('Units'), right('Revenue', 1.5), right('Cost', 1.5), right('Margin', 1.5)],
+      heading: t('Sales {from} to {to}', { from: dayText(data.salesFrom, language), to: dayText(data.salesTo, language) }),
+      columns: [
+        left(t('Item'), 3),
+        left(t('SKU'), 1.5),
+        left(t('Category'), 1.5),
+        right(t('Units')),
+        right(t('Revenue'), 1.5),
+        right(t('Cost'), 1.5),
+        right(t('Margin'), 1.5),
+      ],
       rows: data.sales.rows
         .map((r) => [String(r.name ?? ''), String(r.sku ?? ''), String(r.category ?? ''), num(r.units, language), m(r.revenue), m(r.cost), m(r.margin)])
-        .concat([['Total', '', '', num(data.sales.totals.units, language), m(data.sales.totals.revenue), m(data.sales.totals.cost), m(data.sales.totals.margin)]]),
+        .concat([[total, '', '', num(data.sales.totals.units, language), m(data.sales.totals.revenue), m(data.sales.totals.cost), m(data.sales.totals.margin)]]),
     },
     {
-      heading: `Slow movers: no sale in ${data.slowDays} days`,
-      columns: [left('Item', 3), left('SKU', 1.5), right('On hand'), right('Value', 1.5), left('Last sale', 2)],
-      rows: data.slow.map((r) => [String(r.name ?? ''), String(r.sku ?? ''), num(r.quantity, language), m(r.value), r.last_sale ? localTime(r.last_sale, language) : 'Never']),
+      heading: t('Slow movers: no sale in {days} days', { days: num(data.slowDays, language) }),
+      columns: [left(t('Item'), 3), left(t('SKU'), 1.5), right(t('On hand')), right(t('Value'), 1.5), left(t('Last sale'), 2)],
+      rows: data.slow.map((r) => [
+        String(r.name ?? ''),
+        String(r.sku ?? ''),
+        num(r.quantity, language),
+        m(r.value),
+        r.last_sale ? localTime(r.last_sale, language) : t('Never'),
+      ]),
     },
     {
-      heading: 'Stock ageing',
-      columns: [left('Days since it came in', 2), right('Units'), right('Value', 1.5)],
+      heading: t('Stock ageing'),
+      columns: [left(t('Days since it came in'), 2), right(t('Units')), right(t('Value'), 1.5)],
       rows: data.ageing.buckets
         .map((b) => [bucketLabel(b), num(b.quantity, language), m(b.value)])
-        .concat([['Total', '', m(data.ageing.total_value)]]),
+        .concat([[total, '', m(data.ageing.total_value)]]),
     },
     {
-      heading: `Stock at the end of ${data.stockDate}`,
-      columns: [left('Item', 3), left('SKU', 1.5), right('Quantity'), right('Unit cost'), right('Value', 1.5)],
+      heading: t('Stock at the end of {date}', { date: dayText(data.stockDate, language) }),
+      columns: [left(t('Item'), 3), left(t('SKU'), 1.5), right(t('Quantity')), right(t('Unit cost')), right(t('Value'), 1.5)],
       rows: data.stock.rows
         .map((r) => [String(r.name ?? ''), String(r.sku ?? ''), num(r.quantity, language), m(r.unit_cost), m(r.value)])
-        .concat([['Total', '', '', '', m(data.stock.total_value)]]),
+        .concat([[total, '', '', '', m(data.stock.total_value)]]),
     },
   ];
-  return { title: 'Insights', date, blocks };
+  return { title: t('Insights'), date, blocks };
 }
 
 // "0–30", "31–60", "over 90".
 export function bucketLabel(b) {
-  return b.to_days == null ? `over ${b.from_days - 1}` : `${b.from_days}–${b.to_days}`;
+  // TRANSLATORS: stock that came in more than {n} days ago.
+  return b.to_days == null ? t('over {n}', { n: b.from_days - 1 }) : `${b.from_days}–${b.to_days}`;
 }

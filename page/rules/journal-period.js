@@ -3,7 +3,9 @@
 // local clock's days. A period of local days is asked of the store as the
 // UTC times of its bounds, both included; weeks start on Monday.
 
-import { regionDateTime } from './region.js';
+import { dateLocale, regionDateTime } from './region.js';
+import { esc } from './format.js';
+import { t, tc } from './i18n.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 
@@ -40,15 +42,34 @@ export function localTime(text, language = 'en') {
 // A local day of a Date, "YYYY-MM-DD".
 export const localDay = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 
-export const PERIODS = [
-  ['all', 'All time'],
-  ['today', 'Today'],
-  ['week', 'This week'],
-  ['month', 'This month'],
-  ['lastMonth', 'Last month'],
-  ['year', 'This year'],
-  ['range', 'From–to'],
-];
+// A local day of a Date as the person reads dates: "2026-03-10" in English,
+// the region's form elsewhere ("10.03.2026" in German).
+export function regionDay(date, language = 'en') {
+  const locale = dateLocale(language);
+  if (!locale) return localDay(date);
+  return new Intl.DateTimeFormat(locale, { year: 'numeric', month: '2-digit', day: '2-digit' }).format(date);
+}
+
+// A stored time's local day as the person reads dates; anything that is no
+// stored time as it stands.
+export function localDate(text, language = 'en') {
+  const at = fromStoreTime(text);
+  return at ? regionDay(at, language) : String(text ?? '');
+}
+
+// The periods the journal offers: [key, label].
+export function periods() {
+  return [
+    ['all', t('All time')],
+    ['today', t('Today')],
+    ['week', t('This week')],
+    ['month', t('This month')],
+    ['lastMonth', t('Last month')],
+    ['year', t('This year')],
+    // TRANSLATORS: a period between two dates the user picks.
+    ['range', t('From–to')],
+  ];
+}
 
 // The store's bounds of the local days from and to ("YYYY-MM-DD", either
 // may be ''): from the first one's midnight to the last second of the other.
@@ -102,21 +123,49 @@ export function periodRange(period, now) {
 // movement that reversed it, or else the "Reverse…" button that runs action
 // with the movement's id.
 export function reversalMarkup(row, action) {
-  if (row.reverses != null) return `<span class="muted">reverses #${Number(row.reverses)}</span>`;
-  if (row.reversed_by != null) return `<span class="muted">reversed by #${Number(row.reversed_by)}</span>`;
+  // TRANSLATORS: {id} is a movement's number, shown as "#12".
+  if (row.reverses != null) return `<span class="muted">${esc(t('reverses #{id}', { id: Number(row.reverses) }))}</span>`;
+  if (row.reversed_by != null) return `<span class="muted">${esc(t('reversed by #{id}', { id: Number(row.reversed_by) }))}</span>`;
   return (
     `<button type="button" class="btn btn-secondary btn-sm" data-action="${action}" ` +
-    `data-id="${Number(row.id)}">Reverse…</button>`
+    `data-id="${Number(row.id)}">${esc(t('Reverse…'))}</button>`
   );
+}
+
+// A movement's reason as shown: the words the program itself stores (a
+// delivery, a count, an import, a reversal, an undo) in the interface's
+// language, with what follows them (an order number, a reference, the
+// reason reversed) kept; a reason the user typed as it was typed. The store
+// keeps, searches and compares the stored words.
+export function reasonText(reason) {
+  const text = String(reason ?? '');
+  let m = /^Reversal of #(\d+): ([\s\S]*)$/u.exec(text);
+  // TRANSLATORS: a movement that reverses movement #{id}, whose reason follows.
+  if (m) return t('Reversal of #{id}: {reason}', { id: m[1], reason: reasonText(m[2]) });
+  m = /^Undo: ([\s\S]*)$/u.exec(text);
+  // TRANSLATORS: a movement booked by Undo, followed by the reason of the movement undone.
+  if (m) return t('Undo: {reason}', { reason: reasonText(m[1]) });
+  const cut = text.indexOf(' \u00B7 ');
+  const head = cut < 0 ? text : text.slice(0, cut);
+  const rest = cut < 0 ? '' : text.slice(cut);
+  let word = null;
+  // TRANSLATORS: the reason of a movement booked by a delivery.
+  if (head === 'Received') word = tc('movement reason', 'Received');
+  else if (head === 'Stock count') word = tc('movement reason', 'Stock count');
+  else if (head === 'Import') word = tc('movement reason', 'Import');
+  return word === null ? text : word + rest;
 }
 
 // The question before a reversal: a delivery's names the unit cost that stays.
 export function reverseQuestion(row, moneyText) {
   const change = Number(row.change) || 0;
   const shown = (change > 0 ? '+' : '') + change;
-  let text = `Reverse movement #${row.id} (${shown} ${row.name}: ${row.reason})?`;
+  const values = { id: row.id, change: shown, name: row.name, reason: reasonText(row.reason) };
+  // The store's reason for a delivery starts with this word whatever the language.
   if (change > 0 && /^Received\b/.test(String(row.reason))) {
-    text += ` The unit cost stays ${moneyText(row.item_unit_cost)}.`;
+    values.cost = moneyText(row.item_unit_cost);
+    // TRANSLATORS: {change} is the movement's signed quantity, {reason} its reason as stored.
+    return t('Reverse movement #{id} ({change} {name}: {reason})? The unit cost stays {cost}.', values);
   }
-  return text;
+  return t('Reverse movement #{id} ({change} {name}: {reason})?', values);
 }

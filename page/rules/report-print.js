@@ -2,6 +2,7 @@
 // from summarize's figures. Pure, so node tests it.
 
 import { money, num } from './format.js';
+import { t } from './i18n.js';
 
 const right = (label, width = 1) => ({ label, right: true, width });
 const left = (label, width = 1) => ({ label, right: false, width });
@@ -29,32 +30,32 @@ export function reportForPaper(summary, code, date, language = 'en') {
   const n = (v) => num(v, language);
   const blocks = [
     {
-      heading: 'Summary',
-      columns: [left('Figure', 2), right('Value')],
+      heading: t('Summary'),
+      columns: [left(t('Figure'), 2), right(t('Value'))],
       rows: [
-        ['Stock value (cost)', m(summary.cost)],
-        ['Retail value', m(summary.retail)],
-        ['Potential profit', m(summary.profit)],
-        ['Products', String(summary.products)],
-        ['Units on hand', n(summary.units)],
-        ['Low stock', String(summary.low)],
-        ['Out of stock', String(summary.out)],
+        [t('Stock value (cost)'), m(summary.cost)],
+        [t('Retail value'), m(summary.retail)],
+        [t('Potential profit'), m(summary.profit)],
+        [t('Products'), String(summary.products)],
+        [t('Units on hand'), n(summary.units)],
+        [t('Low stock'), String(summary.low)],
+        [t('Out of stock'), String(summary.out)],
       ],
     },
     {
-      heading: 'Value by category',
-      columns: [left('Category', 3), right('Items'), right('Units'), right('Cost value', 1.5), right('Retail value', 1.5)],
+      heading: t('Value by category'),
+      columns: [left(t('Category'), 3), right(t('Items')), right(t('Units')), right(t('Cost value'), 1.5), right(t('Retail value'), 1.5)],
       rows: summary.categories.map((g) => [g.key, String(g.count), n(g.units), m(g.cost), m(g.retail)]),
     },
   ];
   const groups = reorderBySupplier(summary.reorder);
   if (!groups.length) {
-    blocks.push({ heading: 'Needs reordering', columns: [left('Everything is well stocked.')], rows: [] });
+    blocks.push({ heading: t('Needs reordering'), columns: [left(t('Everything is well stocked.'))], rows: [] });
   }
   for (const { supplier, items } of groups) {
     blocks.push({
-      heading: `Needs reordering · ${supplier || 'No supplier'}`,
-      columns: [left('Item', 3), left('SKU', 1.5), right('On hand'), right('Low-stock at'), right('Unit cost')],
+      heading: t('Needs reordering · {supplier}', { supplier: supplier || t('No supplier') }),
+      columns: [left(t('Item'), 3), left(t('SKU'), 1.5), right(t('On hand')), right(t('Low-stock at')), right(t('Unit cost'))],
       rows: items.map((it) => [
         String(it.name ?? ''),
         String(it.sku ?? ''),
@@ -64,5 +65,5 @@ export function reportForPaper(summary, code, date, language = 'en') {
       ]),
     });
   }
-  return { title: 'Inventory report', date, blocks };
+  return { title: t('Inventory report'), date, blocks };
 }

@@ -2,6 +2,7 @@
 // totals, value by category and the reorder list. Pure, so node tests it.
 
 import { status } from './format.js';
+import { t } from './i18n.js';
 
 // Category keys that are canonical whole numbers come first, in numeric
 // order; compared as digit strings so that no key is too long to order.
@@ -22,9 +23,10 @@ function categoryOrder(groups) {
   return whole.concat(others).sort((a, b) => b.cost - a.cost);
 }
 
-// An item's category as the report groups it: trimmed, or "Uncategorized".
+// An item's category as the report groups it: trimmed, or "Uncategorized"
+// in the interface's language.
 export function categoryKey(it) {
-  return (it.category ?? '').toString().trim() || 'Uncategorized';
+  return (it.category ?? '').toString().trim() || t('Uncategorized');
 }
 
 // items in list order -> { cost, retail, profit, units, products, low, out,

@@ -4,14 +4,15 @@
 
 import { state } from '../state.js';
 import { esc, plain } from '../rules/format.js';
-import { localDay } from '../rules/journal-period.js';
+import { regionDay } from '../rules/journal-period.js';
+import { t } from '../rules/i18n.js';
 import { stepAt, stepGeometry, stockSteps } from '../rules/stock-chart.js';
 
 const W = 320;
 const H = 90;
 
-// The local day of a moment, as the person reads dates.
-const dateText = (t) => localDay(new Date(t));
+// The local day of a moment, as the person reads dates in the region.
+const dateText = (at) => regionDay(new Date(at), state.language);
 
 // Draws into box the chart of quantity (today) and movements [{change, created_at}].
 export function drawStockChart(box, quantity, lowStock, movements, now = Date.now()) {
@@ -21,7 +22,7 @@ export function drawStockChart(box, quantity, lowStock, movements, now = Date.no
     `<svg class="stock-chart__svg" viewBox="-2 -4 ${W + 4} ${H + 8}" width="${W}" height="${H + 8}" ` +
     // Out of the Tab order, so Tab from the adjustment's reason still lands
     // on Save; a click puts the focus here for the arrow keys.
-    'tabindex="-1" role="img" aria-label="Quantity over the last 90 days">' +
+    `tabindex="-1" role="img" aria-label="${esc(t('Quantity over the last 90 days'))}">` +
     `<line class="stock-chart__low" x1="0" x2="${W}" y1="${g.lowY.toFixed(1)}" y2="${g.lowY.toFixed(1)}"></line>` +
     `<path class="stock-chart__line" d="${g.path}"></path>` +
     '<circle class="stock-chart__dot" r="3" cx="-10" cy="-10"></circle></svg>' +
@@ -35,7 +36,9 @@ export function drawStockChart(box, quantity, lowStock, movements, now = Date.no
     const p = g.points[index];
     dot.setAttribute('cx', p.x.toFixed(1));
     dot.setAttribute('cy', p.y.toFixed(1));
-    label.innerHTML = `${esc(dateText(p.t))}: <strong>${esc(plain(p.quantity, state.language))}</strong>`;
+    const quantity = `<strong>${esc(plain(p.quantity, state.language))}</strong>`;
+    // TRANSLATORS: a day of the stock chart and the quantity on hand that day.
+    label.innerHTML = t('{date}: {quantity}', { date: esc(dateText(p.t)), quantity });
   };
   show(index);
   svg.addEventListener('mousemove', (event) => {

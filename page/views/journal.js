@@ -4,7 +4,8 @@
 
 import { cur, state } from '../state.js';
 import { esc, money, num, plain } from '../rules/format.js';
-import { PERIODS, dayRange, localTime, periodRange, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { dayRange, localTime, periodRange, periods, reasonText, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { t, tc, tn } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { filtered, renderList } from './item-list.js';
@@ -39,7 +40,7 @@ function rowMarkup(row) {
     `<span>${esc(localTime(row.created_at, state.language))}</span><span class="journal-row__item">${esc(row.name)} ` +
     `<span class="muted">${esc(row.sku)}</span></span>` +
     `<span class="${change >= 0 ? 'pos' : 'neg'}">${shown}</span>` +
-    `<span class="journal-row__reason">${esc(row.reason)}</span>${link}</div>`
+    `<span class="journal-row__reason">${esc(reasonText(row.reason))}</span>${link}</div>`
   );
 }
 
@@ -58,7 +59,7 @@ async function fetchPage(page) {
   try {
     got = await DB.listMovements({ ...mine.filter, offset: page * PAGE, limit: PAGE });
   } catch (e) {
-    showToast('Could not read the movements');
+    showToast(t('Could not read the movements'));
     return;
   }
   if (view !== mine) return;
@@ -70,7 +71,7 @@ function drawList() {
   const host = $('journalList');
   if (!host) return;
   if (!view.count) {
-    host.innerHTML = '<div class="report-empty">No movements.</div>';
+    host.innerHTML = `<div class="report-empty">${esc(t('No movements.'))}</div>`;
     return;
   }
   mountVirtualList($('journalScroll'), host, view.count, (i) => rowMarkup(rowAt(i)));
@@ -79,11 +80,11 @@ function drawList() {
 function drawTotals(got) {
   const m = (v) => money(v, cur(), state.language);
   $('journalTotals').innerHTML =
-    statCard(num(got.units_in, state.language), 'Units in') +
-    statCard(num(got.units_out, state.language), 'Units out') +
-    statCard(m(got.value_in), 'Value in') +
-    statCard(m(got.value_out), 'Value out');
-  $('journalCount').textContent = `${got.count} movement${got.count === 1 ? '' : 's'}`;
+    statCard(num(got.units_in, state.language), t('Units in')) +
+    statCard(num(got.units_out, state.language), t('Units out')) +
+    statCard(m(got.value_in), t('Value in')) +
+    statCard(m(got.value_out), t('Value out'));
+  $('journalCount').textContent = tn('{n} movement', '{n} movements', got.count, { n: num(got.count, state.language) });
 }
 
 export async function refreshJournal() {
@@ -91,7 +92,7 @@ export async function refreshJournal() {
   const filter = readFilter();
   const mine = { filter, count: 0, pages: new Map(), asked: new Set([0]) };
   view = mine;
-  const got = await attempt(() => DB.listMovements({ ...filter, offset: 0, limit: PAGE }), (t) => t || 'Could not read the movements');
+  const got = await attempt(() => DB.listMovements({ ...filter, offset: 0, limit: PAGE }), (text) => text || t('Could not read the movements'));
   if (!got || view !== mine) return;
   mine.count = got.value.count;
   mine.pages.set(0, got.value.rows);
@@ -105,21 +106,24 @@ export function showJournal() {
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
-  const periods = PERIODS.map(([key, label]) => `<option value="${key}">${esc(label)}</option>`).join('');
+  const options = periods().map(([key, label]) => `<option value="${key}">${esc(label)}</option>`).join('');
+  const movements = esc(t('Movements'));
   $('mainArea').innerHTML =
-    '<div class="report-head"><div class="report-title">Movements</div>' +
+    `<div class="report-head"><div class="report-title">${movements}</div>` +
     '<div class="report-actions"><span id="journalCount" class="muted"></span>' +
-    '<button class="btn btn-secondary btn-sm" data-action="exportMovements">Export</button></div></div>' +
+    `<button class="btn btn-secondary btn-sm" data-action="exportMovements">${esc(t('Export'))}</button></div></div>` +
     '<div class="journal-filters">' +
-    `<select id="jPeriod" data-change="filterJournal" aria-label="Period">${periods}</select>` +
-    '<input id="jFrom" type="date" data-change="filterJournal" aria-label="From" hidden>' +
-    '<input id="jTo" type="date" data-change="filterJournal" aria-label="To" hidden>' +
-    '<input id="jText" type="search" data-input="filterJournal" placeholder="Item, SKU or reason" aria-label="Search movements">' +
-    '<select id="jDirection" data-change="filterJournal" aria-label="Direction">' +
-    '<option value="all">In and out</option><option value="in">In</option><option value="out">Out</option></select>' +
+    `<select id="jPeriod" data-change="filterJournal" aria-label="${esc(t('Period'))}">${options}</select>` +
+    // TRANSLATORS: the first and the last day of a period.
+    `<input id="jFrom" type="date" data-change="filterJournal" aria-label="${esc(tc('first day', 'From'))}" hidden>` +
+    `<input id="jTo" type="date" data-change="filterJournal" aria-label="${esc(tc('last day', 'To'))}" hidden>` +
+    `<input id="jText" type="search" data-input="filterJournal" placeholder="${esc(t('Item, SKU or reason'))}" aria-label="${esc(t('Search movements'))}">` +
+    `<select id="jDirection" data-change="filterJournal" aria-label="${esc(t('Direction'))}">` +
+    `<option value="all">${esc(t('In and out'))}</option><option value="in">${esc(tc('direction', 'In'))}</option>` +
+    `<option value="out">${esc(tc('direction', 'Out'))}</option></select>` +
     '</div>' +
     '<div id="journalTotals" class="stat-row"></div>' +
-    '<div id="journalScroll" class="journal-scroll"><div id="journalList" class="journal-list" role="list" aria-label="Movements"></div></div>';
+    `<div id="journalScroll" class="journal-scroll"><div id="journalList" class="journal-list" role="list" aria-label="${movements}"></div></div>`;
   refreshJournal();
 }
 
@@ -136,15 +140,15 @@ async function reverseMovement(el) {
   if (!confirm(reverseQuestion(row, (v) => money(v, cur(), state.language)))) return;
   await commit(() => DB.reverseMovement(id), {
     reload: true,
-    failed: (t) => t || 'Reverse failed',
-    toast: `Reversed #${id}`,
+    failed: (text) => text || t('Reverse failed'),
+    toast: t('Reversed #{id}', { id }),
   });
 }
 
 async function exportMovements() {
   if (!view) return;
-  const got = await attempt(() => DB.exportMovementsCsv(view.filter), (t) => t || 'Export failed');
-  if (got && got.value) showToast('Exported to ' + got.value);
+  const got = await attempt(() => DB.exportMovementsCsv(view.filter), (text) => text || t('Export failed'));
+  if (got && got.value) showToast(t('Exported to {path}', { path: got.value }));
 }
 
 export const actions = {

@@ -20,7 +20,7 @@ import {
   supplierLabel,
 } from '../rules/orders.js';
 import { t, tn } from '../rules/i18n.js';
-import { localTime } from '../rules/journal-period.js';
+import { localDate, localTime } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { ask, mayLeaveView, showView } from '../ui/current-view.js';
@@ -87,7 +87,7 @@ async function drawOrders() {
       html +=
         `<tr><td><button type="button" class="link-button" data-action="openOrder" data-id="${o.id}">${esc(o.number)}</button></td>` +
         `<td>${esc(supplierLabel(o.supplier))}</td><td>${statusBadge(o.status)}</td>` +
-        `<td class="muted nowrap">${esc(localTime(o.created_at, state.language).slice(0, 10))}</td><td class="r">${o.lines}</td>` +
+        `<td class="muted nowrap">${esc(localDate(o.created_at, state.language))}</td><td class="r">${o.lines}</td>` +
         `<td class="r nowrap">${m(o.total)}</td></tr>`;
     }
     html += '</tbody></table>';

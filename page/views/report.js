@@ -3,7 +3,8 @@
 
 import { cur, state } from '../state.js';
 import { dateLocale } from '../rules/region.js';
-import { STATUS_WORD, esc, money, num, status } from '../rules/format.js';
+import { esc, money, num, status } from '../rules/format.js';
+import { t, tc } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
@@ -19,32 +20,33 @@ export function showReport() {
 
   const s = summarize(state.items);
   const m = (v) => money(v, cur(), state.language);
+  const button = (action, text) => `<button class="btn btn-secondary btn-sm" data-action="${action}">${esc(text)}</button>`;
   let html =
-    '<div class="report-head"><div class="report-title">Inventory report</div>' +
+    `<div class="report-head"><div class="report-title">${esc(t('Inventory report'))}</div>` +
     '<div class="report-actions">' +
-    '<button class="btn btn-secondary btn-sm" data-action="showInsights">Insights</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="openReceiveModal">Receive stock</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="exportCSV">Export CSV</button>' +
-    '<button class="btn btn-secondary btn-sm" data-action="printReport">Print…</button>' +
+    button('showInsights', t('Insights')) +
+    button('openReceiveModal', t('Receive stock')) +
+    button('exportCSV', t('Export CSV')) +
+    button('printReport', t('Print…')) +
     '</div></div>' +
     '<div class="stat-row">' +
-    statCard(m(s.cost), 'Stock value (cost)') +
-    statCard(m(s.retail), 'Retail value') +
-    statCard(m(s.profit), 'Potential profit') +
-    statCard(String(s.products), 'Products') +
+    statCard(m(s.cost), t('Stock value (cost)')) +
+    statCard(m(s.retail), t('Retail value')) +
+    statCard(m(s.profit), t('Potential profit')) +
+    statCard(String(s.products), t('Products')) +
     '</div>' +
     '<div class="stat-row stat-row--three">' +
-    statCard(num(s.units, state.language), 'Units on hand') +
-    statCard(String(s.low), 'Low stock') +
-    statCard(String(s.out), 'Out of stock', s.out > 0 ? 'alert' : '') +
+    statCard(num(s.units, state.language), t('Units on hand')) +
+    statCard(String(s.low), t('Low stock')) +
+    statCard(String(s.out), t('Out of stock'), s.out > 0 ? 'alert' : '') +
     '</div>';
 
-  html += '<div class="form-card"><h2>Value by category</h2>';
+  html += `<div class="form-card"><h2>${esc(t('Value by category'))}</h2>`;
   if (s.products) {
     html +=
       '<table class="cat-table"><thead><tr>' +
-      '<th>Category</th><th class="c">Items</th><th class="c">Units</th>' +
-      '<th class="r">Cost value</th><th class="r">Retail value</th></tr></thead><tbody>';
+      `<th>${esc(t('Category'))}</th><th class="c">${esc(t('Items'))}</th><th class="c">${esc(t('Units'))}</th>` +
+      `<th class="r">${esc(t('Cost value'))}</th><th class="r">${esc(t('Retail value'))}</th></tr></thead><tbody>`;
     for (const g of s.categories) {
       html +=
         `<tr><td class="cat-table__key">${esc(g.key)}</td><td class="c muted">${g.count}</td>` +
@@ -53,15 +55,15 @@ export function showReport() {
     }
     html += '</tbody></table>';
   } else {
-    html += '<div class="report-empty">No items yet.</div>';
+    html += `<div class="report-empty">${esc(t('No items yet.'))}</div>`;
   }
   html += '</div>';
 
   const reorder = s.reorder;
-  html += `<div class="form-card"><h2>Needs reordering (${reorder.length})</h2>`;
+  html += `<div class="form-card"><h2>${esc(t('Needs reordering ({n})', { n: reorder.length }))}</h2>`;
   html += reorder.length
-    ? '<div id="reorderList" class="reorder-list" tabindex="0" role="listbox" aria-label="Needs reordering"></div>'
-    : '<div class="well-stocked">✓ Everything is well stocked.</div>';
+    ? `<div id="reorderList" class="reorder-list" tabindex="0" role="listbox" aria-label="${esc(t('Needs reordering'))}"></div>`
+    : `<div class="well-stocked">✓ ${esc(t('Everything is well stocked.'))}</div>`;
   html += '</div>';
 
   const main = $('mainArea');
@@ -71,13 +73,21 @@ export function showReport() {
   }
 }
 
+// An item's stock status in a word.
+function statusWord(st) {
+  if (st === 'out') return tc('stock status', 'Out');
+  if (st === 'low') return tc('stock status', 'Low');
+  return tc('stock status', 'OK');
+}
+
 function reorderRowMarkup(it) {
   const st = status(it);
   const supplier = it.supplier ? ` <span class="reorder-supplier">· ${esc(it.supplier)}</span>` : '';
   return (
     `<div class="log-row reorder-row" role="option" data-action="loadItem" data-id="${Number(it.id)}">` +
     `<span class="reorder-name">${esc(it.name)}${supplier}</span>` +
-    `<span class="reorder-state ${st}">${STATUS_WORD[st]} · ${num(it.quantity, state.language)} on hand</span>` +
+    // TRANSLATORS: a reorder line's state: "Low · 3 on hand".
+    `<span class="reorder-state ${st}">${esc(t('{status} · {n} on hand', { status: statusWord(st), n: num(it.quantity, state.language) }))}</span>` +
     '</div>'
   );
 }
@@ -87,8 +97,8 @@ function reorderRowMarkup(it) {
 async function printReport() {
   const date = new Date().toLocaleDateString(dateLocale(state.language), { dateStyle: 'long' });
   const report = reportForPaper(summarize(state.items), cur(), date, state.language);
-  const got = await attempt(() => DB.printReport(report), (text) => text || 'Could not print the report');
-  if (got && got.value === 'printed') showToast('Report sent to the printer');
+  const got = await attempt(() => DB.printReport(report), (text) => text || t('Could not print the report'));
+  if (got && got.value === 'printed') showToast(t('Report sent to the printer'));
 }
 
 export const actions = { showReport: () => mayLeaveView() && showReport(), printReport };

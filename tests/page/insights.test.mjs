@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { barChartSvg, bucketLabel, insightsForPaper, lastMonths, salesByCategory } from '../../page/rules/insights.js';
+import { axisLabel, barChartSvg, bucketLabel, insightsForPaper, lastMonths, salesByCategory } from '../../page/rules/insights.js';
 
 test('the last twelve months end on their last day, this one today', () => {
   const months = lastMonths(new Date(2026, 1, 14, 10, 0, 0));
@@ -11,6 +11,26 @@ test('the last twelve months end on their last day, this one today', () => {
   assert.deepEqual(months[11], { label: 'Feb 2026', from: '2026-02-01', to: '2026-02-14' });
   // A leap February ends on the 29th.
   assert.equal(lastMonths(new Date(2028, 2, 1))[10].to, '2028-02-29');
+});
+
+test("the months are named in the language's words, each distinct on the chart's axis", () => {
+  // language, June to September 2026 as labelled, then on the axis
+  const cases = [
+    ['en', ['Jun 2026', 'Jul 2026', 'Aug 2026', 'Sep 2026'], ['Jun', 'Jul', 'Aug', 'Sep']],
+    ['de', ['Juni 2026', 'Juli 2026', 'Aug. 2026', 'Sept. 2026'], ['Juni', 'Juli', 'Aug', 'Sept']],
+    ['fr', ['juin 2026', 'juil. 2026', 'août 2026', 'sept. 2026'], ['juin', 'juil', 'août', 'sept']],
+    ['it', ['giu 2026', 'lug 2026', 'ago 2026', 'set 2026'], ['giu', 'lug', 'ago', 'set']],
+    ['pt-BR', ['jun. de 2026', 'jul. de 2026', 'ago. de 2026', 'set. de 2026'], ['jun', 'jul', 'ago', 'set']],
+  ];
+  for (const [language, labels, axis] of cases) {
+    const months = lastMonths(new Date(2026, 8, 14), 4, language);
+    assert.deepEqual(months.map((m) => m.label), labels, language);
+    assert.deepEqual(months.map((m) => axisLabel(m.label)), axis, language);
+    assert.deepEqual(months.map((m) => m.from), ['2026-06-01', '2026-07-01', '2026-08-01', '2026-09-01'], language);
+  }
+  // The axis draws the abbreviations, so that French June and July differ.
+  const svg = barChartSvg(['juin 2026', 'juil. 2026'], [{ name: 'Ventes', cls: 's', values: [1, 2] }], String);
+  assert.deepEqual([...svg.matchAll(/<text [^>]*>([^<]*)<\/text>/g)].map((m) => m[1]), ['juin', 'juil']);
 });
 
 test('sales by category add up, the largest revenue first', () => {

@@ -4,7 +4,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 process.env.TZ = 'Europe/Berlin';
-const { dayRange, localTime, periodDays, periodRange, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { dayRange, localDate, localTime, periodDays, periodRange, reasonText, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { setCatalog } = await import('../../page/rules/i18n.js');
 
 test('periods: whole local days, weeks from Monday, across a year end', () => {
   const cases = [
@@ -59,4 +60,61 @@ test('reversal question: a delivery names the unit cost that stays', () => {
     reverseQuestion({ id: 8, change: -2, name: 'Bolt', reason: 'Sale', item_unit_cost: 4 }, m),
     'Reverse movement #8 (-2 Bolt: Sale)?',
   );
+});
+
+test("a day reads in the region's date form, on the local clock", () => {
+  // language, stored UTC time, the local day as shown
+  const cases = [
+    ['en', '2026-12-16 23:30:00', '2026-12-17'],
+    ['de', '2026-12-16 23:30:00', '17.12.2026'],
+    ['de', '2026-03-05 10:00:00', '05.03.2026'],
+    ['fr', '2026-03-05 10:00:00', '05/03/2026'],
+    ['es', '2026-03-05 10:00:00', '05/03/2026'],
+    ['it', '2026-03-05 10:00:00', '05/03/2026'],
+    ['nl', '2026-03-05 10:00:00', '05-03-2026'],
+    ['pt-BR', '2026-03-05 10:00:00', '05/03/2026'],
+    ['xx', '2026-03-05 10:00:00', '2026-03-05'],
+    ['de', 'not a time', 'not a time'],
+  ];
+  for (const [language, stored, shown] of cases) {
+    assert.equal(localDate(stored, language), shown, `${language} ${stored}`);
+  }
+  // The stock chart's points are moments: the same day forms.
+  const point = new Date('2026-07-01T22:30:00Z').getTime();
+  assert.deepEqual(
+    ['en', 'de', 'nl'].map((language) => regionDay(new Date(point), language)),
+    ['2026-07-02', '02.07.2026', '02-07-2026'],
+  );
+});
+
+test("a movement's reason shows the program's own words in the language, the user's as typed", () => {
+  const M = 'movement reason\u0004';
+  setCatalog('de', {
+    [M + 'Received']: 'Wareneingang',
+    [M + 'Stock count']: 'Inventur',
+    [M + 'Import']: 'Import',
+    'Reversal of #{id}: {reason}': 'Storno von #{id}: {reason}',
+    'Undo: {reason}': 'Rückgängig: {reason}',
+  });
+  // stored, shown
+  const cases = [
+    ['Received', 'Wareneingang'],
+    ['Received · PO-0007 · box 4', 'Wareneingang · PO-0007 · box 4'],
+    ['Stock count · shelf A', 'Inventur · shelf A'],
+    ['Reversal of #12: Received · PO-0007', 'Storno von #12: Wareneingang · PO-0007'],
+    ['Undo: Reversal of #3: Stock count', 'Rückgängig: Storno von #3: Inventur'],
+    ['Received shipment', 'Received shipment'],
+    ['Receivedx · 1', 'Receivedx · 1'],
+    ['Sale', 'Sale'],
+    ['', ''],
+  ];
+  try {
+    for (const [stored, shown] of cases) assert.equal(reasonText(stored), shown, stored);
+    // The question names the reason shown; a delivery is still told by its stored word.
+    const q = reverseQuestion({ id: 7, change: 10, name: 'Bolt', reason: 'Received · PO-0001', item_unit_cost: 4 }, (v) => `${v} €`);
+    assert.match(q, /Wareneingang · PO-0001\)\? The unit cost stays 4 €\./u);
+  } finally {
+    setCatalog('en', {});
+  }
+  assert.equal(reasonText('Reversal of #12: Received · PO-0007'), 'Reversal of #12: Received · PO-0007');
 });
