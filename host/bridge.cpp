@@ -7,6 +7,7 @@
 
 #include "assets.hpp"
 #include "base/json_writer.hpp"
+#include "commands/command_table.hpp"
 #include "commands/invoke.hpp"
 #include "glib_handles.hpp"
 #include "host_scripts.hpp"
@@ -116,8 +117,9 @@ std::string bridge_script(const std::string& key) {
   const PackedFile* file = find_packed(host_scripts, "/bridge.js");
   auto text = file ? unpack(*file) : std::nullopt;
   if (!text) return {};
-  return replace_all(replace_all(std::move(*text), "@BRIDGE_KEY@", key), "@HANDLER_NAME@",
-                     kHandlerName);
+  return replace_all(replace_all(replace_all(std::move(*text), "@BRIDGE_KEY@", key),
+                                 "@HANDLER_NAME@", kHandlerName),
+                     "@READING_COMMANDS@", reading_commands_json());
 }
 
 Bridge::Bridge(Desktop& desktop) : m_desktop(desktop), m_key(new_bridge_key()) {

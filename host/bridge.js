@@ -5,6 +5,8 @@
 (() => {
   'use strict';
   const key = '@BRIDGE_KEY@';
+  // The commands that only read, from the program's command table.
+  const reads = Object.freeze(@READING_COMMANDS@);
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.@HANDLER_NAME@;
   if (!channel) return;
@@ -38,7 +40,7 @@
   };
 
   Object.defineProperty(window, 'corvantisBridge', {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, reads }),
     enumerable: true,
     writable: false,
     configurable: false,

@@ -39,13 +39,10 @@
   //
   // Each early answer goes to the first call of its command, and only while
   // nothing sent since could have changed the store: a call that may write
-  // gives them all up. The whole list taken, its first rows are no use.
-  const readOnly = new Set([
-    'list_items', 'list_first_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
-    'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
-    'suggest_orders', 'list_orders', 'get_order', 'print_order',
-    'stock_at', 'sales_report', 'slow_movers', 'stock_ageing',
-  ]);
+  // gives them all up (the bridge names the commands that only read, from
+  // the program's command table). The whole list taken, its first rows are
+  // no use.
+  const readOnly = new Set(bridge.reads || []);
   const early = new Map();
   for (const command of ['list_first_items', 'get_business', 'get_language', 'store_version', 'list_items']) {
     const answer = send(command);

@@ -435,6 +435,19 @@ std::span<const Command> command_table() {
   return kCommands;
 }
 
+std::string reading_commands_json() {
+  std::string json = "[";
+  for (const Command& command : command_table()) {
+    if (command.access != Access::reads) continue;
+    if (json.size() > 1) json += ',';
+    // Command names are lower-case letters and underscores only.
+    json += '"';
+    json += command.name;
+    json += '"';
+  }
+  return json + "]";
+}
+
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands) {
     if (command.name == name) return &command;

@@ -22,8 +22,8 @@ struct Call {
 // runs the handler.
 using Handler = Result<std::string> (*)(const Call&);
 
-// Whether a command may change the store. The page's command client keeps
-// its own list of the reading ones; a test holds the two together.
+// Whether a command may change the store. The page's command client is
+// handed the names of the reading ones (reading_commands_json).
 enum class Access { reads, writes };
 
 // Whether a command shows a dialog and waits for the user before it answers,
@@ -43,5 +43,10 @@ std::span<const Command> command_table();
 
 // The command of that name, or null.
 const Command* find_command(std::string_view name);
+
+// The names of the commands that only read, as a JSON array: handed to the
+// page's command client with its bridge, so that it knows which calls leave
+// the answers it asked for early still current.
+std::string reading_commands_json();
 
 }  // namespace corvantis

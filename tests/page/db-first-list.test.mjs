@@ -13,6 +13,8 @@ const source = fs.readFileSync(new URL('../../page/db.js', import.meta.url), 'ut
 function loadDb() {
   const sent = [];
   const bridge = {
+    // As the program hands them: the reading commands of its table.
+    reads: ['list_items', 'list_first_items', 'get_business', 'get_language', 'store_version', 'get_item', 'get_items', 'get_log', 'get_count', 'list_backups'],
     invoke(command, args) {
       sent.push(args === undefined ? [command] : [command, args]);
       if (command === 'list_items') return Promise.resolve(`list #${sent.length}`);
@@ -50,6 +52,8 @@ test('a call that may write gives every early answer up', async () => {
     (DB) => DB.restoreBackup('x.db'),
     (DB) => DB.importCsv('name\nBolt\n', 'a.csv'),
     (DB) => DB.saveLanguage('de'),
+    // A command the bridge does not name as reading may write.
+    (DB) => DB.listOrders(),
   ]) {
     const { DB, sent } = loadDb();
     await write(DB);

@@ -24,6 +24,7 @@ test('the page-side bridge', async (t) => {
         same: window.corvantisBridge === bridge,
         keys: Object.keys(bridge),
         invoke: typeof bridge.invoke,
+        reads: Object.isFrozen(bridge.reads) && bridge.reads.includes('list_items') && !bridge.reads.includes('save_item'),
       };
     });
     assert.deepEqual(state, {
@@ -31,8 +32,10 @@ test('the page-side bridge', async (t) => {
       writable: false,
       configurable: false,
       same: true,
-      keys: ['invoke'],
+      keys: ['invoke', 'reads'],
       invoke: 'function',
+      // The reading commands' names, frozen, from the program's table.
+      reads: true,
     });
   });
 

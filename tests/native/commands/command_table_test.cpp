@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
+#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "commands/command_table.hpp"
@@ -12,35 +10,19 @@
 namespace corvantis::testing {
 namespace {
 
-// The page's command client keeps a list of the commands that only read, so
-// that the list it asked for at start is still current after them. That list
-// must be the table's: a writing command missing from the table's writes
-// would let the page show a list older than the store.
-std::set<std::string> page_reading_commands() {
-  std::ifstream file(CORVANTIS_PAGE_DIR "/db.js");
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string source = text.str();
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(source, found, std::regex(R"(readOnly = new Set\(\[([^\]]*)\]\))")))
-      << "db.js has no readOnly list";
-  std::set<std::string> names;
-  const std::string list = found[1].str();
-  const std::regex quoted("'([a-z_]+)'");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1].str());
-  }
-  return names;
-}
-
+// The page's command client is handed the reading commands' names with its
+// bridge, so that the list it asked for at start is still current after
+// them: exactly the table's reading commands, as a JSON array.
 TEST(CommandTableTest, ThePagesReadingCommandsAreTheTables) {
   std::set<std::string> table_reads;
   for (const Command& command : command_table()) {
     if (command.access == Access::reads) table_reads.insert(std::string(command.name));
   }
-  EXPECT_FALSE(table_reads.empty());
-  EXPECT_EQ(page_reading_commands(), table_reads);
+  EXPECT_TRUE(table_reads.contains("list_items"));
+  EXPECT_FALSE(table_reads.contains("save_item"));
+  const auto handed = nlohmann::json::parse(reading_commands_json());
+  EXPECT_EQ(handed.get<std::set<std::string>>(), table_reads);
+  EXPECT_EQ(handed.size(), table_reads.size());
 }
 
 TEST(CommandTableTest, NamesAreUniqueAndFlagsAnswerByName) {
