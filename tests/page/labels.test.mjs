@@ -132,3 +132,24 @@ test("the program's own sheets are named in the interface's language, a user's s
     setCatalog('en', {});
   }
 });
+
+test('the note on items without a SKU counts the named ones, or the ones past the first five, in the plural of the language', () => {
+  setCatalog('fr', {
+    'No label for {names}: it has no SKU.': ['one or none: {names}', 'several: {names}'],
+    'No label for {names} and {n} more: they have no SKU.': ['{names} + one more', '{names} + {n} more'],
+  });
+  try {
+    // [names, note]
+    for (const [names, note] of [
+      [['a'], 'one or none: a'],
+      [['a', 'b'], 'several: a, b'],
+      [['a', 'b', 'c', 'd', 'e'], 'several: a, b, c, d, e'],
+      [['a', 'b', 'c', 'd', 'e', 'f'], 'a, b, c, d, e + one more'],
+      [['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'], 'a, b, c, d, e + 3 more'],
+    ]) {
+      assert.equal(noSkuNote(names), note, names.join(''));
+    }
+  } finally {
+    setCatalog('en', {});
+  }
+});

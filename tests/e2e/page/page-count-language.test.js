@@ -1,0 +1,73 @@
+'use strict';
+// The open count follows a change of language made in the business dialog:
+// its frame is drawn again in the new language at once, keeping the lines
+// counted, the reference typed and the unknown codes still offered.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Key } = require('selenium-webdriver');
+const { launch, waitFor } = require('../lib/app');
+const { Page } = require('../lib/page');
+
+// A few of the count's words in German, as the catalog gives them.
+const GERMAN = {
+  'Stock count': 'Inventur',
+  Scan: 'Scannen',
+  'Lines counted': 'Gezählte Positionen',
+  'Scan a barcode or type a SKU, then Enter': 'Barcode scannen oder Artikelnummer eingeben, dann Enter',
+  'No item with code {code}': 'Kein Artikel mit dem Code {code}',
+  'Counted ({n})': 'Gezählt ({n})',
+};
+
+test('the count is drawn in the language chosen while it is open', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  await page.seed([
+    { name: 'Apple', sku: 'AP-1', quantity: 4 },
+    { name: 'Bolt', sku: 'BO-6', quantity: 20 },
+  ]);
+  await page.press('Count');
+  await waitFor(() => page.exists('#countLines .count-empty'), { what: 'the count view' });
+  const scanField = () => page.find('#countScan');
+  await (await scanField()).sendKeys('AP-1', Key.ENTER);
+  await (await scanField()).sendKeys('NOPE-9', Key.ENTER);
+  await waitFor(() => page.exists('#countUnknown .count-unknown__row'), { what: 'the unknown code offered' });
+  await page.typeByHand('countRef', 'Shelf A');
+  assert.equal(await page.text('#countView .report-title'), 'Stock count');
+
+  // The catalog is in before the language is chosen, as the page loads it.
+  await app.inPage('rules/i18n.js', (m, texts) => m.setCatalog('de', texts), GERMAN);
+  await page.press('Business');
+  await app.script(() => {
+    const select = document.getElementById('bizLanguage');
+    select.value = 'de';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  await page.press('Save', 'bizModal');
+  await page.toast('Saved');
+
+  await waitFor(async () => (await page.text('#countView .report-title')) === 'Inventur', { what: 'the frame in German' });
+  const drawn = await app.script(() => ({
+    heading: document.querySelector('#countView .form-card h2').textContent,
+    placeholder: document.getElementById('countScan').placeholder,
+    reference: document.getElementById('countRef').value,
+    unknown: [...document.querySelectorAll('#countUnknown .count-unknown__row')].map((row) => [
+      row.dataset.code,
+      row.querySelector('.count-unknown__code').textContent,
+    ]),
+    lines: document.getElementById('countLinesTitle').textContent,
+    card: document.querySelector('#countTotals .stat__l').textContent,
+  }));
+  assert.deepEqual(
+    drawn,
+    {
+      heading: 'Scannen',
+      placeholder: 'Barcode scannen oder Artikelnummer eingeben, dann Enter',
+      reference: 'Shelf A',
+      unknown: [['NOPE-9', 'Kein Artikel mit dem Code NOPE-9']],
+      lines: 'Gezählt (1)',
+      card: 'Gezählte Positionen',
+    },
+  );
+  assert.equal((await app.ok('get_count')).lines.length, 1, 'the line counted is kept');
+});
