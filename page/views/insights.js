@@ -6,7 +6,7 @@
 // rules/insights.js.
 
 import { cur, state } from '../state.js';
-import { esc, money, num } from '../rules/format.js';
+import { errorText, esc, money, num } from '../rules/format.js';
 import { t, tc } from '../rules/i18n.js';
 import { dateLocale } from '../rules/region.js';
 import { localDay, localTime } from '../rules/journal-period.js';
@@ -24,7 +24,7 @@ const monthStart = (now) => localDay(new Date(now.getFullYear(), now.getMonth(),
 
 async function readAll(now) {
   const months = lastMonths(now, 12, state.language);
-  const ask = (command) => command().then((value) => ({ value }), (error) => ({ error: String(error) }));
+  const ask = (command) => command().then((value) => ({ value }), (error) => ({ error: errorText(error) || String(error) }));
   const reads = [
     ask(() => DB.stockAt(chosen.stockDate)),
     ask(() => DB.salesReport(chosen.from, chosen.to)),
