@@ -2,7 +2,7 @@
 // search matching and reading typed numbers. Pure functions with no DOM and
 // no page state, so node runs them as they are (tests/page).
 
-import { t } from './i18n.js';
+import { t, tc } from './i18n.js';
 import { fieldText, figureIn, moneyIn } from './region.js';
 
 export const SYM = Object.freeze({
@@ -35,6 +35,26 @@ export const STATUS_WORD = Object.freeze({
     return t('OK');
   },
 });
+
+// A reason the program itself writes into a movement ("Stock count ·
+// March", "Received · PO-0012", "Reversal of #41: Sale", "Undo: Import"),
+// shown in the interface's language; a reason the user typed shows as
+// typed, and the stored text never changes.
+const OWN_REASONS = {
+  'Stock count': () => tc('movement reason', 'Stock count'),
+  Received: () => tc('movement reason', 'Received'),
+  Import: () => tc('movement reason', 'Import'),
+};
+
+export function reasonText(reason) {
+  const text = String(reason ?? '');
+  const reversal = /^Reversal of #(\d+): ([\s\S]*)$/u.exec(text);
+  if (reversal) return t('Reversal of #{id}: {reason}', { id: reversal[1], reason: reasonText(reversal[2]) });
+  const undo = /^Undo: ([\s\S]*)$/u.exec(text);
+  if (undo) return t('Undo: {reason}', { reason: reasonText(undo[1]) });
+  const [base, ...rest] = text.split(' \u00B7 ');
+  return Object.hasOwn(OWN_REASONS, base) ? [OWN_REASONS[base](), ...rest].join(' \u00B7 ') : text;
+}
 
 export function status(it) {
   const q = Number(it.quantity) || 0;

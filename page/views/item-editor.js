@@ -3,7 +3,7 @@
 // each. The form itself is item-form.js.
 
 import { cur, state } from '../state.js';
-import { esc, money, plain } from '../rules/format.js';
+import { esc, money, plain, reasonText } from '../rules/format.js';
 import { localTime, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { skuKey } from '../rules/item-fields.js';
 import { adjustPrice } from '../rules/adjust-reasons.js';
@@ -230,7 +230,7 @@ export async function loadLog(id, reads = editorReads(id)) {
       const cls = change >= 0 ? 'pos' : 'neg';
       const shown = (change >= 0 ? '+' : '') + plain(change, state.language);
       return (
-        `<div class="log-row log-row--movement"><span>${esc(entry.reason)}</span>` +
+        `<div class="log-row log-row--movement"><span>${esc(reasonText(entry.reason))}</span>` +
         `<span class="${cls}">${shown}</span><span>${esc(localTime(entry.created_at, state.language))}</span>` +
         `${reversalMarkup(entry, 'reverseLogMovement')}</div>`
       );

@@ -6,7 +6,7 @@
 // typing's own. The toast after an undo says what it undid.
 
 import { state } from '../state.js';
-import { esc, plain } from '../rules/format.js';
+import { esc, plain, reasonText } from '../rules/format.js';
 import { t, tn } from '../rules/i18n.js';
 import { $, settled, showToast } from '../ui/ui.js';
 import { commit } from './refresh.js';
@@ -35,7 +35,7 @@ export function undoneText(rows, count) {
   if (rows.length === 1 && count === 1) {
     const [row] = rows;
     if (!row.reason) return t('Undone: {movement}', { movement: moved(row) });
-    return t('Undone: {movement}, {reason}', { movement: moved(row), reason: row.reason });
+    return t('Undone: {movement}, {reason}', { movement: moved(row), reason: reasonText(row.reason) });
   }
   const named = rows.slice(0, 3).map(moved);
   const more = count > named.length ? ', \u2026' : '';

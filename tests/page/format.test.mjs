@@ -146,3 +146,24 @@ test('search matches name, SKU or category, never supplier or notes', () => {
   assert.deepEqual(items.filter((it) => matchesSearch(it, 'ab ')), []);
   assert.ok(matchesSearch({ name: 'STRASSE' }, 'strasse'));
 });
+
+test("the reasons the program writes show in the interface's language, the user's as typed", async () => {
+  const { reasonText } = await import('../../page/rules/format.js');
+  const { inLanguage } = await import('./po-texts.mjs');
+  const cases = [
+    // [stored, English, German]
+    ['Stock count', 'Stock count', 'Inventur'],
+    ['Stock count · März', 'Stock count · März', 'Inventur · März'],
+    ['Received · PO-0012 · Lieferschein 7', 'Received · PO-0012 · Lieferschein 7', 'Wareneingang · PO-0012 · Lieferschein 7'],
+    ['Import · stock.csv', 'Import · stock.csv', 'Import · stock.csv'],
+    ['Reversal of #41: Stock count', 'Reversal of #41: Stock count', 'Storno von #41: Inventur'],
+    ['Undo: Received', 'Undo: Received', 'Rückgängig: Wareneingang'],
+    ['Reversal of #7: Undo: Sale', 'Reversal of #7: Undo: Sale', 'Storno von #7: Rückgängig: Sale'],
+    ['Received shipment', 'Received shipment', 'Received shipment'],
+    ['Stock counting', 'Stock counting', 'Stock counting'],
+  ];
+  for (const [stored, english] of cases) assert.equal(reasonText(stored), english, stored);
+  inLanguage('de', () => {
+    for (const [stored, , german] of cases) assert.equal(reasonText(stored), german, stored);
+  });
+});
