@@ -4,8 +4,8 @@
 // UTC times of its bounds, both included; weeks start on Monday.
 
 import { dateLocale, regionDateTime } from './region.js';
-import { esc } from './format.js';
-import { t, tc } from './i18n.js';
+import { esc, reasonText } from './format.js';
+import { t } from './i18n.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 
@@ -130,30 +130,6 @@ export function reversalMarkup(row, action) {
     `<button type="button" class="btn btn-secondary btn-sm" data-action="${action}" ` +
     `data-id="${Number(row.id)}">${esc(t('Reverse…'))}</button>`
   );
-}
-
-// A movement's reason as shown: the words the program itself stores (a
-// delivery, a count, an import, a reversal, an undo) in the interface's
-// language, with what follows them (an order number, a reference, the
-// reason reversed) kept; a reason the user typed as it was typed. The store
-// keeps, searches and compares the stored words.
-export function reasonText(reason) {
-  const text = String(reason ?? '');
-  let m = /^Reversal of #(\d+): ([\s\S]*)$/u.exec(text);
-  // TRANSLATORS: a movement that reverses movement #{id}, whose reason follows.
-  if (m) return t('Reversal of #{id}: {reason}', { id: m[1], reason: reasonText(m[2]) });
-  m = /^Undo: ([\s\S]*)$/u.exec(text);
-  // TRANSLATORS: a movement booked by Undo, followed by the reason of the movement undone.
-  if (m) return t('Undo: {reason}', { reason: reasonText(m[1]) });
-  const cut = text.indexOf(' \u00B7 ');
-  const head = cut < 0 ? text : text.slice(0, cut);
-  const rest = cut < 0 ? '' : text.slice(cut);
-  let word = null;
-  // TRANSLATORS: the reason of a movement booked by a delivery.
-  if (head === 'Received') word = tc('movement reason', 'Received');
-  else if (head === 'Stock count') word = tc('movement reason', 'Stock count');
-  else if (head === 'Import') word = tc('movement reason', 'Import');
-  return word === null ? text : word + rest;
 }
 
 // The question before a reversal: a delivery's names the unit cost that stays.

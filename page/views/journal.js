@@ -3,8 +3,8 @@
 // direction; the filtered totals above; export; and "Reverse…" per movement.
 
 import { cur, state } from '../state.js';
-import { esc, money, num, plain } from '../rules/format.js';
-import { dayRange, localTime, periodRange, periods, reasonText, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
+import { esc, money, num, plain, reasonText } from '../rules/format.js';
+import { dayRange, localTime, periodRange, periods, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { t, tc, tn } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
 import { mountVirtualList } from '../ui/virtual-list.js';

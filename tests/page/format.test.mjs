@@ -157,8 +157,8 @@ test("the reasons the program writes show in the interface's language, the user'
     ['Received · PO-0012 · Lieferschein 7', 'Received · PO-0012 · Lieferschein 7', 'Wareneingang · PO-0012 · Lieferschein 7'],
     ['Import · stock.csv', 'Import · stock.csv', 'Import · stock.csv'],
     ['Reversal of #41: Stock count', 'Reversal of #41: Stock count', 'Storno von #41: Inventur'],
-    ['Undo: Received', 'Undo: Received', 'Rückgängig: Wareneingang'],
-    ['Reversal of #7: Undo: Sale', 'Reversal of #7: Undo: Sale', 'Storno von #7: Rückgängig: Sale'],
+    ['Undo: Received', 'Undo: Received', 'Rückgängig gemacht: Wareneingang'],
+    ['Reversal of #7: Undo: Sale', 'Reversal of #7: Undo: Sale', 'Storno von #7: Rückgängig gemacht: Sale'],
     ['Received shipment', 'Received shipment', 'Received shipment'],
     ['Stock counting', 'Stock counting', 'Stock counting'],
   ];

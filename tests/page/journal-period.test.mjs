@@ -4,7 +4,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 process.env.TZ = 'Europe/Berlin';
-const { dayRange, localDate, localTime, periodDays, periodRange, reasonText, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { dayRange, localDate, localTime, periodDays, periodRange, regionDay, reverseQuestion } = await import('../../page/rules/journal-period.js');
+const { reasonText } = await import('../../page/rules/format.js');
 const { setCatalog } = await import('../../page/rules/i18n.js');
 
 test('periods: whole local days, weeks from Monday, across a year end', () => {
