@@ -10,6 +10,7 @@ const FIELD_LABEL = {
   low_stock: 'Low-stock alert at',
   supplier: 'Supplier',
   notes: 'Notes',
+  barcode: 'Barcode',
 };
 
 const ACTION_LABEL = {
@@ -21,15 +22,23 @@ const ACTION_LABEL = {
 };
 
 // "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
-// nothing to import (image rows of a product export); nothing to import
-// while no column gives the name.
+// nothing to import (image rows of a product export) and " · 5 barcodes to
+// add" when the file adds barcodes to items; nothing to import while no
+// column gives the name.
 export function countsLine(preview) {
   if (preview.refused) return 'Nothing to import';
   const skipped = Number(preview.skipped || 0);
   return (
     `${preview.create} new · ${preview.update} updated · ${preview.unchanged} unchanged` +
-    (skipped > 0 ? ` · ${skipped} skipped` : '')
+    (skipped > 0 ? ` · ${skipped} skipped` : '') +
+    barcodesText(preview.barcodes, 'to add')
   );
+}
+
+// " · 1 barcode added", "" for none.
+function barcodesText(count, done) {
+  const n = Number(count || 0);
+  return n > 0 ? ` · ${n} ${n === 1 ? 'barcode' : 'barcodes'} ${done}` : '';
 }
 
 // The Import button says what it will import: "Import 12 new, 30 updated".
@@ -69,9 +78,9 @@ export function keptText(kept, inFile) {
   return `keeps ${kept} (file: ${inFile})`;
 }
 
-// "Imported: 12 new, 30 updated"
+// "Imported: 12 new, 30 updated", then " · 5 barcodes added" when any were.
 export function importedText(result) {
-  return `Imported: ${result.created} new, ${result.updated} updated`;
+  return `Imported: ${result.created} new, ${result.updated} updated` + barcodesText(result.barcodes, 'added');
 }
 
 // What a column of the file fills: the field's label, or null when ignored.
