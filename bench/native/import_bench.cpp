@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bare_sqlite.hpp"
+#include "codes/gs1.hpp"
 #include "commands/invoke.hpp"
 #include "seeded_store.hpp"
 #include "store/item_statements.hpp"
@@ -58,17 +59,30 @@ std::string field(const std::string& text) {
   return out + "\"";
 }
 
-// import_csv's argument object for the rows, in the export's form.
-std::string import_args(const std::vector<ItemInput>& items) {
+// A distinct EAN-13 of the shop's own range (20…) for each row, with its
+// right check digit.
+std::string ean_of(std::size_t row) {
+  char text[16];
+  std::snprintf(text, sizeof text, "20%010zu0", row);
+  text[12] = static_cast<char>('0' + *codes::expected_check_digit(text));
+  return text;
+}
+
+// import_csv's argument object for the rows, in the export's form, with a
+// last column of the makers' barcodes when asked.
+std::string import_args(const std::vector<ItemInput>& items, bool barcodes = false) {
   std::string text =
       "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
-      "Notes\r\n";
+      "Notes";
+  text += barcodes ? ",EAN\r\n" : "\r\n";
+  std::size_t row = 0;
   for (const ItemInput& item : items) {
+    ++row;
     text += field(item.name) + "," + field(item.sku) + "," + field(item.category) + "," +
             number_text(item.quantity) + "," + number_text(item.unit_cost) + "," +
             number_text(item.unit_price) + "," + number_text(item.low_stock) + "," +
             number_text(item.quantity * item.unit_cost) + "," + field(item.supplier) + "," +
-            field(item.notes) + "\r\n";
+            field(item.notes) + (barcodes ? "," + ean_of(row) : std::string()) + "\r\n";
   }
   return nlohmann::json{{"text", text}, {"file_name", "shop.csv"}}.dump();
 }
@@ -107,8 +121,8 @@ void rows_arg(benchmark::internal::Benchmark* benchmark) {
 // Through the entry point, reading the text out of its JSON included, into
 // a fresh empty store each time (made while the clock is stopped). Wall
 // time: the commit and the before-import backup wait for the disk.
-void import_csv(benchmark::State& state) {
-  const std::string args = import_args(rows(static_cast<std::size_t>(state.range(0))));
+void run_import(benchmark::State& state, bool barcodes) {
+  const std::string args = import_args(rows(static_cast<std::size_t>(state.range(0))), barcodes);
   NoDesktop desktop;
   for (auto _ : state) {
     state.PauseTiming();
@@ -124,9 +138,13 @@ void import_csv(benchmark::State& state) {
 }
 
 // The same rows, already read, inserted with save_item's statement in one
-// bare transaction.
-void import_csv_floor(benchmark::State& state) {
+// bare transaction, each with its barcode when asked.
+void run_floor(benchmark::State& state, bool barcodes) {
   const std::vector<ItemInput> items = rows(static_cast<std::size_t>(state.range(0)));
+  std::vector<std::string> codes;
+  if (barcodes) {
+    for (std::size_t row = 1; row <= items.size(); ++row) codes.push_back(ean_of(row));
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto empty = EmptyStore::create();
@@ -139,8 +157,14 @@ void import_csv_floor(benchmark::State& state) {
       }
       auto insert = prepare(raw, kInsertItem);
       if (!insert) return fail(insert.error());
+      auto insert_code = prepare(raw,
+                                 "INSERT INTO item_barcode (code,item_id,pack,position) "
+                                 "VALUES (?1,?2,1,0)");
+      if (!insert_code) return fail(insert_code.error());
       sqlite3_stmt* s = insert->get();
-      for (const ItemInput& item : items) {
+      sqlite3_stmt* c = insert_code->get();
+      for (std::size_t row = 0; row < items.size(); ++row) {
+        const ItemInput& item = items[row];
         sqlite3_bind_text(s, 1, item.name.data(), static_cast<int>(item.name.size()),
                           SQLITE_STATIC);
         sqlite3_bind_text(s, 2, item.sku.data(), static_cast<int>(item.sku.size()), SQLITE_STATIC);
@@ -156,6 +180,12 @@ void import_csv_floor(benchmark::State& state) {
                           SQLITE_STATIC);
         if (sqlite3_step(s) != SQLITE_DONE) return fail(sqlite3_errmsg(raw));
         sqlite3_reset(s);
+        if (!barcodes) continue;
+        sqlite3_bind_text(c, 1, codes[row].data(), static_cast<int>(codes[row].size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(c, 2, sqlite3_last_insert_rowid(raw));
+        if (sqlite3_step(c) != SQLITE_DONE) return fail(sqlite3_errmsg(raw));
+        sqlite3_reset(c);
       }
       if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return fail(sqlite3_errmsg(raw));
@@ -171,8 +201,8 @@ void import_csv_floor(benchmark::State& state) {
 
 // The preview reads and matches everything but writes nothing; its target
 // is a time of its own (under a second), not a floor.
-void preview_import(benchmark::State& state) {
-  const std::string args = import_args(rows(static_cast<std::size_t>(state.range(0))));
+void run_preview(benchmark::State& state, bool barcodes) {
+  const std::string args = import_args(rows(static_cast<std::size_t>(state.range(0))), barcodes);
   NoDesktop desktop;
   auto empty = EmptyStore::create();
   if (!empty) return state.SkipWithError("cannot make an empty store");
@@ -182,9 +212,32 @@ void preview_import(benchmark::State& state) {
   }
 }
 
+void import_csv(benchmark::State& state) {
+  run_import(state, false);
+}
+void import_csv_floor(benchmark::State& state) {
+  run_floor(state, false);
+}
+void preview_import(benchmark::State& state) {
+  run_preview(state, false);
+}
+// Each row with a barcode too, added to its new item.
+void import_csv_barcodes(benchmark::State& state) {
+  run_import(state, true);
+}
+void import_csv_barcodes_floor(benchmark::State& state) {
+  run_floor(state, true);
+}
+void preview_import_barcodes(benchmark::State& state) {
+  run_preview(state, true);
+}
+
 BENCHMARK(import_csv)->Apply(rows_arg);
 BENCHMARK(import_csv_floor)->Apply(rows_arg);
 BENCHMARK(preview_import)->Apply(rows_arg);
+BENCHMARK(import_csv_barcodes)->Apply(rows_arg);
+BENCHMARK(import_csv_barcodes_floor)->Apply(rows_arg);
+BENCHMARK(preview_import_barcodes)->Apply(rows_arg);
 
 }  // namespace
 }  // namespace corvantis::bench

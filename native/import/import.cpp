@@ -14,6 +14,7 @@
 #include "base/json_writer.hpp"
 #include "base/number_range.hpp"
 #include "base/text.hpp"
+#include "codes/gs1.hpp"
 #include "store/item_statements.hpp"
 #include "store/row_reader.hpp"
 #include "store/stock_log.hpp"
@@ -75,6 +76,38 @@ Index index_items(const std::vector<ItemInput>& items) {
   return index;
 }
 
+std::unordered_map<std::int64_t, std::size_t> positions(const std::vector<ItemInput>& items) {
+  std::unordered_map<std::int64_t, std::size_t> at;
+  at.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) at.emplace(items[i].id, i);
+  return at;
+}
+
+// The store's barcodes: which item has each, and each item's in order.
+struct StoredCodes {
+  std::unordered_map<std::string, std::int64_t> owner;
+  std::unordered_map<std::int64_t, std::vector<std::string>> of_item;
+};
+
+Result<StoredCodes> load_codes(sql::Connection& db) {
+  auto statement =
+      db.prepare("SELECT code,item_id FROM item_barcode ORDER BY item_id, position, code");
+  if (!statement) return fail(statement.error());
+  StoredCodes codes;
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*statement);
+    std::string code(row.text(0));
+    const std::int64_t item = row.integer(1);
+    if (!row.ok()) return fail(row.error());
+    codes.of_item[item].push_back(code);
+    codes.owner.emplace(std::move(code), item);
+  }
+  return codes;
+}
+
 ItemView view_of(const ItemInput& item) {
   return ItemView{item.id,        item.name,       item.sku,       item.category, item.quantity,
                   item.unit_cost, item.unit_price, item.low_stock, item.supplier, item.notes};
@@ -113,6 +146,7 @@ double& number_of(ItemView& item, Field field) {
 struct RowValues {
   std::array<std::optional<std::string_view>, kFieldCount> text;
   std::array<std::optional<double>, kFieldCount> number;
+  std::optional<std::string_view> barcode;  // trimmed
 };
 
 std::string at_line(std::int64_t line, std::string_view what) {
@@ -123,6 +157,9 @@ std::string at_line(std::int64_t line, std::string_view what) {
 Result<RowValues> read_row(const csv::Record& record, const std::vector<Column>& columns) {
   RowValues values;
   for (std::size_t c = 0; c < columns.size() && c < record.fields.size(); ++c) {
+    if (columns[c].barcode && !is_blank(record.fields[c])) {
+      values.barcode = trim_white_space(record.fields[c]);
+    }
     if (!columns[c].field) continue;
     const Field field = *columns[c].field;
     const std::size_t f = static_cast<std::size_t>(field);
@@ -267,7 +304,7 @@ Result<void> update_item(PlannedRow& row, const ItemInput& stored, RowValues val
 
 bool nothing_to_import(const RowValues& values) {
   if (values.text[static_cast<std::size_t>(Field::sku)] ||
-      values.text[static_cast<std::size_t>(Field::name)]) {
+      values.text[static_cast<std::size_t>(Field::name)] || values.barcode) {
     return false;
   }
   return std::none_of(values.number.begin(), values.number.end(),
@@ -322,6 +359,7 @@ class Planner {
           std::deque<std::string>& made, const Plan& choices)
       : m_items(items),
         m_index(index_items(items)),
+        m_position(positions(items)),
         m_columns(columns),
         m_variants(columns, made),
         m_update_namesakes(choices.update_namesakes),
@@ -333,8 +371,104 @@ class Planner {
     if (auto planned = plan_into(row, record); !planned) {
       row.action = Action::error;
       row.error = planned.error();
+      row.barcode = {};
     }
     return row;
+  }
+
+  // Decides which rows' barcodes are added, once every row is planned (a
+  // code may be a later row's SKU). A code is not added, with a warning,
+  // when a spreadsheet rounded it, its check digit is wrong, another item
+  // has it as a barcode or as its SKU (stored, or in the file), or an
+  // earlier row gives it to another item; a code the item has already
+  // changes nothing. A row that changes nothing else but gains a code is
+  // an update.
+  void plan_codes(std::vector<PlannedRow>& rows, const StoredCodes& stored) {
+    // Each item of the plan by its SKU's key: its stored id, or for a new
+    // one its row's line, negated.
+    std::unordered_map<std::string, std::vector<std::pair<std::int64_t, std::string_view>>> skus;
+    const auto add_sku = [&](std::string_view sku, std::int64_t who, std::string_view name) {
+      std::string key = sku_key(sku);
+      if (key.empty()) return;
+      auto& owners = skus[std::move(key)];
+      for (const auto& owner : owners) {
+        if (owner.first == who) return;
+      }
+      owners.emplace_back(who, name);
+    };
+    const auto who = [](const PlannedRow& row) {
+      return row.action == Action::create ? -row.line : row.item.id;
+    };
+    const auto planned = [](const PlannedRow& row) {
+      return row.action != Action::error && row.action != Action::skipped;
+    };
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const PlannedRow& row) { return planned(row) && !row.barcode.empty(); })) {
+      return;
+    }
+    for (const ItemInput& item : m_items) add_sku(item.sku, item.id, item.name);
+    for (const PlannedRow& row : rows) {
+      if (planned(row)) add_sku(row.item.sku, who(row), row.item.name);
+    }
+    std::unordered_map<std::string_view, std::pair<std::int64_t, const PlannedRow*>> given;
+    for (PlannedRow& row : rows) {
+      const std::string_view code = row.barcode;
+      if (code.empty()) continue;
+      row.barcode = {};
+      if (!planned(row)) continue;
+      const std::string shown(code);
+      const std::string name(trim_white_space(row.item.name));
+      const auto refuse = [&](const std::string& why) {
+        row.code_warning = at_line(row.line, why);
+      };
+      if (looks_rounded(code)) {
+        refuse("barcode " + shown +
+               " was rounded by a spreadsheet, its last digits lost, and is not imported");
+        continue;
+      }
+      if (const auto digit = codes::expected_check_digit(code);
+          digit && code.back() - '0' != *digit) {
+        refuse("the check digit of barcode " + shown + " is wrong: it should be " +
+               std::to_string(*digit) + "; the barcode is not imported");
+        continue;
+      }
+      const std::int64_t self = who(row);
+      const auto taken = [&](std::string_view other) {
+        refuse("barcode " + shown + " is already on " + std::string(trim_white_space(other)) +
+               ", so it is not added to " + name);
+      };
+      bool has_it = false;
+      if (const auto owner = stored.owner.find(shown); owner != stored.owner.end()) {
+        if (owner->second != self) {
+          taken(m_items[m_position.at(owner->second)].name);
+          continue;
+        }
+        has_it = true;
+      }
+      if (const auto owners = skus.find(sku_key(code)); owners != skus.end()) {
+        const auto other = std::find_if(owners->second.begin(), owners->second.end(),
+                                        [&](const auto& owner) { return owner.first != self; });
+        if (other != owners->second.end()) {
+          taken(other->second);
+          continue;
+        }
+      }
+      const auto [first, is_new] = given.emplace(code, std::pair(self, &row));
+      if (!is_new && first->second.first != self) {
+        refuse("barcode " + shown + " is given to " +
+               std::string(trim_white_space(first->second.second->item.name)) + " on line " +
+               std::to_string(first->second.second->line) + ", so it is not added to " + name);
+        continue;
+      }
+      if (has_it) continue;
+      row.barcode = code;
+      if (row.action == Action::update || row.action == Action::unchanged) {
+        if (const auto had = stored.of_item.find(self); had != stored.of_item.end()) {
+          row.codes_before = had->second;
+        }
+      }
+      if (row.action == Action::unchanged) row.action = Action::update;
+    }
   }
 
  private:
@@ -360,6 +494,7 @@ class Planner {
       return {};
     }
     m_variants.apply(record, *values);
+    if (values->barcode) row.barcode = *values->barcode;
     const auto& sku = values->text[static_cast<std::size_t>(Field::sku)];
     if (sku && looks_rounded(*sku)) {
       row.warning = at_line(row.line, "SKU " + std::string(trim_white_space(*sku)) +
@@ -417,6 +552,7 @@ class Planner {
 
   const std::vector<ItemInput>& m_items;
   Index m_index;
+  std::unordered_map<std::int64_t, std::size_t> m_position;  // an item's by its id
   const std::vector<Column>& m_columns;
   Variants m_variants;
   SeenKeys m_seen;
@@ -450,10 +586,18 @@ Result<std::unordered_set<std::int64_t>> moved_since_import(sql::Connection& db)
   return moved;
 }
 
-// An update's changes, field by field: {field, old, new}.
-void write_changes(JsonWriter& out, const ItemInput& stored, const ItemView& item) {
-  ItemView before = view_of(stored);
-  ItemView after = item;
+// The item's barcodes as one text: "5012345678900, 4006381333931".
+std::string codes_text(const std::vector<std::string>& codes) {
+  std::string text;
+  for (const std::string& code : codes) text += (text.empty() ? "" : ", ") + code;
+  return text;
+}
+
+// An update's changes, field by field: {field, old, new}; a barcode added
+// as the item's barcodes before and after.
+void write_changes(JsonWriter& out, const PlannedRow& row) {
+  ItemView before = view_of(*row.stored);
+  ItemView after = row.item;
   out.key("changes").begin_array();
   for (const ItemFieldInfo& info : kItemFields) {
     if (is_number_field(info.field)) {
@@ -469,6 +613,13 @@ void write_changes(JsonWriter& out, const ItemInput& stored, const ItemView& ite
       out.begin_object().key("field").value(info.key);
       out.key("old").value(old_text).key("new").value(new_text).end_object();
     }
+  }
+  if (!row.barcode.empty()) {
+    std::vector<std::string> codes = row.codes_before;
+    const std::string old_text = codes_text(codes);
+    codes.emplace_back(row.barcode);
+    out.begin_object().key("field").value(kBarcodeKey);
+    out.key("old").value(old_text).key("new").value(codes_text(codes)).end_object();
   }
   out.end_array();
 }
@@ -548,6 +699,8 @@ Result<void> remember_columns(sql::Connection& db, const Plan& plan) {
   for (const Column& column : plan.columns) {
     if (column.field) {
       columns.value(field_key(*column.field));
+    } else if (column.barcode) {
+      columns.value(kBarcodeKey);
     } else {
       columns.null();
     }
@@ -599,9 +752,18 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Choic
   plan.columns_from = from;
   Planner planner(plan.stored, plan.columns, plan.made, plan);
   plan.rows.reserve(plan.table.records.size());
-  for (const csv::Record& record : plan.table.records) {
-    PlannedRow row = planner.plan(record);
+  for (const csv::Record& record : plan.table.records) plan.rows.push_back(planner.plan(record));
+  plan.has_barcodes = std::any_of(plan.columns.begin(), plan.columns.end(),
+                                  [](const Column& column) { return column.barcode; });
+  if (plan.has_barcodes) {
+    auto codes = load_codes(db);
+    if (!codes) return fail(codes.error());
+    planner.plan_codes(plan.rows, *codes);
+  }
+  for (const PlannedRow& row : plan.rows) {
     if (!row.warning.empty()) ++plan.warnings;
+    if (!row.code_warning.empty()) ++plan.warnings;
+    if (!row.barcode.empty()) ++plan.barcodes;
     if (row.namesake) ++plan.namesakes;
     switch (row.action) {
       case Action::create:
@@ -620,7 +782,6 @@ Result<Plan> plan_import(sql::Connection& db, std::string_view text, const Choic
         ++plan.errors;
         break;
     }
-    plan.rows.push_back(std::move(row));
   }
   if (std::any_of(plan.rows.begin(), plan.rows.end(),
                   [](const PlannedRow& row) { return row.quantity_differs; })) {
@@ -642,6 +803,8 @@ std::string preview_json(const Plan& plan) {
   out.key("update").value(static_cast<std::int64_t>(plan.updated));
   out.key("unchanged").value(static_cast<std::int64_t>(plan.unchanged));
   out.key("skipped").value(static_cast<std::int64_t>(plan.skipped));
+  // Barcodes the import adds to items, when a column gives them.
+  if (plan.has_barcodes) out.key("barcodes").value(static_cast<std::int64_t>(plan.barcodes));
   // Where the columns' fields came from: "chosen" by the user in this call,
   // "remembered" from an earlier import of this header row, or "recognised".
   out.key("columns_from").value(plan.columns_from);
@@ -663,13 +826,19 @@ std::string preview_json(const Plan& plan) {
     out.key("field");
     if (column.field) {
       out.value(field_key(*column.field));
+    } else if (column.barcode) {
+      out.value(kBarcodeKey);
     } else {
       out.null();
     }
-    // A field the column could also fill, taken by another column.
+    // A field the column could also fill, taken by another column; or the
+    // barcode, for a barcode's column another column gives or that gives
+    // the SKU.
     out.key("also");
     if (column.also) {
       out.value(field_key(*column.also));
+    } else if (column.also_barcode) {
+      out.value(kBarcodeKey);
     } else {
       out.null();
     }
@@ -694,12 +863,14 @@ std::string preview_json(const Plan& plan) {
   out.key("warnings").begin_array();
   std::size_t warned = 0;
   for (const PlannedRow& row : plan.rows) {
-    if (row.warning.empty() || warned == kErrorsShown) continue;
-    ++warned;
-    out.begin_object();
-    out.key("line").value(row.line);
-    out.key("message").value(row.warning);
-    out.end_object();
+    for (const std::string* warning : {&row.warning, &row.code_warning}) {
+      if (warning->empty() || warned == kErrorsShown) continue;
+      ++warned;
+      out.begin_object();
+      out.key("line").value(row.line);
+      out.key("message").value(*warning);
+      out.end_object();
+    }
   }
   out.end_array();
   out.key("more_warnings").value(static_cast<std::int64_t>(plan.warnings - warned));
@@ -711,8 +882,8 @@ std::string preview_json(const Plan& plan) {
     out.key("line").value(record.line);
     out.key("action").value(action_text(plan.rows[r].action));
     for (std::size_t c = 0; c < plan.columns.size(); ++c) {
-      if (!plan.columns[c].field) continue;
-      out.key(field_key(*plan.columns[c].field));
+      if (!plan.columns[c].field && !plan.columns[c].barcode) continue;
+      out.key(plan.columns[c].field ? field_key(*plan.columns[c].field) : kBarcodeKey);
       out.value(c < record.fields.size() ? record.fields[c] : std::string_view());
     }
     // The file's quantity is older than the stored item's movements.
@@ -722,7 +893,7 @@ std::string preview_json(const Plan& plan) {
       out.key("kept_quantity").value(plan.rows[r].stored->quantity);
     }
     if (plan.rows[r].action == Action::update && plan.rows[r].stored) {
-      write_changes(out, *plan.rows[r].stored, plan.rows[r].item);
+      write_changes(out, plan.rows[r]);
     }
     out.end_object();
   }
@@ -752,7 +923,8 @@ std::string plan_fingerprint(const Plan& plan) {
     const auto action = static_cast<int>(row.action);
     add(&action, sizeof action);
     add(&item.id, sizeof item.id);
-    for (std::string_view text : {item.name, item.sku, item.category, item.supplier, item.notes}) {
+    for (std::string_view text :
+         {item.name, item.sku, item.category, item.supplier, item.notes, row.barcode}) {
       add_text(text);
     }
     for (double number :
@@ -772,6 +944,11 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
   if (!update) return fail(update.error());
   auto movement = db.prepare(kInsertMovement);
   if (!movement) return fail(movement.error());
+  // After the item's other barcodes.
+  auto barcode = db.prepare(
+      "INSERT INTO item_barcode (code,item_id,pack,position) VALUES (?1,?2,1,"
+      "(SELECT coalesce(max(position)+1,0) FROM item_barcode WHERE item_id=?2))");
+  if (!barcode) return fail(barcode.error());
 
   for (const PlannedRow& row : plan.rows) {
     if (row.action != Action::create && row.action != Action::update) continue;
@@ -798,6 +975,12 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
       movement->reset();
       movement->bind(1, item.id).bind(2, row.quantity_change).bind_borrowed(3, reason);
       if (auto done = movement->run(); !done) return fail(done.error());
+    }
+    if (!row.barcode.empty()) {
+      const std::int64_t id =
+          row.action == Action::create ? sqlite3_last_insert_rowid(db.raw()) : item.id;
+      barcode->reset().bind_borrowed(1, row.barcode).bind(2, id);
+      if (auto done = barcode->run(); !done) return fail(done.error());
     }
   }
   return {};

@@ -14,8 +14,9 @@
 #include "store/sql.hpp"
 
 // Importing a stock list from CSV: each row is matched to the item it
-// updates (by SKU, else by name among items without a SKU) or creates one;
-// the plan is made and written inside one transaction.
+// updates (by SKU, else by name among items without a SKU) or creates one,
+// and may add a barcode to it; the plan is made and written inside one
+// transaction.
 namespace corvantis::import {
 
 // skipped: a row with nothing to import (no SKU, no name, no number), such
@@ -47,6 +48,13 @@ struct PlannedRow {
   const ItemInput* stored = nullptr;  // update: the item as stored
   std::string error;                  // "line N: ..."
   std::string warning;                // "line N: ...", never blocks the import
+  // create, update: the barcode of one piece the row gives its item, which
+  // the item has not (a view into the file's text); empty for none.
+  std::string_view barcode;
+  // update with a barcode: the item's barcodes before, in their order.
+  std::vector<std::string> codes_before;
+  // Why the row's barcode is not added: "line N: ...", never blocks.
+  std::string code_warning;
   // create: a stored item has the row's name and could be updated instead
   // (one of the two has no SKU); update: the row updates that item, found by
   // its name, on the user's word.
@@ -72,7 +80,9 @@ struct Plan {
   std::size_t unchanged = 0;
   std::size_t skipped = 0;
   std::size_t errors = 0;
-  std::size_t warnings = 0;
+  std::size_t warnings = 0;        // the rows' warnings and code warnings
+  std::size_t barcodes = 0;        // barcodes added to items
+  bool has_barcodes = false;       // a column gives barcodes
   std::size_t namesakes = 0;       // rows that could update their namesake
   std::size_t older_quantity = 0;  // rows with quantity_older
   // Whether rows with a namesake update it rather than make a second item.
@@ -126,8 +136,9 @@ std::string plan_fingerprint(const Plan& plan);
 Result<void> remember_columns(sql::Connection& db, const Plan& plan);
 
 // Writes the plan's creates and updates inside the caller's transaction,
-// each quantity change with a movement of the given reason. An update that
-// finds no row fails.
+// each quantity change with a movement of the given reason and each row's
+// barcode added to its item's, one piece, after the item's others. An
+// update that finds no row fails.
 Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string& reason);
 
 }  // namespace corvantis::import

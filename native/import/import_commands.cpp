@@ -82,6 +82,9 @@ Result<std::string> import_csv(Store& store, std::string_view text, const std::s
     out.key("created").value(static_cast<std::int64_t>(plan->created));
     out.key("updated").value(static_cast<std::int64_t>(plan->updated));
     out.key("unchanged").value(static_cast<std::int64_t>(plan->unchanged));
+    // Only for a file with a barcode column: other files are answered as
+    // before.
+    if (plan->has_barcodes) out.key("barcodes").value(static_cast<std::int64_t>(plan->barcodes));
     out.end_object();
     return out.take();
   });

@@ -12,8 +12,9 @@ namespace corvantis::import {
 
 namespace {
 
-// How well a name tells a field: a lower rank wins over a higher one.
-enum Rank { kPlain = 0, kWeaker = 1, kStandIn = 2 };
+// How well a name tells a field: a lower rank wins over a higher one. A
+// barcode's name is the SKU's only when nothing else names it.
+enum Rank { kPlain = 0, kWeaker = 1, kStandIn = 2, kBarcode = 3 };
 
 struct Name {
   std::string_view key;  // as header_key writes it
@@ -88,17 +89,43 @@ constexpr Name kNames[] = {
     {"riferimento", Field::sku},
     {"codigo do produto", Field::sku},
     {"code", Field::sku, kWeaker},
-    {"barcode", Field::sku, kWeaker},
-    {"variant barcode", Field::sku, kWeaker},
-    {"ean", Field::sku, kWeaker},
-    {"upc", Field::sku, kWeaker},
-    {"gtin", Field::sku, kWeaker},
-    {"strichcode", Field::sku, kWeaker},
-    {"code barre", Field::sku, kWeaker},
-    {"code barres", Field::sku, kWeaker},
-    {"codigo de barras", Field::sku, kWeaker},
-    {"codice a barre", Field::sku, kWeaker},
-    {"streepjescode", Field::sku, kWeaker},
+    // Barcodes: the items' barcodes beside a SKU column, else the SKU.
+    {"barcode", Field::sku, kBarcode},
+    {"barcodes", Field::sku, kBarcode},
+    {"bar code", Field::sku, kBarcode},
+    {"barcode number", Field::sku, kBarcode},
+    {"variant barcode", Field::sku, kBarcode},  // Shopify, the layout until 2024
+    {"ean", Field::sku, kBarcode},
+    {"ean13", Field::sku, kBarcode},
+    {"ean 13", Field::sku, kBarcode},
+    {"ean8", Field::sku, kBarcode},
+    {"ean 8", Field::sku, kBarcode},
+    {"ean code", Field::sku, kBarcode},
+    {"ean nummer", Field::sku, kBarcode},
+    {"ean number", Field::sku, kBarcode},
+    {"upc", Field::sku, kBarcode},
+    {"upc a", Field::sku, kBarcode},
+    {"upc code", Field::sku, kBarcode},
+    {"gtin", Field::sku, kBarcode},
+    {"gtin13", Field::sku, kBarcode},
+    {"gtin 13", Field::sku, kBarcode},
+    {"gtin14", Field::sku, kBarcode},
+    {"gtin 14", Field::sku, kBarcode},
+    {"gtin, upc, ean, or isbn", Field::sku, kBarcode},  // WooCommerce since 9.2
+    {"strichcode", Field::sku, kBarcode},
+    {"barcodenummer", Field::sku, kBarcode},
+    {"code barre", Field::sku, kBarcode},
+    {"code barres", Field::sku, kBarcode},
+    {"code a barres", Field::sku, kBarcode},
+    {"code ean", Field::sku, kBarcode},
+    {"codigo de barras", Field::sku, kBarcode},
+    {"codigo ean", Field::sku, kBarcode},
+    {"codice a barre", Field::sku, kBarcode},
+    {"codice ean", Field::sku, kBarcode},
+    {"streepjescode", Field::sku, kBarcode},
+    {"barcode nummer", Field::sku, kBarcode},
+    {"kod kreskowy", Field::sku, kBarcode},
+    {"kod ean", Field::sku, kBarcode},
     // Category.
     {"categories", Field::category},
     {"product category", Field::category},
@@ -579,11 +606,25 @@ std::vector<Column> recognise_columns(const csv::Table& table) {
     auto& best = chosen[static_cast<std::size_t>(names[c]->field)];
     if (!best || names[c]->rank < names[*best]->rank) best = c;
   }
+  // The barcode from the first barcode's column the SKU did not take.
+  std::optional<std::size_t> barcode;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (!barcode && names[c] && names[c]->rank == kBarcode &&
+        chosen[static_cast<std::size_t>(Field::sku)] != c) {
+      barcode = c;
+    }
+  }
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (!names[c]) continue;
     const Field field = names[c]->field;
+    const bool is_barcode = names[c]->rank == kBarcode;
     if (chosen[static_cast<std::size_t>(field)] == c) {
       columns[c].field = field;
+      columns[c].also_barcode = is_barcode;
+    } else if (barcode == c) {
+      columns[c].barcode = true;
+    } else if (is_barcode) {
+      columns[c].also_barcode = true;
     } else {
       columns[c].also = field;
     }
@@ -609,9 +650,14 @@ Result<std::vector<Column>> chosen_columns(const csv::Table& table,
   std::vector<Column> columns;
   columns.reserve(header.size());
   std::array<bool, kFieldCount> taken{};
+  bool barcode_taken = false;
   for (std::size_t c = 0; c < header.size(); ++c) {
     Column column{std::string(trim_white_space(header[c])), std::nullopt, std::nullopt, false};
-    if (keys[c]) {
+    if (keys[c] && *keys[c] == kBarcodeKey) {
+      if (barcode_taken) return fail(std::string(kBarcodeLabel) + " is chosen for two columns");
+      barcode_taken = true;
+      column.barcode = true;
+    } else if (keys[c]) {
       const auto info = std::find_if(kItemFields.begin(), kItemFields.end(),
                                      [&](const ItemFieldInfo& i) { return i.key == *keys[c]; });
       if (info == kItemFields.end()) return fail("There is no field \"" + *keys[c] + "\"");

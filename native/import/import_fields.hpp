@@ -34,7 +34,17 @@ struct Column {
   // How the column's numbers are written: decimal comma (and thousands
   // points) or decimal point (and thousands commas).
   bool decimal_comma = false;
+  // The column gives each row's item a barcode of one piece (an item's
+  // codes are no field of its own): a maker's EAN, UPC or GTIN.
+  bool barcode = false;
+  // The column was recognised as a barcode while another column gives it,
+  // or it gives the SKU as the file's only code: for the user to pick.
+  bool also_barcode = false;
 };
+
+// The key and label of the barcode a column can give, beside the fields'.
+inline constexpr std::string_view kBarcodeKey = "barcode";
+inline constexpr std::string_view kBarcodeLabel = "Barcode";
 
 // A header cell as names are compared: accents and case folded, runs of
 // spaces, underscores and hyphens as one space, surrounding punctuation gone.
@@ -47,17 +57,20 @@ std::string header_key(std::string_view cell);
 // "inventory_Main"). Where several columns could fill a field, the better
 // name wins (a title over a description, a regular price over a sale or
 // compare-at price), then the first in the file; the others are noted in
-// `also`. A column whose header asks a question ("In stock?") is a yes or no
-// and never a number; a description column holding HTML is never the name. Then decides
-// each number column's decimal mark (decide_decimals).
+// `also`. A barcode's column (EAN, UPC, GTIN, Barcode, …) gives the items'
+// barcodes when another column gives the SKU; the file's only code it gives
+// the SKU, as the shop's code to find the item by. A column whose header asks a question ("In
+// stock?") is a yes or no and never a number; a description column holding HTML is never the name.
+// Then decides each number column's decimal mark (decide_decimals).
 std::vector<Column> recognise_columns(const csv::Table& table);
 
 // Fails with "The file has no Name column" when no column gives the name.
 Result<void> check_has_name(const std::vector<Column>& columns);
 
 // The columns the user chose: one field key or null per column of the file.
-// Fails for a key that is no field, a field chosen twice or a list of
-// another length than the header.
+// "barcode" chooses the column of the items' barcodes. Fails for a key that
+// is no field, a field chosen twice or a list of another length than the
+// header.
 Result<std::vector<Column>> chosen_columns(const csv::Table& table,
                                            const std::vector<std::optional<std::string>>& keys);
 
@@ -94,7 +107,7 @@ bool is_default_variant(std::string_view name);
 // A category path ("Home > Candles") as its last part; other text as is.
 std::string_view last_category(std::string_view cell);
 
-// Whether a SKU cell is a number a spreadsheet wrote in exponent form
+// Whether a SKU or barcode cell is a number a spreadsheet wrote in exponent form
 // ("6.93217E+12"), its digits lost.
 bool looks_rounded(std::string_view sku);
 

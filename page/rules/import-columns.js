@@ -15,6 +15,7 @@ export const FIELD_CHOICES = Object.freeze([
   'low_stock',
   'supplier',
   'notes',
+  'barcode',
 ]);
 
 const NUMBER_FIELDS = new Set(['quantity', 'unit_cost', 'unit_price', 'low_stock']);

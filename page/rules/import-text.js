@@ -21,8 +21,9 @@ const newRows = (n) => tn('{n} new', '{n} new', n);
 const updatedRows = (n) => tn('{n} updated', '{n} updated', n);
 
 // "12 new · 30 updated · 958 unchanged", then " · 3 skipped" when rows had
-// nothing to import (image rows of a product export); nothing to import
-// while no column gives the name.
+// nothing to import (image rows of a product export) and " · 5 barcodes to
+// add" when the file adds barcodes to items; nothing to import while no
+// column gives the name.
 export function countsLine(preview) {
   if (preview.refused) return t('Nothing to import');
   const skipped = Number(preview.skipped || 0);
@@ -32,6 +33,8 @@ export function countsLine(preview) {
     tn('{n} unchanged', '{n} unchanged', Number(preview.unchanged)),
   ];
   if (skipped > 0) counts.push(tn('{n} skipped', '{n} skipped', skipped));
+  const barcodes = Number(preview.barcodes || 0);
+  if (barcodes > 0) counts.push(tn('{n} barcode to add', '{n} barcodes to add', barcodes));
   return counts.join(' · ');
 }
 
@@ -77,15 +80,19 @@ export function keptText(kept, inFile, language = 'en') {
   return t('keeps {kept} (file: {file})', { kept: shown(kept, language), file: shown(inFile, language) });
 }
 
-// "Imported: 12 new, 30 updated"
+// "Imported: 12 new, 30 updated", then " · 5 barcodes added" when any were.
 export function importedText(result) {
   const what = [newRows(Number(result.created)), updatedRows(Number(result.updated))].join(', ');
-  return t('Imported: {what}', { what });
+  const barcodes = Number(result.barcodes || 0);
+  const added = barcodes > 0 ? ` · ${tn('{n} barcode added', '{n} barcodes added', barcodes)}` : '';
+  return t('Imported: {what}', { what }) + added;
 }
 
 // What a column of the file fills: the field's label, or null when ignored.
 export function fieldLabel(field) {
-  return field === null || field === undefined ? null : itemFieldLabel(field);
+  if (field === null || field === undefined) return null;
+  // The items' barcodes are a column's field too, though no item field.
+  return field === 'barcode' ? t('Barcode') : itemFieldLabel(field);
 }
 
 export function actionLabel(action) {

@@ -12,9 +12,9 @@ import {
 } from '../../page/rules/import-columns.js';
 import { changeText, moreWarningsText, sampleFields } from '../../page/rules/import-text.js';
 
-test('the choice offers every field of an item, by its key, in the form order', () => {
+test("the choice offers every field of an item, by its key, in the form order, then the item's barcode", () => {
   assert.deepEqual(FIELD_CHOICES, [
-    'name', 'sku', 'category', 'quantity', 'unit_cost', 'unit_price', 'low_stock', 'supplier', 'notes',
+    'name', 'sku', 'category', 'quantity', 'unit_cost', 'unit_price', 'low_stock', 'supplier', 'notes', 'barcode',
   ]);
 });
 
@@ -56,6 +56,8 @@ test("a column's note says how its numbers read and what else it could be", () =
     ['both', { decimal: 'point', also: 'quantity' }, 'unit_price', 'decimal point: 1,234.50 · could also be Quantity'],
     ['no "also" once the column has that field', { decimal: 'point', also: 'quantity' }, 'quantity', 'decimal point: 1,234.50'],
     ['nothing to say', { decimal: undefined, also: null }, 'sku', ''],
+    ['the only code, taken as the SKU, could be the barcode', { also: 'barcode' }, 'sku', 'could also be Barcode'],
+    ['a second barcode column', { also: 'barcode' }, null, 'could also be Barcode'],
   ];
   for (const [reason, column, field, note] of cases) assert.equal(columnNote(column, field), note, reason);
 });
@@ -101,5 +103,6 @@ test('a very wide file draws the first columns and any further one that fills a 
 test("every field's shown label is the English of the fields' table until a catalog says otherwise", async () => {
   const { ITEM_FIELDS } = await import('../../page/rules/item-fields.js');
   const { fieldLabel } = await import('../../page/rules/import-text.js');
-  assert.deepEqual(FIELD_CHOICES.map(fieldLabel), ITEM_FIELDS.map((f) => f.label));
+  // The items' barcodes are a choice too, though no item field.
+  assert.deepEqual(FIELD_CHOICES.map(fieldLabel), [...ITEM_FIELDS.map((f) => f.label), 'Barcode']);
 });

@@ -24,6 +24,12 @@ test('the counts and the result read as the shop owner is told them', () => {
   assert.equal(countsLine(preview({ create: 2, skipped: 0 })), '2 new · 0 updated · 0 unchanged');
   assert.equal(countsLine(preview({ create: 2, skipped: 3 })), '2 new · 0 updated · 0 unchanged · 3 skipped');
   assert.equal(importedText({ created: 12, updated: 30, unchanged: 958 }), 'Imported: 12 new, 30 updated');
+  // Barcodes added to items are said when there are some.
+  assert.equal(countsLine(preview({ create: 2, barcodes: 0 })), '2 new · 0 updated · 0 unchanged');
+  assert.equal(countsLine(preview({ update: 1, skipped: 3, barcodes: 1 })), '0 new · 1 updated · 0 unchanged · 3 skipped · 1 barcode to add');
+  assert.equal(countsLine(preview({ create: 4, barcodes: 5 })), '4 new · 0 updated · 0 unchanged · 5 barcodes to add');
+  assert.equal(importedText({ created: 4, updated: 1, unchanged: 0, barcodes: 5 }), 'Imported: 4 new, 1 updated · 5 barcodes added');
+  assert.equal(importedText({ created: 0, updated: 1, unchanged: 0, barcodes: 1 }), 'Imported: 0 new, 1 updated · 1 barcode added');
 });
 
 test('rows with errors count the listed ones and the ones left off, and block the import', () => {

@@ -388,3 +388,40 @@ test('Import: the offers over the preview leave older quantities and update the 
     await page.press('Cancel', 'importModal');
   });
 });
+
+test("Import: a web shop's export with its barcode column adds each variant's code to its item", async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [hammerId] = await page.seed([{ name: 'Hammer', sku: 'H-1', quantity: 2 }]);
+  await app.ok('save_item', {
+    item: { id: hammerId, name: 'Hammer', sku: 'H-1', quantity: 2, barcodes: [{ code: '4006381333931', pack: 1 }] },
+  });
+  const work = fs.mkdtempSync(path.join(app.home.root, 'files-'));
+  const file = path.join(work, 'products_export.csv');
+  // The current Shopify product export's columns, cut to those that matter.
+  fs.writeFileSync(
+    file,
+    'Title,URL handle,Vendor,SKU,Barcode,Option1 name,Option1 value,Price,Inventory quantity\r\n' +
+      'Candle,candle,Acme,C-S,5012345678900,Size,Small,4.50,6\r\n' +
+      ',candle,,C-L,96385074,Size,Large,7.00,3\r\n' +
+      'Mallet,mallet,Acme,M-1,4006381333931,Title,Default Title,12.00,1\r\n' +
+      'Glue,glue,Acme,G-1,4.00638E+12,Title,Default Title,2.00,9\r\n',
+  );
+
+  const shown = await openPreview(app, page, file);
+  assert.deepEqual(shown.columns.find(([header]) => header === 'Barcode'), ['Barcode', 'Barcode']);
+  assert.equal(shown.counts, '4 new · 0 updated · 0 unchanged · 2 barcodes to add');
+  assert.deepEqual(shown.warnings, [
+    'line 4: barcode 4006381333931 is already on Hammer, so it is not added to Mallet',
+    'line 5: barcode 4.00638E+12 was rounded by a spreadsheet, its last digits lost, and is not imported',
+  ]);
+  assert.ok(shown.head.includes('Barcode'), `the sample shows the codes: ${shown.head}`);
+  await page.press('Import 4 new', 'importModal');
+  await page.toast('Imported: 4 new, 0 updated · 2 barcodes added', 20000);
+  const found = await app.ok('find_code', { code: '96385074' });
+  const large = (await app.ok('list_items')).find((i) => i.sku === 'C-L');
+  assert.deepEqual(found, { id: large.id, pack: 1 });
+  assert.equal(large.name, 'Candle – Large');
+  assert.deepEqual((await app.ok('get_item', { id: hammerId })).barcodes, [{ code: '4006381333931', pack: 1 }]);
+});
