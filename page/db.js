@@ -34,7 +34,7 @@
   // The store's version is asked for just before it, so that a write by
   // another process after the version was read shows as a newer version.
   const readOnly = new Set([
-    'list_items', 'get_business', 'get_language', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
+    'list_items', 'get_business', 'get_language', 'interface_texts', 'get_item', 'get_items', 'find_code', 'store_version', 'get_log', 'get_count', 'list_backups', 'backup_place',
     'list_movements', 'last_movements', 'list_label_sheets', 'print_labels', 'print_report',
     'suggest_orders', 'list_orders', 'get_order', 'print_order',
     'stock_at', 'sales_report', 'slow_movers', 'stock_ageing',
@@ -88,6 +88,9 @@
     // nl, pt-BR), the system's until one is chosen.
     getLanguage: () => call('get_language'),
     saveLanguage: (language) => call('save_language', { language }),
+    // The language's words for the page: { language, texts } as
+    // rules/i18n.js setCatalog takes them.
+    interfaceTexts: (language) => call('interface_texts', { language }),
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),
     // Stock count.

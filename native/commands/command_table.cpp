@@ -153,6 +153,18 @@ constexpr Command kCommands[] = {
            });
      },
      Access::writes, Asks::nothing},
+    {"interface_texts",
+     [](const Call& c) {
+       return c.args.text("language")
+           .and_then([&](const std::string& language) -> Result<std::string> {
+             if (!is_interface_language(language)) {
+               return fail(
+                   c.args.invalid("language", "expected one of en, de, fr, es, it, nl, pt-BR"));
+             }
+             return commands::interface_texts(language);
+           });
+     },
+     Access::reads, Asks::nothing},
     {"export_csv", [](const Call& c) { return commands::export_csv(c.store, c.desktop); },
      Access::writes, Asks::user},
     {"open_url",

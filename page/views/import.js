@@ -3,8 +3,8 @@
 // change; the first rows; the warnings and the errors with their lines), and
 // the import on confirmation. Import stays off while any row has errors.
 
-import { errorText, esc } from '../rules/format.js';
-import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
+import { esc } from '../rules/format.js';
+import { $, attempt, closeDialog, openDialog, shownError } from '../ui/ui.js';
 import {
   actionLabel,
   blockedText,
@@ -288,7 +288,7 @@ async function previewAgain() {
   }
   if (ask !== asked || !chosen) return;
   waiting = false;
-  if (answer.error) showRefused(errorText(answer.error) || 'These columns cannot be imported');
+  if (answer.error) showRefused(shownError(answer.error) || 'These columns cannot be imported');
   else showPreview(answer.value);
 }
 
