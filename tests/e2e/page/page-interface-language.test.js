@@ -136,7 +136,9 @@ test('the static HTML is translated from its English, again and again', async (t
   await t.test('what code draws after is its own; the rest goes French from the English', async () => {
     await app.script(() => {
       const probe = document.getElementById('i18nProbe');
+      // One text replaced, one changed in place.
       probe.querySelector('i').textContent = 'Drawn by code';
+      probe.querySelector('button').firstChild.data = 'Changed by code';
       probe.querySelector('button').title = 'Set by code';
     });
     assert.deepEqual(await show('fr', FRENCH), {
@@ -144,7 +146,7 @@ test('the static HTML is translated from its English, again and again', async (t
       input: ['Rechercher des articles', 'Trouver un article', 'Rechercher'],
       alt: 'Logo',
       no: untouched,
-      button: ['Rechercher', 'Set by code'],
+      button: ['Changed by code', 'Set by code'],
       i: 'Drawn by code',
     });
   });
@@ -155,7 +157,7 @@ test('the static HTML is translated from its English, again and again', async (t
       input: ['Search items', 'Find an item', 'Search'],
       alt: 'Logo',
       no: untouched,
-      button: ['Search', 'Set by code'],
+      button: ['Changed by code', 'Set by code'],
       i: 'Drawn by code',
     });
   });
