@@ -188,7 +188,7 @@ void Bridge::receive(Link& link, JSCValue* message, WebKitScriptMessageReply* re
 }
 
 Reply Bridge::run(const Call& call) {
-  if (auto early = m_early_list.answer_for(call.command)) return std::move(*early);
+  if (auto early = m_early_list.answer_for(call.command, call.args)) return std::move(*early);
   return invoke(*m_store, m_desktop, call.command, call.args);
 }
 

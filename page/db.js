@@ -31,7 +31,7 @@
   // modules still load, and that answer goes to the first listItems(). The
   // program answers calls in the order they were sent, so what the page
   // needs before it can draw the list (the business profile for its money,
-  // the language for its numbers and words) and the list's first rows,
+  // the language for its numbers, and its words) and the list's first rows,
   // which let it draw its first screen long before the whole list has come,
   // are asked for ahead of it. The store's version is asked for just before
   // the list, so that a write by another process after the version was read
@@ -44,7 +44,7 @@
   // no use.
   const readOnly = new Set(bridge.reads || []);
   const early = new Map();
-  for (const command of ['list_first_items', 'get_business', 'get_language', 'store_version', 'list_items']) {
+  for (const command of ['list_first_items', 'get_business', 'get_language', 'interface_texts', 'store_version', 'list_items']) {
     const answer = send(command);
     answer.catch(() => {}); // a failure is seen by the call that takes it
     early.set(command, answer);
@@ -70,6 +70,16 @@
   const storeVersion = () => take('store_version') || call('store_version');
   const getBusiness = () => take('get_business') || call('get_business');
   const getLanguage = () => take('get_language') || call('get_language');
+  // The early catalog is the stored language's, asked for before the page
+  // knew which that is: it serves a call for that language only.
+  const interfaceTexts = (language) => {
+    const answer = take('interface_texts');
+    if (!answer) return call('interface_texts', { language });
+    return answer.then(
+      (got) => (got && got.language === language ? got : call('interface_texts', { language })),
+      () => call('interface_texts', { language }),
+    );
+  };
 
   window.DB = Object.freeze({
     listItems,
@@ -96,6 +106,9 @@
     // nl, pt-BR), the system's until one is chosen.
     getLanguage,
     saveLanguage: (language) => call('save_language', { language }),
+    // The language's words for the page: { language, texts } as
+    // rules/i18n.js setCatalog takes them.
+    interfaceTexts,
     exportCsv: () => call('export_csv'),
     openUrl: (url) => call('open_url', { url }),
     // Stock count.

@@ -22,6 +22,7 @@ import { scannerKeydownFor } from './ui/scanner-keys.js';
 import { itemScanPlace } from './views/item-scan.js';
 import { keyHandlers, listFocused } from './keyboard.js';
 import { loadStoreData } from './views/refresh.js';
+import { rememberPageEnglish } from './ui/interface-language.js';
 import { actions as backupActions } from './views/backups.js';
 import { importKeydown, actions as importActions } from './views/import.js';
 import { endOffer, showUndoOffer, undoKeydown, actions as undoActions } from './views/undo.js';
@@ -130,6 +131,7 @@ document.addEventListener('focusin', listFocused);
 document.addEventListener('focusin', focusStaysInDialog);
 
 async function init() {
+  rememberPageEnglish();
   await loadStoreData();
 }
 

@@ -155,6 +155,21 @@ constexpr Command kCommands[] = {
            });
      },
      Access::writes, Asks::nothing},
+    // Without a language, the stored one's: the page asks for that at its
+    // start, before it knows which language it is.
+    {"interface_texts",
+     [](const Call& c) {
+       return c.args.optional_text("language")
+           .and_then([&](const std::optional<std::string>& language) -> Result<std::string> {
+             if (!language) return commands::interface_texts_stored(c.store);
+             if (!is_interface_language(*language)) {
+               return fail(
+                   c.args.invalid("language", "expected one of en, de, fr, es, it, nl, pt-BR"));
+             }
+             return commands::interface_texts(*language);
+           });
+     },
+     Access::reads, Asks::nothing},
     {"export_csv", [](const Call& c) { return commands::export_csv(c.store, c.desktop); },
      Access::writes, Asks::user},
     {"open_url",

@@ -40,12 +40,17 @@ void EarlyList::give_up() {
   if (m_reader.valid()) m_reader.wait();
 }
 
-std::optional<Reply> EarlyList::answer_for(std::string_view command) {
-  // None of the early commands takes arguments, so whatever argument text
-  // came with the call asks for the same answer. get() leaves a future empty.
+std::optional<Reply> EarlyList::answer_for(std::string_view command, std::string_view args) {
+  // The early reads are made without arguments. Of them only interface_texts
+  // takes any (a language); the others answer the same whatever argument
+  // text came with the call. get() leaves a future empty.
   for (std::size_t i = 0; i < std::size(kReads); ++i) {
     if (command != kReads[i]) continue;
     if (!m_answers[i].valid()) return std::nullopt;
+    if (command == "interface_texts" &&
+        args.find_first_not_of(" \t\r\n{}") != std::string_view::npos) {
+      return std::nullopt;
+    }
     // The whole list is newer than any first rows still unasked.
     static_assert(kReads[0] == "list_first_items");
     if (command == "list_items") m_answers[0] = {};

@@ -13,7 +13,8 @@ namespace corvantis {
 // The reads the page's start waits for, made on a thread of their own as
 // soon as the store is open, while the window and its web process are still
 // starting: the list's first rows (list_first_items), what drawing the list
-// needs (the business profile, the language), then the whole list, which at
+// needs (the business profile, the language and its words), then the
+// whole list, which at
 // 100,000 items is a few hundred milliseconds the page no longer waits for.
 // The small reads come first so that the page can draw its first screen
 // while the whole list is still being read; the store's lock is held by one
@@ -27,8 +28,10 @@ namespace corvantis {
 class EarlyList {
  public:
   // The commands read early, in this order; none takes arguments.
+  // interface_texts, asked for without a language, answers the stored
+  // one's catalog.
   static constexpr std::string_view kReads[] = {"list_first_items", "get_business", "get_language",
-                                                "list_items"};
+                                                "interface_texts", "list_items"};
 
   EarlyList() = default;
   EarlyList(const EarlyList&) = delete;
@@ -43,7 +46,9 @@ class EarlyList {
   // Call this with every call, before it runs. For the first call of one of
   // kReads that follows only reads, its early answer, waiting for it if it is
   // still being read; nothing otherwise.
-  std::optional<Reply> answer_for(std::string_view command);
+  // args: the call's argument text; a call of interface_texts that names a
+  // language is not the early read's.
+  std::optional<Reply> answer_for(std::string_view command, std::string_view args = {});
 
  private:
   void give_up();

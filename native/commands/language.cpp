@@ -1,5 +1,8 @@
+#include <nlohmann/json.hpp>
+
 #include "base/json_writer.hpp"
 #include "commands/language_commands.hpp"
+#include "language/catalogs.hpp"
 #include "store/interface_language.hpp"
 
 namespace corvantis::commands {
@@ -20,6 +23,35 @@ Result<std::string> save_language(Store& store, std::string_view language) {
     if (auto done = statement->run(); !done) return fail(done.error());
     return std::string(kJsonNull);
   });
+}
+
+Result<std::string> interface_texts(std::string_view language) {
+  nlohmann::json texts = nlohmann::json::object();
+  if (const language::MoFile* catalog = language::catalog(language)) {
+    catalog->each([&](std::string_view original, std::string_view translation, bool counted) {
+      auto& entry = texts[std::string(original)];
+      if (!counted) {
+        entry = std::string(translation);
+        return;
+      }
+      entry = nlohmann::json::array();
+      for (std::string_view rest = translation;;) {
+        const auto end = rest.find('\0');
+        entry.push_back(std::string(rest.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+      }
+    });
+  }
+  const nlohmann::json answer = {{"language", language}, {"texts", std::move(texts)}};
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Result<std::string> interface_texts_stored(Store& store) {
+  auto language = store.locked(
+      [](sql::Connection& db) -> Result<std::string> { return interface_language(db); });
+  if (!language) return fail(language.error());
+  return interface_texts(*language);
 }
 
 }  // namespace corvantis::commands

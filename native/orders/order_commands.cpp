@@ -10,6 +10,7 @@
 #include "base/number_range.hpp"
 #include "export/csv_writer.hpp"
 #include "export/export.hpp"
+#include "language/translate.hpp"
 #include "orders/orders.hpp"
 #include "print/letterhead.hpp"
 #include "print/pdf.hpp"
@@ -70,17 +71,26 @@ ReportDocument order_document(const Paper& paper) {
   const orders::Order& order = paper.order;
   const std::string symbol = currency_symbol(paper.letterhead.currency);
   ReportInput input;
-  input.title = "Purchase order " + orders::order_number(order.id);
+  const std::string& language = paper.language;
+  input.title =
+      fill(tr(language, "Purchase order {number}"), "number", orders::order_number(order.id));
   const std::string& when = order.sent_at.empty() ? order.created_at : order.sent_at;
   input.date = day_text(when.substr(0, 10), paper.language);
   ReportBlock lines;
-  lines.heading = "To: " + (order.supplier.empty() ? std::string("No supplier") : order.supplier);
+  lines.heading = fill(tr(language, "To: {supplier}"), "supplier",
+                       order.supplier.empty() ? tr(language, "No supplier") : order.supplier);
   const bool packs = bought_in_packs(order);
-  lines.columns = {{"SKU", false, 1.3}, {"Item", false, 3}};
-  if (packs) lines.columns.insert(lines.columns.end(), {{"Pack", true, 0.8}, {"Cases", true, 1}});
-  lines.columns.insert(
-      lines.columns.end(),
-      {{"Quantity", true, 1}, {"Unit cost", true, 1.1}, {"Line total", true, 1.2}});
+  // TRANSLATORS: the heading of a narrow column of a purchase order on
+  // paper; an abbreviation where the language's word is long.
+  lines.columns = {{trc(language, "paper column", "SKU"), false, 1.3},
+                   {tr(language, "Item"), false, 3}};
+  if (packs) {
+    lines.columns.insert(lines.columns.end(),
+                         {{tr(language, "Pack"), true, 0.8}, {tr(language, "Cases"), true, 1}});
+  }
+  lines.columns.insert(lines.columns.end(), {{tr(language, "Quantity"), true, 1},
+                                             {tr(language, "Unit cost"), true, 1.1},
+                                             {tr(language, "Line total"), true, 1.2}});
   for (const orders::OrderLine& line : order.lines) {
     if (line.ordered <= 0) continue;
     std::vector<std::string> row{line.sku, line.name};
@@ -94,20 +104,21 @@ ReportDocument order_document(const Paper& paper) {
                            money_text(line.ordered * line.unit_cost, symbol, paper.language)});
     lines.rows.push_back(std::move(row));
   }
-  std::vector<std::string> total{"", "Total"};
+  std::vector<std::string> total{"", tr(language, "Total")};
   if (packs) total.insert(total.end(), {"", ""});
   total.insert(total.end(), {"", "", money_text(order.total(), symbol, paper.language)});
   lines.rows.push_back(std::move(total));
   input.blocks.push_back(std::move(lines));
-  if (!order.note.empty()) input.blocks.push_back(ReportBlock{"Note", {}, {}, order.note});
+  if (!order.note.empty())
+    input.blocks.push_back(ReportBlock{tr(language, "Note"), {}, {}, order.note});
   // Until it is sent, the paper says it is no order yet.
-  if (order.status == "draft") input.watermark = "DRAFT";
+  if (order.status == "draft") input.watermark = tr(language, "DRAFT");
   const Letterhead& letterhead = paper.letterhead;
   std::string contact;
   for (const std::string* line : {&letterhead.email, &letterhead.phone, &letterhead.address}) {
     if (!line->empty()) contact += *line + "\n";
   }
-  return ReportDocument(std::move(input), letterhead.name, letterhead.logo_png, contact);
+  return ReportDocument(std::move(input), letterhead.name, letterhead.logo_png, contact, language);
 }
 
 Result<std::string> order_csv(const orders::Order& order) {

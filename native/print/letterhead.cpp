@@ -1,6 +1,7 @@
 #include "print/letterhead.hpp"
 
 #include "print/report_document.hpp"
+#include "store/interface_language.hpp"
 #include "store/row_reader.hpp"
 
 namespace corvantis {
@@ -11,7 +12,13 @@ Result<Letterhead> read_letterhead(sql::Connection& db) {
   if (!statement) return fail(statement.error());
   auto found = statement->step();
   if (!found) return fail(found.error());
-  if (!*found) return Letterhead{};
+  if (!*found) {
+    Letterhead none;
+    auto language = interface_language(db);
+    if (!language) return fail(language.error());
+    none.language = std::move(*language);
+    return none;
+  }
   RowReader row(*statement);
   Letterhead read{std::string(row.text(0)),
                   png_of_data_url(row.text(1)),
@@ -20,6 +27,9 @@ Result<Letterhead> read_letterhead(sql::Connection& db) {
                   std::string(row.optional_text(4).value_or("")),
                   std::string(row.optional_text(5).value_or(""))};
   if (!row.ok()) return fail(row.error());
+  auto language = interface_language(db);
+  if (!language) return fail(language.error());
+  read.language = std::move(*language);
   return read;
 }
 

@@ -15,6 +15,9 @@ struct Letterhead {
   std::string currency = "USD";
   std::string phone;
   std::string address;  // as typed, line breaks kept
+  // The interface language (store/interface_language.hpp): the paper's own
+  // words are in it, its figures in its region's way.
+  std::string language = "en";
 };
 
 Result<Letterhead> read_letterhead(sql::Connection& db);

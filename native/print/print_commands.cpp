@@ -9,7 +9,8 @@ namespace corvantis::commands {
 Result<std::string> print_report(Store& store, Desktop& desktop, const ReportInput& report) {
   auto letterhead = store.locked(read_letterhead);
   if (!letterhead) return fail(letterhead.error());
-  const ReportDocument document(report, letterhead->name, letterhead->logo_png);
+  const ReportDocument document(report, letterhead->name, letterhead->logo_png, {},
+                                letterhead->language);
   return print_document(desktop, document);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/translate.hpp"
 #include "print/paper_text.hpp"
 
 namespace corvantis {
@@ -80,8 +81,11 @@ std::string png_of_data_url(std::string_view url) {
 }
 
 ReportDocument::ReportDocument(ReportInput report, std::string business, std::string logo_png,
-                               std::string contact)
-    : m_report(std::move(report)), m_business(std::move(business)), m_contact(lines_of(contact)) {
+                               std::string contact, std::string language)
+    : m_report(std::move(report)),
+      m_business(std::move(business)),
+      m_contact(lines_of(contact)),
+      m_language(std::move(language)) {
   const double contact_height = 12 + kContactLine * static_cast<double>(m_contact.size());
   m_header_height = std::max(kHeaderHeight, contact_height);
   if (!logo_png.empty()) {
@@ -270,7 +274,8 @@ void ReportDocument::draw_header(cairo_t* cr, int index) const {
   cairo_stroke(cr);
   // The foot.
   const std::string page =
-      "Page " + std::to_string(index + 1) + " of " + std::to_string(page_count());
+      fill(fill(tr(m_language, "Page {n} of {total}"), "n", std::to_string(index + 1)), "total",
+           std::to_string(page_count()));
   draw_paper_text(cr, page, kMargin, page_height_mm() - kMargin, width, {kFont}, Align::centre);
 }
 

@@ -20,9 +20,10 @@ class ReportDocument final : public Document {
  public:
   // logo_png: the logo's PNG bytes, or empty for none. contact: lines under
   // the date, one to a line break (an order's e-mail, phone and address),
-  // or empty.
+  // or empty. language: the interface language its own words ("Page 1 of
+  // 2") are written in.
   ReportDocument(ReportInput report, std::string business, std::string logo_png,
-                 std::string contact = {});
+                 std::string contact = {}, std::string language = "en");
   ~ReportDocument() override;
   ReportDocument(const ReportDocument&) = delete;
   ReportDocument& operator=(const ReportDocument&) = delete;
@@ -61,6 +62,7 @@ class ReportDocument final : public Document {
   ReportInput m_report;
   std::string m_business;
   std::vector<std::string> m_contact;
+  std::string m_language;
   double m_header_height = 0;
   std::vector<Columns> m_columns;                // per block
   std::vector<std::vector<std::string>> m_text;  // per block, its wrapped lines

@@ -30,14 +30,18 @@ export function settled(promise) {
   );
 }
 
+// A command's error as the user reads it: the core's fixed texts in the
+// interface language (the catalog has them), any other as it came.
+export const shownError = (e) => t(errorText(e));
+
 // Runs command (a function that calls DB) and answers { value } with its
-// result. On failure it shows the toast failure, or failure(errorText) when
+// result. On failure it shows the toast failure, or failure(shownError) when
 // failure is a function, and answers null.
 export async function attempt(command, failure) {
   try {
     return { value: await command() };
   } catch (e) {
-    showToast(typeof failure === 'function' ? failure(errorText(e)) : failure);
+    showToast(typeof failure === 'function' ? failure(shownError(e)) : failure);
     return null;
   }
 }

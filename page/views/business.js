@@ -3,8 +3,9 @@
 // Save (or Enter; Ctrl+Enter in the address); the logo stored the moment it
 // is chosen or removed.
 
-import { setLanguage, state } from '../state.js';
+import { state } from '../state.js';
 import { t } from '../rules/i18n.js';
+import { needsTexts, showLanguage } from '../ui/interface-language.js';
 import { $, closeDialog, openDialog, showToast } from '../ui/ui.js';
 import { commit } from './refresh.js';
 
@@ -146,16 +147,20 @@ export async function saveBiz() {
   const language = $('bizLanguage').value;
   // The language is kept beside the profile; it is sent only when changed,
   // and right behind the profile so that one redraw shows both.
+  // A new language's words are read right behind it, so that the redraw
+  // after the save shows everything in it at once.
   const send = () => {
     const saved = DB.saveBusiness(business);
-    return language === state.language ? saved : Promise.all([saved, DB.saveLanguage(language)]);
+    if (language === state.language) return saved;
+    const texts = needsTexts(language) ? DB.interfaceTexts(language) : Promise.resolve({ texts: {} });
+    return Promise.all([saved, DB.saveLanguage(language), texts]);
   };
   const done = await commit(send, {
     money: true,
     failed: t('Save failed'),
-    written: () => {
+    written: (value) => {
       Object.assign(state.bizData, business);
-      setLanguage(language);
+      if (language !== state.language) showLanguage(language, value[2].texts);
       closeBizModal();
     },
     // Said in the language just chosen, once its words are in.

@@ -3,10 +3,10 @@
 // change; the first rows; the warnings and the errors with their lines), and
 // the import on confirmation. Import stays off while any row has errors.
 
-import { errorText, esc, plain } from '../rules/format.js';
+import { esc, plain } from '../rules/format.js';
 import { t } from '../rules/i18n.js';
 import { state } from '../state.js';
-import { $, attempt, closeDialog, openDialog } from '../ui/ui.js';
+import { $, attempt, closeDialog, openDialog, shownError } from '../ui/ui.js';
 import {
   actionLabel,
   blockedText,
@@ -295,8 +295,7 @@ async function previewAgain() {
   if (ask !== asked || !chosen) return;
   waiting = false;
   // The core's reason is shown in the interface's language when the catalog has it.
-  const why = answer.error ? errorText(answer.error) : '';
-  if (answer.error) showRefused(why ? t(why) : t('These columns cannot be imported'));
+  if (answer.error) showRefused(shownError(answer.error) || t('These columns cannot be imported'));
   else showPreview(answer.value);
 }
 

@@ -16,6 +16,7 @@
 
 import { setLanguage, state } from '../state.js';
 import { t } from '../rules/i18n.js';
+import { useLanguage } from '../ui/interface-language.js';
 import { attempt, settled, showToast } from '../ui/ui.js';
 import { ask, currentView, wholeStoreRead } from '../ui/current-view.js';
 import { filtered, loadList, patchList, renderList } from './item-list.js';
@@ -31,8 +32,16 @@ export async function loadStoreData() {
   } catch (e) {
     console.error('get_business failed:', e);
   }
+  // The language's words come before anything is drawn in them. The first
+  // list was asked for before these (db.js), so its answer does not wait.
   try {
-    setLanguage(await DB.getLanguage());
+    const language = await DB.getLanguage();
+    try {
+      await useLanguage(language, DB.interfaceTexts);
+    } catch (e) {
+      console.error('interface_texts failed:', e);
+      setLanguage(language);
+    }
   } catch (e) {
     console.error('get_language failed:', e);
   }

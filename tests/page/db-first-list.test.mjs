@@ -14,13 +14,17 @@ function loadDb() {
   const sent = [];
   const bridge = {
     // As the program hands them: the reading commands of its table.
-    reads: ['list_items', 'list_first_items', 'get_business', 'get_language', 'store_version', 'get_item', 'get_items', 'get_log', 'get_count', 'list_backups'],
+    reads: ['list_items', 'list_first_items', 'get_business', 'get_language', 'interface_texts', 'store_version', 'get_item', 'get_items', 'get_log', 'get_count', 'list_backups'],
     invoke(command, args) {
       sent.push(args === undefined ? [command] : [command, args]);
       if (command === 'list_items') return Promise.resolve(`list #${sent.length}`);
       if (command === 'list_first_items') return Promise.resolve(`first rows #${sent.length}`);
       if (command === 'get_business') return Promise.resolve(`business #${sent.length}`);
       if (command === 'get_language') return Promise.resolve(`language #${sent.length}`);
+      // The early catalog is the stored language's: German here.
+      if (command === 'interface_texts') {
+        return Promise.resolve(args ? { language: args.language, texts: {} } : { language: 'de', texts: { Save: 'Speichern' } });
+      }
       if (command === 'store_version') return Promise.resolve(`version #${sent.length}`);
       return Promise.resolve(null);
     },
@@ -32,17 +36,25 @@ function loadDb() {
 
 test('the list and what it needs are asked for before any page code runs, each given once', async () => {
   const { DB, sent } = loadDb();
-  assert.deepEqual(sent, [['list_first_items'], ['get_business'], ['get_language'], ['store_version'], ['list_items']]);
+  assert.deepEqual(sent, [['list_first_items'], ['get_business'], ['get_language'], ['interface_texts'], ['store_version'], ['list_items']]);
   assert.equal(await DB.getBusiness(), 'business #2');
   assert.equal(await DB.getLanguage(), 'language #3');
   assert.equal(await DB.firstItems(), 'first rows #1');
   assert.equal(DB.firstItems(), null, 'the first rows are given once');
-  assert.equal(await DB.storeVersion(), 'version #4');
-  assert.equal(await DB.listItems(), 'list #5');
-  assert.equal(sent.length, 5, 'nothing was sent again');
-  assert.equal(await DB.getBusiness(), 'business #6', 'each early answer is given once');
-  assert.equal(await DB.listItems(), 'list #7');
-  assert.equal(await DB.storeVersion(), 'version #8');
+  assert.deepEqual(await DB.interfaceTexts('de'), { language: 'de', texts: { Save: 'Speichern' } });
+  assert.equal(await DB.storeVersion(), 'version #5');
+  assert.equal(await DB.listItems(), 'list #6');
+  assert.equal(sent.length, 6, 'nothing was sent again');
+  assert.equal(await DB.getBusiness(), 'business #7', 'each early answer is given once');
+  assert.equal(await DB.listItems(), 'list #8');
+  assert.equal(await DB.storeVersion(), 'version #9');
+});
+
+test('the early catalog serves only the language it is of', async () => {
+  const { DB, sent } = loadDb();
+  assert.deepEqual(await DB.interfaceTexts('fr'), { language: 'fr', texts: {} });
+  assert.equal(JSON.stringify(sent[sent.length - 1]), '["interface_texts",{"language":"fr"}]');
+  assert.deepEqual(await DB.interfaceTexts('de'), { language: 'de', texts: {} }, 'and it is given once');
 });
 
 test('a call that may write gives every early answer up', async () => {
@@ -57,11 +69,11 @@ test('a call that may write gives every early answer up', async () => {
   ]) {
     const { DB, sent } = loadDb();
     await write(DB);
-    const what = `after ${sent[5][0]}`;
+    const what = `after ${sent[6][0]}`;
     assert.equal(DB.firstItems(), null, what);
-    assert.equal(await DB.getBusiness(), 'business #7', what);
-    assert.equal(await DB.storeVersion(), 'version #8', what);
-    assert.equal(await DB.listItems(), 'list #9', what);
+    assert.equal(await DB.getBusiness(), 'business #8', what);
+    assert.equal(await DB.storeVersion(), 'version #9', what);
+    assert.equal(await DB.listItems(), 'list #10', what);
   }
 });
 
@@ -72,7 +84,7 @@ test('reads keep them; the whole list taken, the first rows and the version are 
   await DB.getCount();
   await DB.listBackups();
   await DB.getItems([1]);
-  assert.equal(await DB.listItems(), 'list #5');
+  assert.equal(await DB.listItems(), 'list #6');
   assert.equal(DB.firstItems(), null);
   assert.equal(await DB.storeVersion(), `version #${sent.length}`, 'the version is asked for anew');
   assert.equal(await DB.getLanguage(), 'language #3', 'the language still goes to its first call');

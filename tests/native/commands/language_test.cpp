@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "base/languages.hpp"
 #include "support/store_fixture.hpp"
 
 namespace corvantis::testing {
@@ -84,6 +90,112 @@ TEST_F(LanguageTest, AStoredLanguageThatIsNotOursFollowsTheSystem) {
   EXPECT_EQ(ok("get_language"), R"("it")");
   db->exec("UPDATE interface_language SET language=NULL");
   EXPECT_EQ(ok("get_language"), R"("it")");
+}
+
+// A translator's .po file as gettext reads it (flattened by msgcat first):
+// each translated entry that is not fuzzy, keyed as the page keys it.
+nlohmann::json po_texts(const std::filesystem::path& po) {
+  const TempDir dir;
+  const std::string command =
+      "msgcat --no-wrap -o '" + (dir / "flat.po").string() + "' '" + po.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string text = read_file(dir / "flat.po");
+  const auto unquote = [](std::string_view line) {
+    line = line.substr(line.find('"') + 1);
+    line.remove_suffix(1);
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '\\' || i + 1 == line.size()) {
+        out += line[i];
+        continue;
+      }
+      const char next = line[++i];
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+    return out;
+  };
+  nlohmann::json texts = nlohmann::json::object();
+  std::string context, id;
+  bool fuzzy = false, has_context = false, counted = false;
+  std::vector<std::string> forms;
+  const auto flush = [&] {
+    const bool translated = !forms.empty() && std::all_of(forms.begin(), forms.end(),
+                                                          [](auto& f) { return !f.empty(); });
+    if (!id.empty() && !fuzzy && translated) {
+      const std::string key = has_context ? context + "\x04" + id : id;
+      texts[key] = counted ? nlohmann::json(forms) : nlohmann::json(forms[0]);
+    }
+    context.clear(), id.clear(), forms.clear();
+    fuzzy = has_context = counted = false;
+  };
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    if (line.empty()) {
+      flush();
+    } else if (line.starts_with("#,")) {
+      fuzzy = line.find("fuzzy") != std::string_view::npos;
+    } else if (line.starts_with("msgctxt ")) {
+      has_context = true;
+      context = unquote(line);
+    } else if (line.starts_with("msgid_plural ")) {
+      counted = true;
+    } else if (line.starts_with("msgid ")) {
+      id = unquote(line);
+    } else if (line.starts_with("msgstr")) {
+      forms.push_back(unquote(line));
+    }
+  }
+  flush();
+  return texts;
+}
+
+// The page gets each language's words as the translators wrote them.
+TEST_F(LanguageTest, InterfaceTextsAreThePoFilesTranslations) {
+  for (std::string_view language : interface_languages()) {
+    SCOPED_TRACE(std::string(language));
+    const auto answer = nlohmann::json::parse(
+        ok("interface_texts", R"({"language":")" + std::string(language) + R"("})"));
+    EXPECT_EQ(answer.at("language"), language);
+    if (language == "en") {
+      EXPECT_EQ(answer.at("texts"), nlohmann::json::object());
+      continue;
+    }
+    std::string file(language);
+    if (file == "pt-BR") file = "pt_BR";
+    const nlohmann::json expected =
+        po_texts(std::filesystem::path(CORVANTIS_PO_DIR) / (file + ".po"));
+    EXPECT_EQ(answer.at("texts"), expected);
+  }
+}
+
+TEST_F(LanguageTest, InterfaceTextsOfAnotherLanguageAreRefused) {
+  for (const char* args : {R"({"language":"pt"})", R"({"language":"pt_BR"})",
+                           R"({"language":"sv"})", R"({"language":""})"}) {
+    EXPECT_EQ(error("interface_texts", args),
+              "invalid args `language` for command `interface_texts`: expected one of en, de, fr, "
+              "es, it, nl, pt-BR")
+        << args;
+  }
+  EXPECT_EQ(error("interface_texts", R"({"language":7})"),
+            "invalid args `language` for command `interface_texts`: invalid type: integer `7`, "
+            "expected a string");
+}
+
+// Asked for without a language (as the page does at its start, before it
+// knows which), the catalog is the stored language's.
+TEST_F(LanguageTest, InterfaceTextsWithoutALanguageAreTheStoredOnes) {
+  EXPECT_EQ(nlohmann::json::parse(ok("interface_texts")).at("language"),
+            nlohmann::json::parse(ok("get_language")));
+  ok("save_language", R"({"language":"fr"})");
+  for (const char* args : {"", "{}", R"({"language":null})"}) {
+    const nlohmann::json answer = nlohmann::json::parse(ok("interface_texts", args));
+    EXPECT_EQ(answer.at("language"), "fr") << args;
+    EXPECT_EQ(answer.at("texts"),
+              nlohmann::json::parse(ok("interface_texts", R"({"language":"fr"})")).at("texts"))
+        << args;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+# Writes OUTPUT, a C++ source carrying each compiled catalog in INPUTS
+# (LANG=FILE.mo, LANG as the interface names it) as bytes, and the table
+# language::embedded_catalogs() answers.
+set(body "#include \"language/catalogs.hpp\"\n\nnamespace corvantis::language {\n\nnamespace {\n\n")
+set(table "")
+set(index 0)
+foreach(entry IN LISTS INPUTS)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 language)
+  list(GET parts 1 file)
+  file(READ "${file}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(([^,]*,){16})" "\\1\n" bytes "${bytes}")
+  string(APPEND body "constexpr unsigned char kCatalog${index}[] = {\n${bytes}};\n\n")
+  string(APPEND table "    {\"${language}\", std::as_bytes(std::span(kCatalog${index}))},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "const EmbeddedCatalog kCatalogs[] = {\n${table}};\n\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedCatalog> embedded_catalogs() {\n  return kCatalogs;\n}\n\n")
+string(APPEND body "}  // namespace corvantis::language\n")
+file(WRITE "${OUTPUT}.part" "${body}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
