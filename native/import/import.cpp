@@ -87,11 +87,12 @@ std::unordered_map<std::int64_t, std::size_t> positions(const std::vector<ItemIn
 struct StoredCodes {
   std::unordered_map<std::string, std::int64_t> owner;
   std::unordered_map<std::int64_t, std::vector<std::string>> of_item;
+  std::unordered_map<std::int64_t, std::int64_t> next_position;  // after the item's last
 };
 
 Result<StoredCodes> load_codes(sql::Connection& db) {
   auto statement =
-      db.prepare("SELECT code,item_id FROM item_barcode ORDER BY item_id, position, code");
+      db.prepare("SELECT code,item_id,position FROM item_barcode ORDER BY item_id, position, code");
   if (!statement) return fail(statement.error());
   StoredCodes codes;
   for (;;) {
@@ -101,7 +102,9 @@ Result<StoredCodes> load_codes(sql::Connection& db) {
     RowReader row(*statement);
     std::string code(row.text(0));
     const std::int64_t item = row.integer(1);
+    const std::int64_t position = row.integer(2);
     if (!row.ok()) return fail(row.error());
+    codes.next_position[item] = position + 1;
     codes.of_item[item].push_back(code);
     codes.owner.emplace(std::move(code), item);
   }
@@ -465,6 +468,7 @@ class Planner {
       if (row.action == Action::update || row.action == Action::unchanged) {
         if (const auto had = stored.of_item.find(self); had != stored.of_item.end()) {
           row.codes_before = had->second;
+          row.code_position = stored.next_position.at(self);
         }
       }
       if (row.action == Action::unchanged) row.action = Action::update;
@@ -944,10 +948,8 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
   if (!update) return fail(update.error());
   auto movement = db.prepare(kInsertMovement);
   if (!movement) return fail(movement.error());
-  // After the item's other barcodes.
-  auto barcode = db.prepare(
-      "INSERT INTO item_barcode (code,item_id,pack,position) VALUES (?1,?2,1,"
-      "(SELECT coalesce(max(position)+1,0) FROM item_barcode WHERE item_id=?2))");
+  auto barcode =
+      db.prepare("INSERT INTO item_barcode (code,item_id,pack,position) VALUES (?1,?2,1,?3)");
   if (!barcode) return fail(barcode.error());
 
   for (const PlannedRow& row : plan.rows) {
@@ -979,7 +981,7 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
     if (!row.barcode.empty()) {
       const std::int64_t id =
           row.action == Action::create ? sqlite3_last_insert_rowid(db.raw()) : item.id;
-      barcode->reset().bind_borrowed(1, row.barcode).bind(2, id);
+      barcode->reset().bind_borrowed(1, row.barcode).bind(2, id).bind(3, row.code_position);
       if (auto done = barcode->run(); !done) return fail(done.error());
     }
   }
