@@ -389,15 +389,22 @@ class Planner {
   void plan_codes(std::vector<PlannedRow>& rows, const StoredCodes& stored) {
     // Each item of the plan by its SKU's key: its stored id, or for a new
     // one its row's line, negated.
-    std::unordered_map<std::string, std::vector<std::pair<std::int64_t, std::string_view>>> skus;
+    // The first two items of a key are enough to tell another from the
+    // row's own.
+    struct Owners {
+      std::int64_t first = 0;
+      std::string_view first_name;
+      std::optional<std::int64_t> second;
+      std::string_view second_name;
+    };
+    std::unordered_map<std::string, Owners> skus;
     const auto add_sku = [&](std::string_view sku, std::int64_t who, std::string_view name) {
       std::string key = sku_key(sku);
       if (key.empty()) return;
-      auto& owners = skus[std::move(key)];
-      for (const auto& owner : owners) {
-        if (owner.first == who) return;
-      }
-      owners.emplace_back(who, name);
+      const auto [owners, is_new] = skus.try_emplace(std::move(key), Owners{who, name, {}, {}});
+      if (is_new || owners->second.first == who || owners->second.second) return;
+      owners->second.second = who;
+      owners->second.second_name = name;
     };
     const auto who = [](const PlannedRow& row) {
       return row.action == Action::create ? -row.line : row.item.id;
@@ -409,39 +416,42 @@ class Planner {
                      [&](const PlannedRow& row) { return planned(row) && !row.barcode.empty(); })) {
       return;
     }
+    skus.reserve(m_items.size() + rows.size());
     for (const ItemInput& item : m_items) add_sku(item.sku, item.id, item.name);
     for (const PlannedRow& row : rows) {
       if (planned(row)) add_sku(row.item.sku, who(row), row.item.name);
     }
     std::unordered_map<std::string_view, std::pair<std::int64_t, const PlannedRow*>> given;
+    given.reserve(rows.size());
     for (PlannedRow& row : rows) {
       const std::string_view code = row.barcode;
       if (code.empty()) continue;
       row.barcode = {};
       if (!planned(row)) continue;
-      const std::string shown(code);
-      const std::string name(trim_white_space(row.item.name));
+      const std::string_view shown = code;
+      const std::string_view name = trim_white_space(row.item.name);
       const auto refuse = [&](const std::string& why) {
         row.code_warning = at_line(row.line, why);
       };
       if (looks_rounded(code)) {
-        refuse("barcode " + shown +
+        refuse("barcode " + std::string(shown) +
                " was rounded by a spreadsheet, its last digits lost, and is not imported");
         continue;
       }
       if (const auto digit = codes::expected_check_digit(code);
           digit && code.back() - '0' != *digit) {
-        refuse("the check digit of barcode " + shown + " is wrong: it should be " +
+        refuse("the check digit of barcode " + std::string(shown) + " is wrong: it should be " +
                std::to_string(*digit) + "; the barcode is not imported");
         continue;
       }
       const std::int64_t self = who(row);
       const auto taken = [&](std::string_view other) {
-        refuse("barcode " + shown + " is already on " + std::string(trim_white_space(other)) +
-               ", so it is not added to " + name);
+        refuse("barcode " + std::string(shown) + " is already on " +
+               std::string(trim_white_space(other)) + ", so it is not added to " +
+               std::string(name));
       };
       bool has_it = false;
-      if (const auto owner = stored.owner.find(shown); owner != stored.owner.end()) {
+      if (const auto owner = stored.owner.find(std::string(shown)); owner != stored.owner.end()) {
         if (owner->second != self) {
           taken(m_items[m_position.at(owner->second)].name);
           continue;
@@ -449,18 +459,22 @@ class Planner {
         has_it = true;
       }
       if (const auto owners = skus.find(sku_key(code)); owners != skus.end()) {
-        const auto other = std::find_if(owners->second.begin(), owners->second.end(),
-                                        [&](const auto& owner) { return owner.first != self; });
-        if (other != owners->second.end()) {
-          taken(other->second);
+        const Owners& found = owners->second;
+        if (found.first != self) {
+          taken(found.first_name);
+          continue;
+        }
+        if (found.second) {
+          taken(found.second_name);
           continue;
         }
       }
       const auto [first, is_new] = given.emplace(code, std::pair(self, &row));
       if (!is_new && first->second.first != self) {
-        refuse("barcode " + shown + " is given to " +
+        refuse("barcode " + std::string(shown) + " is given to " +
                std::string(trim_white_space(first->second.second->item.name)) + " on line " +
-               std::to_string(first->second.second->line) + ", so it is not added to " + name);
+               std::to_string(first->second.second->line) + ", so it is not added to " +
+               std::string(name));
         continue;
       }
       if (has_it) continue;
