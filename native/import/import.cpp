@@ -87,11 +87,12 @@ std::unordered_map<std::int64_t, std::size_t> positions(const std::vector<ItemIn
 struct StoredCodes {
   std::unordered_map<std::string, std::int64_t> owner;
   std::unordered_map<std::int64_t, std::vector<std::string>> of_item;
+  std::unordered_map<std::int64_t, std::int64_t> next_position;  // after the item's last
 };
 
 Result<StoredCodes> load_codes(sql::Connection& db) {
   auto statement =
-      db.prepare("SELECT code,item_id FROM item_barcode ORDER BY item_id, position, code");
+      db.prepare("SELECT code,item_id,position FROM item_barcode ORDER BY item_id, position, code");
   if (!statement) return fail(statement.error());
   StoredCodes codes;
   for (;;) {
@@ -101,7 +102,9 @@ Result<StoredCodes> load_codes(sql::Connection& db) {
     RowReader row(*statement);
     std::string code(row.text(0));
     const std::int64_t item = row.integer(1);
+    const std::int64_t position = row.integer(2);
     if (!row.ok()) return fail(row.error());
+    codes.next_position[item] = position + 1;
     codes.of_item[item].push_back(code);
     codes.owner.emplace(std::move(code), item);
   }
@@ -386,15 +389,22 @@ class Planner {
   void plan_codes(std::vector<PlannedRow>& rows, const StoredCodes& stored) {
     // Each item of the plan by its SKU's key: its stored id, or for a new
     // one its row's line, negated.
-    std::unordered_map<std::string, std::vector<std::pair<std::int64_t, std::string_view>>> skus;
+    // The first two items of a key are enough to tell another from the
+    // row's own.
+    struct Owners {
+      std::int64_t first = 0;
+      std::string_view first_name;
+      std::optional<std::int64_t> second;
+      std::string_view second_name;
+    };
+    std::unordered_map<std::string, Owners> skus;
     const auto add_sku = [&](std::string_view sku, std::int64_t who, std::string_view name) {
       std::string key = sku_key(sku);
       if (key.empty()) return;
-      auto& owners = skus[std::move(key)];
-      for (const auto& owner : owners) {
-        if (owner.first == who) return;
-      }
-      owners.emplace_back(who, name);
+      const auto [owners, is_new] = skus.try_emplace(std::move(key), Owners{who, name, {}, {}});
+      if (is_new || owners->second.first == who || owners->second.second) return;
+      owners->second.second = who;
+      owners->second.second_name = name;
     };
     const auto who = [](const PlannedRow& row) {
       return row.action == Action::create ? -row.line : row.item.id;
@@ -406,39 +416,42 @@ class Planner {
                      [&](const PlannedRow& row) { return planned(row) && !row.barcode.empty(); })) {
       return;
     }
+    skus.reserve(m_items.size() + rows.size());
     for (const ItemInput& item : m_items) add_sku(item.sku, item.id, item.name);
     for (const PlannedRow& row : rows) {
       if (planned(row)) add_sku(row.item.sku, who(row), row.item.name);
     }
     std::unordered_map<std::string_view, std::pair<std::int64_t, const PlannedRow*>> given;
+    given.reserve(rows.size());
     for (PlannedRow& row : rows) {
       const std::string_view code = row.barcode;
       if (code.empty()) continue;
       row.barcode = {};
       if (!planned(row)) continue;
-      const std::string shown(code);
-      const std::string name(trim_white_space(row.item.name));
+      const std::string_view shown = code;
+      const std::string_view name = trim_white_space(row.item.name);
       const auto refuse = [&](const std::string& why) {
         row.code_warning = at_line(row.line, why);
       };
       if (looks_rounded(code)) {
-        refuse("barcode " + shown +
+        refuse("barcode " + std::string(shown) +
                " was rounded by a spreadsheet, its last digits lost, and is not imported");
         continue;
       }
       if (const auto digit = codes::expected_check_digit(code);
           digit && code.back() - '0' != *digit) {
-        refuse("the check digit of barcode " + shown + " is wrong: it should be " +
+        refuse("the check digit of barcode " + std::string(shown) + " is wrong: it should be " +
                std::to_string(*digit) + "; the barcode is not imported");
         continue;
       }
       const std::int64_t self = who(row);
       const auto taken = [&](std::string_view other) {
-        refuse("barcode " + shown + " is already on " + std::string(trim_white_space(other)) +
-               ", so it is not added to " + name);
+        refuse("barcode " + std::string(shown) + " is already on " +
+               std::string(trim_white_space(other)) + ", so it is not added to " +
+               std::string(name));
       };
       bool has_it = false;
-      if (const auto owner = stored.owner.find(shown); owner != stored.owner.end()) {
+      if (const auto owner = stored.owner.find(std::string(shown)); owner != stored.owner.end()) {
         if (owner->second != self) {
           taken(m_items[m_position.at(owner->second)].name);
           continue;
@@ -446,18 +459,22 @@ class Planner {
         has_it = true;
       }
       if (const auto owners = skus.find(sku_key(code)); owners != skus.end()) {
-        const auto other = std::find_if(owners->second.begin(), owners->second.end(),
-                                        [&](const auto& owner) { return owner.first != self; });
-        if (other != owners->second.end()) {
-          taken(other->second);
+        const Owners& found = owners->second;
+        if (found.first != self) {
+          taken(found.first_name);
+          continue;
+        }
+        if (found.second) {
+          taken(found.second_name);
           continue;
         }
       }
       const auto [first, is_new] = given.emplace(code, std::pair(self, &row));
       if (!is_new && first->second.first != self) {
-        refuse("barcode " + shown + " is given to " +
+        refuse("barcode " + std::string(shown) + " is given to " +
                std::string(trim_white_space(first->second.second->item.name)) + " on line " +
-               std::to_string(first->second.second->line) + ", so it is not added to " + name);
+               std::to_string(first->second.second->line) + ", so it is not added to " +
+               std::string(name));
         continue;
       }
       if (has_it) continue;
@@ -465,6 +482,7 @@ class Planner {
       if (row.action == Action::update || row.action == Action::unchanged) {
         if (const auto had = stored.of_item.find(self); had != stored.of_item.end()) {
           row.codes_before = had->second;
+          row.code_position = stored.next_position.at(self);
         }
       }
       if (row.action == Action::unchanged) row.action = Action::update;
@@ -944,10 +962,8 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
   if (!update) return fail(update.error());
   auto movement = db.prepare(kInsertMovement);
   if (!movement) return fail(movement.error());
-  // After the item's other barcodes.
-  auto barcode = db.prepare(
-      "INSERT INTO item_barcode (code,item_id,pack,position) VALUES (?1,?2,1,"
-      "(SELECT coalesce(max(position)+1,0) FROM item_barcode WHERE item_id=?2))");
+  auto barcode =
+      db.prepare("INSERT INTO item_barcode (code,item_id,pack,position) VALUES (?1,?2,1,?3)");
   if (!barcode) return fail(barcode.error());
 
   for (const PlannedRow& row : plan.rows) {
@@ -979,7 +995,7 @@ Result<void> write_plan(sql::Connection& db, const Plan& plan, const std::string
     if (!row.barcode.empty()) {
       const std::int64_t id =
           row.action == Action::create ? sqlite3_last_insert_rowid(db.raw()) : item.id;
-      barcode->reset().bind_borrowed(1, row.barcode).bind(2, id);
+      barcode->reset().bind_borrowed(1, row.barcode).bind(2, id).bind(3, row.code_position);
       if (auto done = barcode->run(); !done) return fail(done.error());
     }
   }

@@ -53,6 +53,8 @@ struct PlannedRow {
   std::string_view barcode;
   // update with a barcode: the item's barcodes before, in their order.
   std::vector<std::string> codes_before;
+  // Where the row's barcode goes among its item's: after the last.
+  std::int64_t code_position = 0;
   // Why the row's barcode is not added: "line N: ...", never blocks.
   std::string code_warning;
   // create: a stored item has the row's name and could be updated instead
