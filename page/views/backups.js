@@ -69,7 +69,7 @@ async function renderPlace() {
     // The folder's name goes into the sentence as code, the words around it
     // escaped as any text.
     const where = t('Kept in {folder}, on the same disk as the inventory: use "Save a copy…" to keep one on a USB stick as well.');
-    $('backupWhere').innerHTML = fill(esc(where), { folder: `<code id="backupFolder">${esc(place.folder)}</code>` });
+    $('backupWhere').innerHTML = fill(esc(where), { folder: `<code id="backupFolder" translate="no">${esc(place.folder)}</code>` });
     $('backupKept').textContent = keptText(place);
   } catch (e) {
     console.error('backup_place failed:', e);

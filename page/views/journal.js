@@ -102,10 +102,35 @@ export async function refreshJournal() {
 
 export function showJournal() {
   if (!mayLeaveView()) return;
-  showView('journal', { redraw: refreshJournal });
+  showView('journal', { redraw: redrawJournal });
   state.currentId = null;
   renderList(filtered());
   closeSidebarMobile();
+  drawFrame();
+  refreshJournal();
+}
+
+// The language the view's frame (title, filters) was drawn in.
+let frameLanguage = null;
+
+// After a write, the rows again; after a change of language the frame too,
+// keeping the filters as they were set.
+function redrawJournal() {
+  if (frameLanguage !== state.language) {
+    const ids = ['jPeriod', 'jFrom', 'jTo', 'jText', 'jDirection'];
+    const kept = ids.map((id) => [id, $(id) ? $(id).value : null, $(id) ? $(id).hidden : null]);
+    drawFrame();
+    for (const [id, value, hidden] of kept) {
+      if (value === null) continue;
+      $(id).value = value;
+      $(id).hidden = hidden;
+    }
+  }
+  return refreshJournal();
+}
+
+function drawFrame() {
+  frameLanguage = state.language;
   const options = periods().map(([key, label]) => `<option value="${key}">${esc(label)}</option>`).join('');
   const movements = esc(t('Movements'));
   $('mainArea').innerHTML =
@@ -124,7 +149,6 @@ export function showJournal() {
     '</div>' +
     '<div id="journalTotals" class="stat-row"></div>' +
     `<div id="journalScroll" class="journal-scroll"><div id="journalList" class="journal-list" role="list" aria-label="${movements}"></div></div>`;
-  refreshJournal();
 }
 
 let typing = null;

@@ -266,23 +266,25 @@ test('the interface language follows the system until the dialog chooses one', a
   const page = new Page(app);
   assert.equal(await app.ok('get_language'), 'fr');
   assert.equal(await app.script(() => document.documentElement.lang), 'fr');
-  await page.press('Business');
+  // By what the buttons do: their words are the language's.
+  await (await page.find('.topbar [data-action="openBizModal"]')).click();
   assert.equal(await page.value('bizLanguage'), 'fr');
   // Chosen by keyboard: the language is the last field before the buttons.
   await app.script(() => document.getElementById('bizLanguage').focus());
   await app.webdriver.actions().sendKeys('N').perform();
   assert.equal(await page.value('bizLanguage'), 'nl');
   await page.watchToasts();
-  await page.press('Save', 'bizModal');
-  await page.toast('Saved');
+  await (await page.find('#bizModal [data-action="saveBiz"]')).click();
+  // Said in the language just chosen.
+  await page.toast((await app.ok('interface_texts', { language: 'nl' })).texts.Saved);
   assert.equal(await app.ok('get_language'), 'nl');
   assert.equal(await app.script(() => document.documentElement.lang), 'nl');
   // Cancel after a change keeps what was saved.
-  await page.press('Business');
+  await (await page.find('.topbar [data-action="openBizModal"]')).click();
   assert.equal(await page.value('bizLanguage'), 'nl');
   await app.script(() => {
     document.getElementById('bizLanguage').value = 'it';
   });
-  await page.press('Cancel', 'bizModal');
+  await (await page.find('#bizModal .modal-actions [data-action="closeBizModal"]')).click();
   assert.equal(await app.ok('get_language'), 'nl');
 });

@@ -37,14 +37,15 @@ test('the page speaks the language of the store, from start and as it is changed
   });
 
   await t.test('French chosen in the business dialog shows at once, core errors included', async () => {
-    await page.press('Business');
+    // By what the buttons do: their words are the language's.
+    await (await page.find('.topbar [data-action="openBizModal"]')).click();
     await app.script(() => {
       const select = document.getElementById('bizLanguage');
       select.value = 'fr';
       select.dispatchEvent(new Event('change', { bubbles: true }));
     });
     await page.watchToasts();
-    await page.press('Save', 'bizModal');
+    await (await page.find('#bizModal [data-action="saveBiz"]')).click();
     await waitFor(() => app.script(() => document.documentElement.lang === 'fr'), { what: 'French' });
     const { shown, strings } = await catalogShown(app, 'fr');
     assert.equal(shown.language, 'fr');
@@ -60,13 +61,14 @@ test('the page speaks the language of the store, from start and as it is changed
   });
 
   await t.test('back to English: the catalog is empty and errors are English again', async () => {
-    await page.press('Business');
+    // By what the buttons do: their words are the language's.
+    await (await page.find('.topbar [data-action="openBizModal"]')).click();
     await app.script(() => {
       const select = document.getElementById('bizLanguage');
       select.value = 'en';
       select.dispatchEvent(new Event('change', { bubbles: true }));
     });
-    await page.press('Save', 'bizModal');
+    await (await page.find('#bizModal [data-action="saveBiz"]')).click();
     await waitFor(() => app.script(() => document.documentElement.lang === 'en'), { what: 'English' });
     assert.equal(await app.inPage('rules/i18n.js', (m) => m.t('Only your own label sheets can be removed')), 'Only your own label sheets can be removed');
     assert.equal(await app.inPage('rules/i18n.js', (m) => m.catalogLanguage()), 'en');

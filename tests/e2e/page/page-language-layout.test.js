@@ -7,7 +7,7 @@
 // language, and every such element is compared with itself.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { By, Key } = require('selenium-webdriver');
+const { Key } = require('selenium-webdriver');
 const { launch, sleep, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
 
@@ -65,14 +65,20 @@ function topBarFit() {
   };
 }
 
-async function act(page, action, within = 'body') {
-  for (const b of await page.driver.findElements(By.css(`${within} [data-action="${action}"]`))) {
-    if (await b.isDisplayed()) {
-      await b.click();
-      return;
-    }
-  }
-  throw new Error(`no visible [data-action="${action}"] in ${within}`);
+// Clicks the first visible element with that action, as the page's own
+// click routing takes it (the narrow layout may lay the sidebar over parts
+// of the page, which is not what this test looks at).
+async function act(app, action, within = 'body') {
+  const clicked = await app.script(
+    (a, w) => {
+      const el = [...document.querySelectorAll(`${w} [data-action="${a}"]`)].find((e) => e.getClientRects().length > 0);
+      if (el) el.click();
+      return Boolean(el);
+    },
+    action,
+    within,
+  );
+  if (!clicked) throw new Error(`no visible [data-action="${action}"] in ${within}`);
 }
 
 async function settled(app) {
@@ -103,8 +109,8 @@ async function survey(app, page) {
   const seen = {};
   for (const [name, actions] of PLACES) {
     for (const action of actions) {
-      if (action === 'openFirstItem') await page.driver.findElement(By.css('#itemList .item')).click();
-      else await act(page, action);
+      if (action === 'openFirstItem') await app.script(() => document.querySelector('#itemList .item').click());
+      else await act(app, action);
     }
     await settled(app);
     seen[name] = { fits: await app.script(labelFit), sideways: await app.script(sidewaysScrollers) };
@@ -178,4 +184,18 @@ test('the longest language fits as English does', async (t) => {
       assert.deepEqual(worse, [], `${longest.language} at ${width} x ${height}`);
     });
   }
+
+  // Which language is widest in the top bar is not the longest in all: every
+  // one's top bar, the count's mark in it, on one line at the smallest window.
+  await t.test('the top bar of each language at 820 x 520', async () => {
+    await page.resize(820, 520);
+    const wrong = [];
+    for (const language of ['en', 'de', 'fr', 'es', 'it', 'nl', 'pt-BR']) {
+      await showLanguage(app, page, language);
+      await waitFor(async () => (await page.text('#countMark')) !== '', { what: 'the count mark' });
+      const bar = await app.script(topBarFit);
+      if (bar.scrolls || bar.lines !== 1 || bar.spare < 0) wrong.push(`${language}: ${JSON.stringify(bar)}`);
+    }
+    assert.deepEqual(wrong, []);
+  });
 });

@@ -91,7 +91,8 @@ test('every view and dialog speaks each language with no English left', async (t
   const ids = await page.seed(ITEMS);
   // A movement with a price and an order, so the journal, the insights and
   // the orders have rows to show.
-  await app.ok('adjust_stock', { id: ids[0], delta: -3, reason: 'Sale', price: 0.6 });
+  // A sale booked with the reason typed in German (a sale in any language).
+  await app.ok('adjust_stock', { id: ids[0], change: -3, reason: 'Verkauf', price: 0.6 });
 
   for (const language of LANGUAGES) {
     await t.test(language, async () => {
