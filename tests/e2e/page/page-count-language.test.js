@@ -8,15 +8,11 @@ const { Key } = require('selenium-webdriver');
 const { launch, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
 
-// A few of the count's words in German, as the catalog gives them.
-const GERMAN = {
-  'Stock count': 'Inventur',
-  Scan: 'Scannen',
-  'Lines counted': 'Gezählte Positionen',
-  'Scan a barcode or type a SKU, then Enter': 'Barcode scannen oder Artikelnummer eingeben, dann Enter',
-  'No item with code {code}': 'Kein Artikel mit dem Code {code}',
-  'Counted ({n})': 'Gezählt ({n})',
-};
+// The count's words in German, as the program's catalog gives them, with
+// values put in by name as the page puts them.
+let german = {};
+const de = (text, values = {}) =>
+  String(german[text] || text).replace(/\{(\w+)\}/gu, (whole, name) => (name in values ? String(values[name]) : whole));
 
 test('the count is drawn in the language chosen while it is open', async (t) => {
   const app = await launch();
@@ -35,8 +31,7 @@ test('the count is drawn in the language chosen while it is open', async (t) => 
   await page.typeByHand('countRef', 'Shelf A');
   assert.equal(await page.text('#countView .report-title'), 'Stock count');
 
-  // The catalog is in before the language is chosen, as the page loads it.
-  await app.inPage('rules/i18n.js', (m, texts) => m.setCatalog('de', texts), GERMAN);
+  german = (await app.ok('interface_texts', { language: 'de' })).texts;
   await page.press('Business');
   await app.script(() => {
     const select = document.getElementById('bizLanguage');
@@ -44,9 +39,10 @@ test('the count is drawn in the language chosen while it is open', async (t) => 
     select.dispatchEvent(new Event('change', { bubbles: true }));
   });
   await page.press('Save', 'bizModal');
-  await page.toast('Saved');
+  // Said in the language just chosen.
+  await page.toast(de('Saved'));
 
-  await waitFor(async () => (await page.text('#countView .report-title')) === 'Inventur', { what: 'the frame in German' });
+  await waitFor(async () => (await page.text('#countView .report-title')) === de('Stock count'), { what: 'the frame in German' });
   const drawn = await app.script(() => ({
     heading: document.querySelector('#countView .form-card h2').textContent,
     placeholder: document.getElementById('countScan').placeholder,
@@ -61,13 +57,14 @@ test('the count is drawn in the language chosen while it is open', async (t) => 
   assert.deepEqual(
     drawn,
     {
-      heading: 'Scannen',
-      placeholder: 'Barcode scannen oder Artikelnummer eingeben, dann Enter',
+      heading: de('Scan'),
+      placeholder: de('Scan a barcode or type a SKU, then Enter'),
       reference: 'Shelf A',
-      unknown: [['NOPE-9', 'Kein Artikel mit dem Code NOPE-9']],
-      lines: 'Gezählt (1)',
-      card: 'Gezählte Positionen',
+      unknown: [['NOPE-9', de('No item with code {code}', { code: 'NOPE-9' })]],
+      lines: de('Counted ({n})', { n: 1 }),
+      card: de('Lines counted'),
     },
   );
+  assert.notEqual(de('Stock count'), 'Stock count', 'the catalog has the German words');
   assert.equal((await app.ok('get_count')).lines.length, 1, 'the line counted is kept');
 });
