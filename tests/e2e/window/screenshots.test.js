@@ -107,7 +107,7 @@ function history() {
 function invokeAt(home, time, calls) {
   const tool = path.join(path.resolve(process.env.CORVANTIS_BUILD_DIR), 'tools', 'corvantis-invoke');
   const input = calls.map(([command, args]) => JSON.stringify({ command, args })).join('\n') + '\n';
-  const out = execFileSync('faketime', [time, tool, home.dataDir], { input, encoding: 'utf8' });
+  const out = execFileSync('faketime', ['-f', time, tool, home.dataDir], { input, encoding: 'utf8' });
   const replies = out.trim().split('\n').map((line) => JSON.parse(line));
   replies.forEach((reply, i) => assert.ok('ok' in reply, `${calls[i][0]} at ${time}: ${JSON.stringify(reply)}`));
   return replies.map((reply) => reply.ok);

@@ -37,7 +37,9 @@ std::vector<json> run_at(const std::filesystem::path& data, const std::string& m
   std::string input;
   for (const std::string& line : lines) input += line + "\n";
   ToolOptions options;
-  options.wrapper = {"/usr/bin/faketime", moment};
+  // A stopped clock: under load a booking may start more than a second after
+  // the tool did, and its time must still be the moment named.
+  options.wrapper = {"/usr/bin/faketime", "-f", moment};
   options.environment = faked_environment();
   const ToolRun run = run_invoke_tool(data, input, options);
   std::vector<json> answers;
