@@ -8,11 +8,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "assets.hpp"
@@ -43,6 +46,8 @@ struct App {
   Bridge bridge{desktop};
   GtkWindow* window = nullptr;
   bool automation = false;
+  // How long a call waits for a store another program holds.
+  std::chrono::milliseconds busy_timeout = kBusyTimeout;
   bool store_requested = false;
   int exit_status = 0;
   // Last, so it is joined first: the daily backup ends before anything else goes.
@@ -62,7 +67,7 @@ std::filesystem::path webkit_directory() {
 // the page sends meanwhile wait in the bridge and run when this is done.
 gboolean open_store_step(gpointer data) {
   auto& app = *static_cast<App*>(data);
-  auto opened = open_store(data_directory());
+  auto opened = open_store(data_directory(), app.busy_timeout);
   if (!opened) {
     g_printerr("%s: cannot open the store: %s\n", kProductName, opened.error().c_str());
     app.exit_status = 1;
@@ -158,8 +163,16 @@ int main(int argc, char** argv) {
   App app;
   GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
 #ifdef CORVANTIS_AUTOMATION
+  // --busy-timeout=MS: the window tests of what a refusal by a locked store
+  // shows need not wait the program's full time for each refusal.
+  constexpr std::string_view kBusyOption = "--busy-timeout=";
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) app.automation = true;
+    const std::string_view arg = argv[i];
+    if (arg == "--automation") app.automation = true;
+    if (arg.starts_with(kBusyOption)) {
+      app.busy_timeout = std::chrono::milliseconds(
+          std::strtol(std::string(arg.substr(kBusyOption.size())).c_str(), nullptr, 10));
+    }
   }
   // Test sessions run one program each; a second one must not hand its
   // activation to the first.

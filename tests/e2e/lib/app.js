@@ -254,8 +254,12 @@ class App {
 }
 
 // Starts the automation build on home (a fresh one unless given) and waits
-// until its page has loaded with the bridge in place.
-async function launch({ home = makeHome(), extraEnv = {} } = {}) {
+// until its page has loaded with the bridge in place. busyTimeoutMs shortens
+// the program's wait for a store another process holds, for tests of what a
+// refusal shows; the wait itself is the core tests' to prove.
+async function launch({ home = makeHome(), extraEnv = {}, busyTimeoutMs } = {}) {
+  const args = ['--automation'];
+  if (busyTimeoutMs !== undefined) args.push(`--busy-timeout=${busyTimeoutMs}`);
   const driver = await startDriver({ ...home.env, ...extraEnv });
   let webdriver;
   try {
@@ -263,7 +267,7 @@ async function launch({ home = makeHome(), extraEnv = {} } = {}) {
       .usingServer(driver.url)
       .withCapabilities({
         browserName: 'corvantis-inventory-automation',
-        'webkitgtk:browserOptions': { binary: automationBinary(), args: ['--automation'] },
+        'webkitgtk:browserOptions': { binary: automationBinary(), args },
       })
       .build();
     await webdriver.manage().setTimeouts({ script: 120000, pageLoad: 30000 });

@@ -34,7 +34,7 @@ const isOpen = (app) =>
   app.script(() => document.getElementById('bizModal').classList.contains('open'));
 
 test('the business profile: name, e-mail, currency and logo', async (t) => {
-  const app = await launch();
+  const app = await launch({ busyTimeoutMs: 3000 });
   t.after(() => app.quit());
   const page = new Page(app);
   const [itemId] = await page.seed([{ name: 'Widget', quantity: 3, unit_cost: 2.5 }]);

@@ -11,7 +11,7 @@ const { Page, lockStore } = require('../lib/page');
 test('export from the page and the footer link', async (t) => {
   const home = makeHome('page-desktop');
   const opened = installTestBrowser(home);
-  const app = await launch({ home });
+  const app = await launch({ home, busyTimeoutMs: 3000 });
   t.after(() => app.quit());
   const page = new Page(app);
   await page.seed([{ name: 'Widget', quantity: 2, unit_cost: 1.5 }]);

@@ -5,7 +5,7 @@ const { launch, sleep, waitFor } = require('../lib/app');
 const { Page, lockStore } = require('../lib/page');
 
 test('keeping the stock list: items, adjustments, search and tabs', async (t) => {
-  const app = await launch();
+  const app = await launch({ busyTimeoutMs: 3000 });
   t.after(() => app.quit());
   const page = new Page(app);
 

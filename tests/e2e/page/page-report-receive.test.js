@@ -46,7 +46,7 @@ function receiveNames(app) {
 }
 
 test('the report and deliveries received against several items', async (t) => {
-  const app = await launch();
+  const app = await launch({ busyTimeoutMs: 3000 });
   t.after(() => app.quit());
   const page = new Page(app);
 

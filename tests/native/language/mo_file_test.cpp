@@ -99,20 +99,20 @@ TEST(MoFile, VisitsEveryEntryButTheHeader) {
   const std::string data = compiled();
   auto file = MoFile::open(bytes_of(data));
   ASSERT_TRUE(file) << file.error();
+  using namespace std::string_literals;
   std::vector<std::string> seen;
   file->each([&](std::string_view original, std::string_view translation, bool counted) {
     seen.push_back(std::string(original) + "=" + std::string(translation) +
                    (counted ? " (counted)" : ""));
   });
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{
-                "Order=Bestellung",
-                "Page {n} of {total}=Seite {n} von {total}",
-                "Total=Summe",
-                "Zürich=Zürich-Stadt",
-                "verb\x04Order=Bestellen",
-                std::string("{n} item={n} Artikel") + '\0' + "{n} Artikel (mehrere) (counted)",
-            }));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Order=Bestellung",
+                      "Page {n} of {total}=Seite {n} von {total}",
+                      "Total=Summe",
+                      "Zürich=Zürich-Stadt",
+                      "verb\x04Order=Bestellen",
+                      "{n} item={n} Artikel\0{n} Artikel (mehrere) (counted)"s,
+                  }));
 }
 
 // Every shorter piece of a good file is refused: nothing is read past the
