@@ -159,6 +159,8 @@
 
     // What the stock was worth and earned: dates are local days YYYY-MM-DD.
     stockAt: (date) => call('stock_at', { date }),
+    // Each day's total stock value alone, [{date, total_value}], in one reading.
+    stockValues: (dates) => call('stock_values', { dates }),
     salesReport: (from, to) => call('sales_report', { from, to }),
     slowMovers: (days) => call('slow_movers', { days }),
     stockAgeing: () => call('stock_ageing'),

@@ -421,6 +421,19 @@ Result<std::vector<std::int64_t>> ArgReader::integers(const char* key) const {
   });
 }
 
+Result<std::vector<std::string>> ArgReader::texts(const char* key) const {
+  return read(key, [](const json& value) -> Result<std::vector<std::string>> {
+    if (!value.is_array()) return fail(mismatch(value, "a sequence"));
+    std::vector<std::string> list;
+    list.reserve(value.size());
+    for (const json& element : value) {
+      if (!element.is_string()) return fail(mismatch(element, "a string"));
+      list.push_back(element.get<std::string>());
+    }
+    return list;
+  });
+}
+
 Result<LabelRequest> ArgReader::label_request() const {
   LabelRequest request;
   auto lines = read("labels", [](const json& value) -> Result<std::vector<LabelLine>> {

@@ -39,6 +39,8 @@ class ArgReader {
   Result<std::vector<ReceiveLine>> receive_lines(const char* key) const;
   // A sequence of integers, each as integer() reads one.
   Result<std::vector<std::int64_t>> integers(const char* key) const;
+  // A sequence of texts.
+  Result<std::vector<std::string>> texts(const char* key) const;
   Result<BusinessInput> business(const char* key) const;
   // save_order's order: id (0, null or missing for a new one), supplier,
   // note and lines of {id, quantity, unit_cost}.

@@ -305,6 +305,13 @@ constexpr Command kCommands[] = {
            [&](const std::string& date) { return commands::stock_at(c.store, date); });
      },
      Access::reads, Asks::nothing},
+    {"stock_values",
+     [](const Call& c) {
+       return c.args.texts("dates").and_then([&](const std::vector<std::string>& dates) {
+         return commands::stock_values(c.store, dates);
+       });
+     },
+     Access::reads, Asks::nothing},
     {"sales_report",
      [](const Call& c) {
        return c.args.text("from").and_then([&](const std::string& from) {

@@ -4,8 +4,12 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/json_writer.hpp"
@@ -142,6 +146,112 @@ Result<std::string> stock_at(sql::Connection& db, const std::string& date) {
   out.key("total_value").value(cents(total));
   if (auto from = write_costs_from(db, out); !from) return fail(from.error());
   out.end_object();
+  return out.take();
+}
+
+Result<std::string> stock_values(sql::Connection& db, const std::vector<std::string>& dates) {
+  if (dates.size() > kMostStockValueDays) {
+    return fail("dates must be a list of at most " + std::to_string(kMostStockValueDays) + " days");
+  }
+  for (const std::string& date : dates) {
+    if (auto day = check_day(db, date); !day) return fail(day.error());
+  }
+  JsonWriter out;
+  out.begin_array();
+  if (dates.empty()) {
+    out.end_array();
+    return out.take();
+  }
+  auto transaction = sql::Transaction::begin_read(db);
+  if (!transaction) return fail(transaction.error());
+  // Each day's end, the days taken in time order.
+  std::vector<std::string> ends;
+  for (const std::string& date : dates) {
+    auto end = local_day_start(db, date, 1);
+    if (!end) return fail(end.error());
+    ends.push_back(std::move(*end));
+  }
+  std::vector<std::size_t> order(dates.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return ends[a] < ends[b]; });
+  std::vector<std::string> sorted_ends;
+  for (std::size_t k : order) sorted_ends.push_back(ends[k]);
+
+  // The movements since the earliest end, each item's in time order, with
+  // how many of the ends (in time order) it is at or after: it counts
+  // against day k's stock when that number is above k.
+  struct Moved {
+    double change;
+    std::optional<double> cost_before;
+    std::size_t ends_passed;
+  };
+  std::vector<Moved> moved;
+  std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> moved_of;
+  {
+    auto statement = db.prepare(
+        "SELECT s.item_id, s.created_at, s.change, coalesce(ms.cost_before, mm.unit_cost) "
+        "FROM stock_log s LEFT JOIN movement_state ms ON ms.movement_id = s.id "
+        "LEFT JOIN movement_money mm ON mm.movement_id = s.id "
+        "WHERE s.item_id IS NOT NULL AND s.created_at >= ?1 "
+        "ORDER BY s.item_id, s.created_at, s.id");
+    if (!statement) return fail(statement.error());
+    statement->bind(1, std::string_view(sorted_ends.front()));
+    for (;;) {
+      auto has_row = statement->step();
+      if (!has_row) return fail(has_row.error());
+      if (!*has_row) break;
+      RowReader row(*statement);
+      const std::int64_t item = row.integer(0);
+      const std::string_view time = row.text(1);
+      const std::size_t passed = static_cast<std::size_t>(
+          std::upper_bound(sorted_ends.begin(), sorted_ends.end(), time,
+                           [](std::string_view t, const std::string& end) { return t < end; }) -
+          sorted_ends.begin());
+      moved.push_back({row.number(2), row.optional_number(3), passed});
+      if (!row.ok()) return fail(row.error());
+      auto [range, added] = moved_of.try_emplace(item, moved.size() - 1, moved.size());
+      if (!added) range->second.second = moved.size();
+    }
+  }
+
+  // As stock_at works each day out, item by item in the same order, so that
+  // the totals are the same to the last bit.
+  std::vector<double> totals(dates.size(), 0.0);
+  auto items =
+      db.prepare("SELECT id, quantity, unit_cost, created_at FROM inventory ORDER BY name, id");
+  if (!items) return fail(items.error());
+  for (;;) {
+    auto has_row = items->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) break;
+    RowReader row(*items);
+    const std::int64_t id = row.integer(0);
+    const std::optional<double> quantity = row.optional_number(1);
+    const std::optional<double> cost = row.optional_number(2);
+    const std::optional<std::string_view> created = row.optional_text(3);
+    if (!row.ok()) return fail(row.error());
+    const auto found = moved_of.find(id);
+    std::size_t first = 0, last = 0;
+    if (found != moved_of.end()) std::tie(first, last) = found->second;
+    for (std::size_t k = 0; k < sorted_ends.size(); ++k) {
+      if (created && !(*created < sorted_ends[k])) continue;
+      while (first < last && moved[first].ends_passed <= k) ++first;
+      double since = 0;
+      for (std::size_t m = first; m < last; ++m) since += moved[m].change;
+      const double then = quantity ? *quantity - since : 0;
+      const double cost_then =
+          (first < last ? moved[first].cost_before : std::nullopt).value_or(cost.value_or(0));
+      if (then != 0) totals[order[k]] += then * cost_then;
+    }
+  }
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    out.begin_object();
+    out.key("date").value(dates[k]);
+    out.key("total_value").value(cents(totals[k]));
+    out.end_object();
+  }
+  out.end_array();
   return out.take();
 }
 

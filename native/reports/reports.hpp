@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 #include "store/sql.hpp"
@@ -17,6 +18,12 @@ namespace corvantis::reports {
 // total_value, costs_from}: every item whose quantity at the end of that day
 // was not zero, with its averaged unit cost as it stood then.
 Result<std::string> stock_at(sql::Connection& db, const std::string& date);
+
+// [{date, total_value}]: stock_at's total_value for each day, in the order
+// given, from one reading of the movements since the earliest of them; at
+// most kMostStockValueDays days.
+inline constexpr std::size_t kMostStockValueDays = 1000;
+Result<std::string> stock_values(sql::Connection& db, const std::vector<std::string>& dates);
 
 // {rows: [{id, name, sku, category, units, revenue, cost, margin}], totals,
 // costs_from}: the sales (movements with a price) of the days from..to.

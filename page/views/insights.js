@@ -30,15 +30,14 @@ async function readAll(now) {
     ask(() => DB.salesReport(chosen.from, chosen.to)),
     ask(() => DB.slowMovers(chosen.slowDays)),
     ask(() => DB.stockAgeing()),
-    ...months.map((mo) => ask(() => DB.stockAt(mo.to))),
+    ask(() => DB.stockValues(months.map((mo) => mo.to))),
     ...months.map((mo) => ask(() => DB.salesReport(mo.from, mo.to))),
   ];
   const got = await Promise.all(reads);
   const failed = got.find((g) => g.error !== undefined);
   if (failed) return { error: failed.error };
-  const [stock, sales, slow, ageing] = got.slice(0, 4).map((g) => g.value);
-  const ends = got.slice(4, 4 + months.length).map((g) => g.value);
-  const sold = got.slice(4 + months.length).map((g) => g.value);
+  const [stock, sales, slow, ageing, ends] = got.slice(0, 5).map((g) => g.value);
+  const sold = got.slice(5).map((g) => g.value);
   return {
     stock,
     sales,

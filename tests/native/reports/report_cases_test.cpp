@@ -244,6 +244,44 @@ TEST_F(ReportCasesTest, TodaysStockIsTheStockValueReportItemByItem) {
   EXPECT_EQ(at["total_value"], std::round(total * 100) / 100);
 }
 
+// The month ends of a chart in one call: each day's total as stock_at
+// answers it and as worked out by hand above, in the order asked, a day
+// asked twice answered twice.
+TEST_F(ReportCasesTest, StockValuesAreEachDaysStockAtTotal) {
+  const std::vector<std::pair<std::string, double>> by_hand = {
+      {"2026-06-15", 91},   {"2026-01-04", 0},    {"2026-01-31", 24.5}, {"2026-02-09", 24.5},
+      {"2026-01-30", 30.5}, {"2026-02-28", 56.5}, {"2026-02-28", 56.5}, {"2026-12-31", 91}};
+  json dates = json::array();
+  for (const auto& [date, value] : by_hand) dates.push_back(date);
+  const json values = today("stock_values", {{"dates", dates}});
+  ASSERT_TRUE(values.contains("ok")) << values.dump();
+  ASSERT_EQ(values["ok"].size(), by_hand.size());
+  for (std::size_t k = 0; k < by_hand.size(); ++k) {
+    const auto& [date, value] = by_hand[k];
+    SCOPED_TRACE(date);
+    EXPECT_EQ(values["ok"][k]["date"], date);
+    EXPECT_EQ(values["ok"][k]["total_value"], value);
+    EXPECT_EQ(values["ok"][k]["total_value"],
+              today("stock_at", {{"date", date}})["ok"]["total_value"]);
+  }
+}
+
+TEST_F(ReportCasesTest, StockValuesRefuseWhatIsNoListOfDays) {
+  const std::string invalid = "invalid args `dates` for command `stock_values`: ";
+  EXPECT_EQ(today("stock_values", {{"dates", {"2026-01-31", "2026-02-30"}}}),
+            json({{"error", "2026-02-30 is not a day: a date is written YYYY-MM-DD"}}));
+  EXPECT_EQ(today("stock_values", {{"dates", "2026-01-31"}})["error"].get<std::string>().substr(
+                0, invalid.size()),
+            invalid);
+  EXPECT_EQ(
+      today("stock_values", {{"dates", {"2026-01-31", 7}}})["error"].get<std::string>().substr(
+          0, invalid.size()),
+      invalid);
+  EXPECT_EQ(today("stock_values", {{"dates", std::vector<std::string>(1001, "2026-01-31")}}),
+            json({{"error", "dates must be a list of at most 1000 days"}}));
+  EXPECT_EQ(today("stock_values", {{"dates", json::array()}}), json({{"ok", json::array()}}));
+}
+
 TEST_F(ReportCasesTest, AgeingBucketsAddUpToTheStockValue) {
   const json ageing = today("stock_ageing").at("ok");
   double quantity = 0, value = 0;
