@@ -116,7 +116,12 @@ ItemView view_of(const ItemInput& item) {
                   item.unit_cost, item.unit_price, item.low_stock, item.supplier, item.notes};
 }
 
+// Every field is named in both switches and none has a default, so a field
+// added to the table does not build until the import knows where it goes.
+// A field of the other kind has nothing here: callers ask by the table's
+// kind, and what they would write to lands nowhere that is kept.
 std::string_view& text_of(ItemView& item, Field field) {
+  static thread_local std::string_view no_text;
   switch (field) {
     case Field::name:
       return item.name;
@@ -126,12 +131,20 @@ std::string_view& text_of(ItemView& item, Field field) {
       return item.category;
     case Field::supplier:
       return item.supplier;
-    default:
+    case Field::notes:
       return item.notes;
+    case Field::quantity:
+    case Field::unit_cost:
+    case Field::unit_price:
+    case Field::low_stock:
+      break;
   }
+  no_text = {};
+  return no_text;
 }
 
 double& number_of(ItemView& item, Field field) {
+  static thread_local double no_number;
   switch (field) {
     case Field::quantity:
       return item.quantity;
@@ -139,9 +152,17 @@ double& number_of(ItemView& item, Field field) {
       return item.unit_cost;
     case Field::unit_price:
       return item.unit_price;
-    default:
+    case Field::low_stock:
       return item.low_stock;
+    case Field::name:
+    case Field::sku:
+    case Field::category:
+    case Field::supplier:
+    case Field::notes:
+      break;
   }
+  no_number = 0;
+  return no_number;
 }
 
 // The values one row gives, field by field; a blank cell or a column the
