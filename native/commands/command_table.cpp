@@ -24,6 +24,18 @@ Result<journal::MovementFilter> movement_filter(const ArgReader& args, bool with
     if (!value) return fail(value.error());
     *target = value->value_or("");
   }
+  auto words = args.optional_text_list("reason_words");
+  if (!words) return fail(words.error());
+  if (*words) {
+    if ((*words)->size() > journal::kMostReasonWords) {
+      return fail(
+          args.invalid("reason_words",
+                       "expected at most " + std::to_string(journal::kMostReasonWords) + " texts"));
+    }
+    for (const std::optional<std::string>& word : **words) {
+      if (word && !word->empty()) filter.reason_words.push_back(*word);
+    }
+  }
   return filter;
 }
 

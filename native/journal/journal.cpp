@@ -128,14 +128,25 @@ Where where_of(const MovementFilter& filter, Dates dates = Dates::by_time,
   }
   if (!filter.text.empty()) {
     const std::string p = next();
+    where.texts.push_back(contains_pattern(filter.text));
+    std::vector<std::string> patterns = {p};
+    for (const std::string& word : filter.reason_words) {
+      patterns.push_back(next());
+      where.texts.push_back(contains_pattern(word));
+    }
+    const auto holds = [&](const std::string& column) {
+      std::string any;
+      for (const std::string& pattern : patterns) {
+        any += (any.empty() ? "" : " OR ") + column + " LIKE " + pattern + " ESCAPE '\\'";
+      }
+      return "(" + any + ")";
+    };
     const std::string in_reason = reasons == Reasons::distinct
                                       ? "s.reason IN (" + std::string(kDistinctReasons) +
-                                            ") SELECT reason FROM r WHERE reason LIKE " + p +
-                                            " ESCAPE '\\')"
-                                      : "s.reason LIKE " + p + " ESCAPE '\\'";
+                                            ") SELECT reason FROM r WHERE " + holds("reason") + ")"
+                                      : holds("s.reason");
     parts.push_back("(s.item_id IN (SELECT id FROM inventory WHERE name LIKE " + p +
                     " ESCAPE '\\' OR sku LIKE " + p + " ESCAPE '\\') OR " + in_reason + ")");
-    where.texts.push_back(contains_pattern(filter.text));
     where.reads_reason = true;
   }
   if (filter.direction == "in") parts.push_back("s.change > 0");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 #include "store/sql.hpp"
@@ -15,11 +17,18 @@ namespace corvantis::journal {
 // its user's local days by their UTC bounds); text is looked for
 // in the item's name, its SKU and the reason; direction is "in", "out" or
 // "all".
+// How many reason_words a filter may carry.
+inline constexpr std::size_t kMostReasonWords = 20;
+
 struct MovementFilter {
   std::optional<std::int64_t> item;
   std::string from;
   std::string to;
   std::string text;
+  // Other texts a movement's reason may hold instead of `text`: the
+  // program's own reasons as stored, when the text was typed in the words
+  // of another language. Only looked for beside a text.
+  std::vector<std::string> reason_words;
   std::string direction;
 };
 

@@ -46,6 +46,26 @@ const OWN_REASONS = {
   Import: () => tc('movement reason', 'Import'),
 };
 
+// The program's own reasons as stored whose words in the interface's
+// language hold text (without regard to case), so that the journal finds a
+// count by "Inventur" as by "Stock count". A stored word that already holds
+// the text is left out: the text finds it by itself.
+const OWN_PREFIXES = {
+  'Reversal of #': () => t('Reversal of #{id}: {reason}'),
+  'Undo: ': () => t('Undo: {reason}'),
+};
+
+export function ownReasonWords(text) {
+  const typed = String(text ?? '').trim().toLocaleLowerCase();
+  if (!typed) return [];
+  const holds = (words) => words.toLocaleLowerCase().includes(typed);
+  const found = Object.keys(OWN_REASONS).filter((stored) => holds(OWN_REASONS[stored]()));
+  for (const [stored, shown] of Object.entries(OWN_PREFIXES)) {
+    if (shown().split(/\{[a-z]+\}/u).some(holds)) found.push(stored);
+  }
+  return found.filter((stored) => !holds(stored));
+}
+
 export function reasonText(reason) {
   const text = String(reason ?? '');
   const reversal = /^Reversal of #(\d+): ([\s\S]*)$/u.exec(text);

@@ -3,7 +3,7 @@
 // direction; the filtered totals above; export; and "Reverse…" per movement.
 
 import { cur, state } from '../state.js';
-import { esc, money, num, plain, reasonText } from '../rules/format.js';
+import { esc, money, num, ownReasonWords, plain, reasonText } from '../rules/format.js';
 import { dayRange, localTime, periodRange, periods, reversalMarkup, reverseQuestion } from '../rules/journal-period.js';
 import { t, tc, tn } from '../rules/i18n.js';
 import { $, attempt, closeSidebarMobile, showToast, statCard } from '../ui/ui.js';
@@ -27,6 +27,8 @@ function readFilter() {
   if (range.to) filter.to = range.to;
   const text = $('jText').value.trim();
   if (text) filter.text = text;
+  const words = ownReasonWords(text);
+  if (words.length) filter.reason_words = words;
   return filter;
 }
 

@@ -167,3 +167,38 @@ test("the reasons the program writes show in the interface's language, the user'
     for (const [stored, , german] of cases) assert.equal(reasonText(stored), german, stored);
   });
 });
+
+test('the journal finds the reasons the program writes by their words in the interface language', async () => {
+  const { ownReasonWords, reasonText } = await import('../../page/rules/format.js');
+  const { inLanguage, TRANSLATED } = await import('./po-texts.mjs');
+  const cases = [
+    // [language, typed, the stored words sent beside it]
+    ['de', 'inventur', ['Stock count']],
+    ['de', ' WARENEINGANG ', ['Received']],
+    ['de', 'storno', ['Reversal of #']],
+    ['de', 'rückgängig', ['Undo: ']],
+    ['de', 'import', []],
+    ['fr', 'Inventaire', ['Stock count']],
+    ['de', 'xyz', []],
+    ['de', '', []],
+    ['en', 'stock', []],
+    ['en', 'count', []],
+  ];
+  for (const [language, typed, words] of cases) {
+    const check = () => assert.deepEqual(ownReasonWords(typed), words, `${language} ${typed}`);
+    if (language === 'en') check();
+    else inLanguage(language, check);
+  }
+  // Whatever a language calls them, typing what a journal row shows finds its
+  // stored reason, by the text itself or by the words sent beside it.
+  for (const language of TRANSLATED) {
+    inLanguage(language, () => {
+      for (const stored of ['Stock count', 'Received', 'Import', 'Reversal of #4: Sale', 'Undo: Sale']) {
+        const shown = reasonText(stored).split(/[#:]/u)[0].trim();
+        const found = stored.toLocaleLowerCase().includes(shown.toLocaleLowerCase()) ||
+          ownReasonWords(shown).some((word) => stored.includes(word));
+        assert.ok(found, `${language}: ${shown} finds ${stored}`);
+      }
+    });
+  }
+});

@@ -181,3 +181,41 @@ test('times and periods on the local clock', async (t) => {
     what: 'the 15th of January, local',
   });
 });
+
+// The journal shows the program's own reasons in the interface's language
+// and finds them by those words, although the store keeps them in English.
+test("the journal finds the program's own reasons by the words it shows them in", async (t) => {
+  const app = await launch({ extraEnv: { LANGUAGE: '', LC_ALL: '', LC_MESSAGES: '', LANG: 'de_DE.UTF-8' } });
+  t.after(() => app.quit());
+  const page = new Page(app);
+  const [seeds] = await page.seed([{ name: 'Saatgut', sku: 'S-1', quantity: 50 }]);
+  await queryStore(
+    app.home.dbPath,
+    `INSERT INTO stock_log (item_id, change, reason) VALUES
+       (${seeds}, -2, 'Stock count · März'), (${seeds}, 5, 'Received · PO-7'),
+       (${seeds}, -1, 'Verkauf'), (${seeds}, 2, 'Reversal of #1: Stock count')`,
+  );
+  const words = (await app.ok('interface_texts', { language: 'de' })).texts;
+  const german = (context, text) => words[`${context}\u0004${text}`] || words[text];
+  const reasons = () =>
+    app.script(() =>
+      [...document.querySelectorAll('#journalList .journal-row .journal-row__reason')].map((r) => r.textContent),
+    );
+  await app.script(() => document.querySelector('[data-action="showJournal"]').click());
+  await waitFor(async () => (await reasons()).length === 4, { what: 'the four movements' });
+
+  const count = german('movement reason', 'Stock count');
+  assert.notEqual(count, 'Stock count', 'the catalog has its own word');
+  for (const [typed, expected] of [
+    [count.toLowerCase(), [`${german('', 'Reversal of #{id}: {reason}').replace('{id}', '1').replace('{reason}', count)}`, `${count} · März`]],
+    [german('movement reason', 'Received'), [`${german('movement reason', 'Received')} · PO-7`]],
+    ['verkauf', ['Verkauf']],
+    ['Stock count', [`${german('', 'Reversal of #{id}: {reason}').replace('{id}', '1').replace('{reason}', count)}`, `${count} · März`]],
+    ['xyz', []],
+  ]) {
+    await page.typeByHand('jText', typed);
+    await waitFor(async () => JSON.stringify(await reasons()) === JSON.stringify(expected), {
+      what: `${typed}: ${expected.join(', ')}`,
+    });
+  }
+});

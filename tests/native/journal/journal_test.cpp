@@ -108,7 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         Filter{R"({"text":"50%"})", "s.item_id=3"}, Filter{R"({"text":"p_9"})", "s.item_id=3"},
         Filter{R"j({"text":"100%)"})j", "s.reason='Received (PO 100%)'"},
         Filter{R"({"text":"sale","direction":"out","from":"2025-06-01","item":2})",
-               "s.reason='Sale' AND s.change<0 AND s.created_at>='2025-06-01' AND s.item_id=2"}));
+               "s.reason='Sale' AND s.change<0 AND s.created_at>='2025-06-01' AND s.item_id=2"},
+        // A text typed in another language, with the program's own reasons it
+        // names as stored: either finds the movement; the words alone find nothing.
+        Filter{R"j({"text":"Verkauf","reason_words":["Sale","100%)"]})j",
+               "(s.reason='Sale' OR s.reason='Received (PO 100%)')"},
+        Filter{R"({"text":"nut","reason_words":["Stock in"],"direction":"in"})",
+               "(i.name LIKE '%nut%' OR s.reason='Stock in') AND s.change>0"},
+        Filter{R"({"reason_words":["Sale"]})", "1"}));
 
 TEST_F(JournalTest, PagesFollowOneAnother) {
   const json first = json::parse(ok("list_movements", R"({"limit":50})"));
@@ -185,7 +192,9 @@ TEST_F(JournalTest, TextFindsTheSameMovementsWithFewOrManyReasons) {
           Filter{R"({"text":"NUT","from":"2025-02-10","to":"2025-11-20"})",
                  "(i.name LIKE '%nut%' OR i.sku LIKE '%nut%' OR s.reason LIKE '%nut%') AND "
                  "s.created_at>='2025-02-10' AND s.created_at<'2025-11-21'"},
-          Filter{R"({"text":"zz"})", "0"}}) {
+          Filter{R"({"text":"zz"})", "0"},
+          Filter{R"({"text":"zz","reason_words":["sale","count 7"]})",
+                 "(s.reason LIKE '%sale%' OR s.reason LIKE '%count 7%')"}}) {
       json args = json::parse(filter.args);
       args["limit"] = 5000;
       const json page = json::parse(ok("list_movements", args.dump()));
@@ -287,6 +296,13 @@ TEST_F(JournalTest, RefusesBadFilters) {
   }
   EXPECT_EQ(error("list_movements", R"({"direction":"sideways"})"),
             "The direction is in, out or all");
+  EXPECT_EQ(error("list_movements", R"({"text":"x","reason_words":"Sale"})")
+                .rfind("invalid args `reason_words` for command `list_movements`: ", 0),
+            0u);
+  EXPECT_EQ(
+      error("list_movements",
+            json{{"text", "x"}, {"reason_words", std::vector<std::string>(21, "Sale")}}.dump()),
+      "invalid args `reason_words` for command `list_movements`: expected at most 20 texts");
 }
 
 TEST_F(JournalTest, ExportWritesTheFilteredJournal) {
