@@ -175,6 +175,37 @@ Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item
   return {};
 }
 
+Result<std::string> write_items_codes(sql::Connection& db, const std::vector<std::int64_t>& ids) {
+  auto statement =
+      db.prepare("SELECT code,pack FROM item_barcode WHERE item_id=?1 ORDER BY position, code");
+  if (!statement) return fail(statement.error());
+  std::unordered_set<std::int64_t> seen;
+  JsonWriter out;
+  out.begin_array();
+  for (const std::int64_t id : ids) {
+    if (!seen.insert(id).second) continue;
+    statement->reset().bind(1, id);
+    bool any = false;
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return fail(row.error());
+      if (!*row) break;
+      if (!any) {
+        out.begin_object().key("id").value(id).key("barcodes").begin_array();
+        any = true;
+      }
+      RowReader reader(*statement);
+      out.begin_object().key("code").value(reader.text(0)).key("pack").value(reader.integer(1));
+      out.end_object();
+      if (!reader.ok()) return fail(reader.error());
+    }
+    if (any) out.end_array().end_object();
+  }
+  statement->reset();
+  out.end_array();
+  return out.take();
+}
+
 Result<std::string> find_code(sql::Connection& db, std::string_view code) {
   const std::string_view trimmed = trim_white_space(code);
   if (trimmed.empty()) return std::string(kJsonNull);
