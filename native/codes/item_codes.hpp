@@ -37,8 +37,7 @@ Result<std::vector<BarcodeInput>> read_codes(sql::Connection& db, std::int64_t i
 Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item_id);
 
 // [{id, barcodes: [{code, pack}]}] for each of ids that has barcodes, once,
-// in the order of ids: one lookup by the item's index per id, so a list of
-// 100,000 ids is read without going through every code.
+// in the order of ids.
 Result<std::string> write_items_codes(sql::Connection& db, const std::vector<std::int64_t>& ids);
 
 // {id, pack} of the item whose barcode (exactly, once trimmed) or SKU (by

@@ -154,11 +154,16 @@ TEST_F(ItemCodesTest, GetBarcodesAnswersTheCodesOfTheIdsThatHaveSome) {
     return json::parse(ok("get_barcodes", json{{"ids", ids}}.dump()));
   };
 
-  EXPECT_EQ(barcodes({nut, bare, 999, bolt, nut}),
-            json::parse("[{\"id\":" + std::to_string(nut) +
-                        R"(,"barcodes":[{"code":"N1","pack":1}]},{"id":)" + std::to_string(bolt) +
-                        R"(,"barcodes":[{"code":"14006381333938","pack":24},)"
-                        R"({"code":"96385074","pack":1}]}])"));
+  const json expected =
+      json::parse("[{\"id\":" + std::to_string(nut) +
+                  R"(,"barcodes":[{"code":"N1","pack":1}]},{"id":)" + std::to_string(bolt) +
+                  R"(,"barcodes":[{"code":"14006381333938","pack":24},)"
+                  R"({"code":"96385074","pack":1}]}])");
+  EXPECT_EQ(barcodes({nut, bare, 999, bolt, nut}), expected);
+  // A long list is read in one pass over the codes, with the same answer.
+  json many = json::array({nut, bare, 999, bolt, nut});
+  for (std::int64_t id = 1000; id < 1400; ++id) many.push_back(id);
+  EXPECT_EQ(barcodes(many), expected);
   EXPECT_EQ(barcodes(json::array({bare})), json::array());
   EXPECT_EQ(barcodes(json::array()), json::array());
   const Reply bad = call("get_barcodes", R"({"ids":"1"})");
