@@ -88,6 +88,8 @@
     // The list's rows of ids, the ids no longer stored and the store's
     // version: { items, missing, version }.
     getItems: (ids) => call('get_items', { ids }),
+    // The barcodes of those of ids that have some: [{ id, barcodes: [{code, pack}] }].
+    getBarcodes: (ids) => call('get_barcodes', { ids }),
     // {id, pack} of the item a code is on (its SKU or a barcode), or null.
     findCode: (code) => call('find_code', { code }),
     storeVersion,

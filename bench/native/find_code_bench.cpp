@@ -158,6 +158,40 @@ void save_item_without_codes(benchmark::State& state) {
   save_item_codes(state, false);
 }
 
+// The labels dialog of the whole list asks for the codes of every item in
+// it: one lookup by the item's index per id. Beside it, the floor: every
+// barcode read in one pass in the items' order.
+void get_barcodes_of_every_item(benchmark::State& state) {
+  auto seeded = coded_store(item_count(state));
+  if (!seeded) return state.SkipWithError(seeded.error().c_str());
+  Store& store = (*seeded)->store();
+  NoDesktop desktop;
+  const std::string args = nlohmann::json{{"ids", (*seeded)->item_ids()}}.dump();
+  const Reply first = invoke(store, desktop, "get_barcodes", args);
+  if (!first.ok || nlohmann::json::parse(first.text).size() != item_count(state)) {
+    return state.SkipWithError("get_barcodes did not answer every item");
+  }
+  for (auto _ : state) {
+    Reply reply = invoke(store, desktop, "get_barcodes", args);
+    if (!reply.ok) return state.SkipWithError(reply.text.c_str());
+    benchmark::DoNotOptimize(reply.text.data());
+  }
+}
+
+void get_barcodes_floor(benchmark::State& state) {
+  auto seeded = coded_store(item_count(state));
+  if (!seeded) return state.SkipWithError(seeded.error().c_str());
+  for (auto _ : state) {
+    auto rows = (*seeded)->store().locked([](sql::Connection& db) {
+      return read_every_row(db.raw(),
+                            "SELECT item_id,code,pack FROM item_barcode ORDER BY item_id,position");
+    });
+    if (!rows) return state.SkipWithError(rows.error().c_str());
+  }
+}
+
+BENCHMARK(get_barcodes_of_every_item)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(get_barcodes_floor)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
 BENCHMARK(save_item_with_its_codes)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
 BENCHMARK(save_item_without_codes)->Apply(at_item_counts)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_code_case)->Apply(at_item_counts)->Unit(benchmark::kMicrosecond);

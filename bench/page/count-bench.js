@@ -19,7 +19,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('../../tests/e2e/node_modules/selenium-webdriver');
 const { launch, makeHome, waitFor } = require('../../tests/e2e/lib/app');
-const { median, seed } = require('./seed');
+const { median, seed, withBarcodes } = require('./seed');
 
 const SCANS = Number(process.env.SCANS || 40);
 const RESULTS_DIR = path.resolve(__dirname, '..', 'results');
@@ -32,19 +32,6 @@ function halfCounted(dbPath, count) {
      INSERT INTO count_draft (id) VALUES (1);
      INSERT INTO count_draft_line (item_id, counted)
        SELECT id, quantity + 1 FROM inventory WHERE id % 2 = 0 AND id <= ${count};`,
-  ]);
-}
-
-// Two barcodes for every item, written straight into the store: a piece's
-// (13 digits) and a case's of 24 (14 digits).
-function withBarcodes(dbPath, count) {
-  execFileSync('sqlite3', [
-    dbPath,
-    `DELETE FROM item_barcode;
-     INSERT INTO item_barcode (code, item_id, pack, position)
-       SELECT printf('20%011d', id), id, 1, 0 FROM inventory WHERE id <= ${count};
-     INSERT INTO item_barcode (code, item_id, pack, position)
-       SELECT printf('120%011d', id), id, 24, 1 FROM inventory WHERE id <= ${count};`,
   ]);
 }
 

@@ -20,9 +20,22 @@ function seed(dbPath, count) {
   execFileSync('sqlite3', [dbPath, sql]);
 }
 
+// Two barcodes for every item, written straight into the store: a piece's
+// (13 digits) and a case's of 24 (14 digits).
+function withBarcodes(dbPath, count) {
+  execFileSync('sqlite3', [
+    dbPath,
+    `DELETE FROM item_barcode;
+     INSERT INTO item_barcode (code, item_id, pack, position)
+       SELECT printf('20%011d', id), id, 1, 0 FROM inventory WHERE id <= ${count};
+     INSERT INTO item_barcode (code, item_id, pack, position)
+       SELECT printf('120%011d', id), id, 24, 1 FROM inventory WHERE id <= ${count};`,
+  ]);
+}
+
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
 };
 
-module.exports = { median, seed };
+module.exports = { median, seed, withBarcodes };

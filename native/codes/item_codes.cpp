@@ -175,6 +175,54 @@ Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item
   return {};
 }
 
+Result<std::string> write_items_codes(sql::Connection& db, const std::vector<std::int64_t>& ids) {
+  // A few ids are looked up one by one by the item's index; more are read in
+  // one pass over every code, which at 200,000 codes costs what a few
+  // hundred lookups do.
+  constexpr std::size_t kLookUpAtMost = 256;
+  std::unordered_map<std::int64_t, std::vector<BarcodeInput>> by_item;
+  if (ids.size() <= kLookUpAtMost) {
+    for (const std::int64_t id : ids) {
+      if (by_item.contains(id)) continue;
+      auto codes = read_codes(db, id);
+      if (!codes) return fail(codes.error());
+      by_item.emplace(id, std::move(*codes));
+    }
+  } else {
+    const std::unordered_set<std::int64_t> wanted(ids.begin(), ids.end());
+    auto statement =
+        db.prepare("SELECT item_id,code,pack FROM item_barcode ORDER BY item_id, position, code");
+    if (!statement) return fail(statement.error());
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return fail(row.error());
+      if (!*row) break;
+      RowReader reader(*statement);
+      const std::int64_t id = reader.integer(0);
+      if (!wanted.contains(id)) continue;
+      BarcodeInput code{std::string(reader.text(1)), static_cast<double>(reader.integer(2))};
+      if (!reader.ok()) return fail(reader.error());
+      by_item[id].push_back(std::move(code));
+    }
+  }
+  std::unordered_set<std::int64_t> written;
+  JsonWriter out;
+  out.begin_array();
+  for (const std::int64_t id : ids) {
+    const auto found = by_item.find(id);
+    if (found == by_item.end() || found->second.empty() || !written.insert(id).second) continue;
+    out.begin_object().key("id").value(id).key("barcodes").begin_array();
+    for (const BarcodeInput& code : found->second) {
+      out.begin_object().key("code").value(code.code).key("pack").value(
+          static_cast<std::int64_t>(code.pack));
+      out.end_object();
+    }
+    out.end_array().end_object();
+  }
+  out.end_array();
+  return out.take();
+}
+
 Result<std::string> find_code(sql::Connection& db, std::string_view code) {
   const std::string_view trimmed = trim_white_space(code);
   if (trimmed.empty()) return std::string(kJsonNull);

@@ -36,6 +36,10 @@ Result<std::vector<BarcodeInput>> read_codes(sql::Connection& db, std::int64_t i
 // Writes the item's barcodes as [{code, pack}] in their order.
 Result<void> write_codes(JsonWriter& out, sql::Connection& db, std::int64_t item_id);
 
+// [{id, barcodes: [{code, pack}]}] for each of ids that has barcodes, once,
+// in the order of ids.
+Result<std::string> write_items_codes(sql::Connection& db, const std::vector<std::int64_t>& ids);
+
 // {id, pack} of the item whose barcode (exactly, once trimmed) or SKU (by
 // the SKU rule, pack 1) is code; null when none is.
 Result<std::string> find_code(sql::Connection& db, std::string_view code);

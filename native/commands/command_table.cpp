@@ -87,6 +87,13 @@ constexpr Command kCommands[] = {
            [&](const std::vector<std::int64_t>& ids) { return commands::get_items(c.store, ids); });
      },
      Access::reads, Asks::nothing},
+    {"get_barcodes",
+     [](const Call& c) {
+       return c.args.integers("ids").and_then([&](const std::vector<std::int64_t>& ids) {
+         return commands::get_barcodes(c.store, ids);
+       });
+     },
+     Access::reads, Asks::nothing},
     {"find_code",
      [](const Call& c) {
        return c.args.text("code").and_then(

@@ -32,6 +32,9 @@ Result<std::string> find_code(Store& store, std::string_view code);
 // that are not in the store, and the store's version:
 // {"items": [...], "missing": [ids], "version": N}.
 Result<std::string> get_items(Store& store, const std::vector<std::int64_t>& ids);
+// The barcodes of those of ids that have some, each id once in the order
+// given: [{"id": N, "barcodes": [{code, pack}]}].
+Result<std::string> get_barcodes(Store& store, const std::vector<std::int64_t>& ids);
 // A number that changes whenever another connection (another process)
 // commits to the store; the program's own writes leave it as it is.
 Result<std::string> store_version(Store& store);

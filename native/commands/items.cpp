@@ -211,6 +211,10 @@ Result<std::string> find_code(Store& store, std::string_view code) {
   return store.locked([code](sql::Connection& db) { return codes::find_code(db, code); });
 }
 
+Result<std::string> get_barcodes(Store& store, const std::vector<std::int64_t>& ids) {
+  return store.locked([&ids](sql::Connection& db) { return codes::write_items_codes(db, ids); });
+}
+
 // The item, its movements and its barcodes go together or not at all, so a failure never
 // leaves movements without their item.
 Result<std::string> delete_item(Store& store, std::int64_t id) {

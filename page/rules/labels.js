@@ -50,6 +50,20 @@ export function labelCodes(item) {
   return { codes, chosen: piece ? piece.code : sku || codes[0] || '' };
 }
 
+// The labels dialog's entries [{ item, copies, quantity, codes?, code? }] for
+// items (the list's rows), barcodes as get_barcodes answers them and copies
+// per item: an item with barcodes gets its codes to choose from and the one
+// printed unless another is chosen.
+export function labelEntries(items, barcodes, copiesOf) {
+  const byId = new Map(barcodes.map((b) => [b.id, b.barcodes]));
+  return items.map((item) => {
+    const entry = { item, copies: copiesOf(item), quantity: item.quantity };
+    if (!byId.has(item.id)) return entry;
+    const { codes, chosen } = labelCodes({ sku: item.sku, barcodes: byId.get(item.id) });
+    return { ...entry, codes, code: chosen };
+  });
+}
+
 // The note shown before printing when some items have no SKU: the first
 // five named, the rest counted.
 export function noSkuNote(names) {

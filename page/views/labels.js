@@ -1,13 +1,14 @@
 // The labels dialog: which items get how many labels, on which sheet, with
 // what skipped, the sheet's calibration, QR or the automatic code, and the
 // price on or off; then the save dialog for a PDF or the print dialog.
-// Opened from the item editor, after receiving a delivery and from the list.
+// Opened from the item editor, after receiving a delivery and from the list;
+// each item with several codes (its barcodes and SKU) offers them to choose.
 
 import { state } from '../state.js';
 import { esc } from '../rules/format.js';
 import {
   copiesFor,
-  labelCodes,
+  labelEntries,
   labelRequestLines,
   noSkuNote,
   readCopies,
@@ -27,10 +28,13 @@ let sheets = [];
 let lastSheet = 'a4-63.5x38.1';
 
 async function openLabels(items, copiesOf, fromList = false) {
-  const got = await attempt(() => DB.listLabelSheets(), t('Could not read the label sheets'));
-  if (!got) return;
+  const [got, codes] = await Promise.all([
+    attempt(() => DB.listLabelSheets(), t('Could not read the label sheets')),
+    attempt(() => DB.getBarcodes(items.map((it) => it.id)), t('Could not read the items’ codes')),
+  ]);
+  if (!got || !codes) return;
   sheets = got.value || [];
-  entries = items.map((item) => ({ item, copies: copiesOf(item), quantity: item.quantity }));
+  entries = labelEntries(items, codes.value || [], copiesOf);
   $('labelsCopiesRow').hidden = !fromList;
   $('labelsCopiesMode').value = 'one';
   renderSheets();
@@ -39,19 +43,11 @@ async function openLabels(items, copiesOf, fromList = false) {
   openDialog('labelsModal');
 }
 
-// From the item editor: the open item, copies defaulting to its quantity,
-// with its codes to choose from when it has more than one.
-export async function openItemLabels() {
+// From the item editor: the open item, copies defaulting to its quantity.
+export function openItemLabels() {
   const item = state.items.find((it) => it.id === state.currentId);
   if (!item) return;
-  const got = await attempt(() => DB.getItem(item.id), t('Could not open item'));
-  if (!got || !got.value) return;
-  const { codes, chosen } = labelCodes(got.value);
-  await openLabels([item], (it) => copiesFor(it.quantity));
-  if (entries.length !== 1 || entries[0].item !== item || !codes.length) return;
-  entries[0].codes = codes;
-  entries[0].code = chosen;
-  renderEntries();
+  openLabels([item], (it) => copiesFor(it.quantity));
 }
 
 // After a delivery: the received lines, copies the quantities received.

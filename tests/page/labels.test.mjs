@@ -7,6 +7,7 @@ import { setCatalog } from '../../page/rules/i18n.js';
 import {
   copiesFor,
   labelCodes,
+  labelEntries,
   labelRequestLines,
   noSkuNote,
   readCopies,
@@ -85,6 +86,39 @@ test('a label prints the first piece code on the goods unless another code is ch
     { id: 6, copies: 1 },
   ]);
   assert.deepEqual(withoutSku, []);
+});
+
+test('the entries of a list offer each item with barcodes its codes', () => {
+  const items = [
+    { id: 1, name: 'Bolts', sku: 'BO-24', quantity: 2 },
+    { id: 2, name: 'Cable', sku: 'C-1', quantity: 0 },
+    { id: 3, name: 'Nuts', sku: '', quantity: 5 },
+    { id: 4, name: 'Loose nails', sku: '', quantity: 1 },
+  ];
+  const barcodes = [
+    { id: 3, barcodes: [{ code: '96385074', pack: 1 }] },
+    { id: 1, barcodes: [{ code: '14006381333938', pack: 24 }, { code: '4006381333931', pack: 1 }] },
+  ];
+  const entries = labelEntries(items, barcodes, (it) => copiesFor(it.quantity));
+  assert.deepEqual(
+    entries.map(({ item, copies, codes, code }) => [item.name, copies, codes, code]),
+    [
+      ['Bolts', 2, ['14006381333938', '4006381333931', 'BO-24'], '4006381333931'],
+      ['Cable', 0, undefined, undefined],
+      ['Nuts', 5, ['96385074'], '96385074'],
+      ['Loose nails', 1, undefined, undefined],
+    ],
+  );
+  // Another code chosen for one row goes with its line; an item whose only
+  // code is a barcode is printed, one with none is named.
+  entries[0].code = '14006381333938';
+  assert.deepEqual(labelRequestLines(entries), {
+    lines: [
+      { id: 1, copies: 2, code: '14006381333938' },
+      { id: 3, copies: 5, code: '96385074' },
+    ],
+    withoutSku: ['Loose nails'],
+  });
 });
 
 test('sheets needed count the skipped cells', () => {

@@ -2,12 +2,14 @@
 // The labels dialog in the window: from the item editor with copies at the
 // quantity on hand, skipping used labels on a part-used sheet, saved through
 // the real save dialog and read back by a barcode decoder; from the list with
-// a note for the items that have no SKU.
+// a note for the items that have no SKU and the code of each item with
+// several chosen row by row, read back by the decoder.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { launch, makeHome, visibleWindows, waitFor, waitForNewWindow, xdotool } = require('../lib/app');
+const { Key } = require('selenium-webdriver');
 const { Page } = require('../lib/page');
 
 test('labels from the editor and from the list', async (t) => {
@@ -28,6 +30,7 @@ test('labels from the editor and from the list', async (t) => {
         { code: '96385074', pack: 1 },
       ],
     },
+    { name: 'Wood glue', sku: 'WG-1', quantity: 4, barcodes: [{ code: '5901234123457', pack: 1 }] },
   ]);
   const px = (mm) => Math.round((mm / 25.4) * 300);
   // What zbar reads in a cell of the 3 × 7 sheet, cut out at 300 dpi.
@@ -103,25 +106,59 @@ test('labels from the editor and from the list', async (t) => {
     assert.deepEqual(await app.ok('find_code', { code: read }), { id: await app.inPage('state.js', (m) => m.state.currentId), pack: 24 });
   });
 
-  await t.test('Labels for this list…: one each, and a note for an item without a SKU', async () => {
+  await t.test('Labels for this list…: one each, a note for an item without a SKU, a code chosen per row', async () => {
     await page.press('Labels for this list…');
     await waitFor(() => app.script(() => document.getElementById('labelsModal').classList.contains('open')), {
       what: 'the labels dialog',
     });
     const rows = await app.script(() =>
-      [...document.querySelectorAll('#labelsList .labels-row')].map((row) => [
-        row.querySelector('.labels-row__name').textContent,
-        row.querySelector('input').value,
-      ]),
+      [...document.querySelectorAll('#labelsList .labels-row')].map((row) => {
+        const select = row.querySelector('select');
+        return [
+          row.querySelector('.labels-row__name').textContent,
+          row.querySelector('input').value,
+          select ? [select.value, ...[...select.options].map((o) => o.value)] : row.querySelector('.labels-row__sku').textContent,
+        ];
+      }),
     );
     assert.deepEqual(rows, [
-      ['Bolts M8', '1'],
-      ['Cable', '1'],
-      ['Loose nails', '1'],
-      ['Olive oil', '1'],
+      ['Bolts M8', '1', ['96385074', '14006381333938', '96385074', 'BO-24']],
+      ['Cable', '1', 'CABLE-1'],
+      ['Loose nails', '1', '—'],
+      ['Olive oil', '1', '4006381333931'],
+      ['Wood glue', '1', ['5901234123457', '5901234123457', 'WG-1']],
     ]);
     assert.equal(await page.text('#labelsNote'), 'No label for Loose nails: it has no SKU.');
-    assert.equal(await page.text('#labelsTotal'), '3 labels on 1 sheet');
+    assert.equal(await page.text('#labelsTotal'), '4 labels on 1 sheet');
+
+    // The bolts' case code chosen, the glue left at its piece code; two
+    // copies of the glue from the list's own field.
+    await app.script(() => {
+      const el = document.querySelector('#labelsList select[aria-label$="Bolts M8"]');
+      el.value = '14006381333938';
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    const glue = await page.find('#labelsList input[aria-label="Labels for Wood glue"]');
+    await glue.sendKeys(Key.CONTROL, 'a', Key.NULL, Key.BACK_SPACE);
+    await glue.sendKeys('2');
+    assert.equal(await page.text('#labelsTotal'), '5 labels on 1 sheet');
+    const target = path.join(home.root, 'list-labels.pdf');
+    await saveAs(target);
+    const found = [];
+    for (let cell = 0; cell < 6; cell++) found.push(readCell(target, cell));
+    assert.deepEqual(found, ['14006381333938', 'CABLE-1', '4006381333931', '5901234123457', '5901234123457', '']);
+  });
+
+  await t.test('Labels for this list…: cancelled, nothing changes', async () => {
+    await page.press('Labels for this list…');
+    await waitFor(() => app.script(() => document.getElementById('labelsModal').classList.contains('open')), {
+      what: 'the labels dialog',
+    });
+    // Opened again, each row starts from its item's piece code.
+    assert.deepEqual(
+      await app.script(() => [...document.querySelectorAll('#labelsList select')].map((el) => el.value)),
+      ['96385074', '5901234123457'],
+    );
     await page.press('Cancel', 'labelsModal');
     await waitFor(
       () => app.script(() => !document.getElementById('labelsModal').classList.contains('open')),

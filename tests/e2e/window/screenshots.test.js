@@ -14,6 +14,7 @@ const { execFileSync } = require('node:child_process');
 const { By } = require('selenium-webdriver');
 const { launch, makeHome, waitFor } = require('../lib/app');
 const { Page } = require('../lib/page');
+const { scanAsKeyboard } = require('../lib/x-keys');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -47,10 +48,31 @@ const WEEKLY_SALES = {
   'GD-5030': 2, 'SF-6001': 6, 'HT-1050': 1, 'HT-1020': 3, 'FX-3020': 5, 'FX-3012': 8, 'SF-6012': 4,
 };
 
-// The codes printed on the goods and on their cases, for a few products.
-const BARCODES = {
-  'SF-6001': [{ code: '5012345678900', pack: 1 }, { code: '15012345678907', pack: 10 }],
+// The makers' codes printed on the goods (EAN-13), and on the cases some of
+// them come in (GTIN-14), with the pieces in a case.
+const PIECE_CODES = {
+  'HT-1001': '5031234100162', 'PT-2040': '4012345204063', 'PA-4210': '5060123421057',
+  'GD-5001': '8712345500122', 'PT-2100': '4012345210033', 'PA-4101': '5060123410174',
+  'PA-4150': '5060123415056', 'GD-5030': '8712345503024', 'SF-6001': '5012345678900',
+  'HT-1050': '5031234105044', 'HT-1020': '5031234102074', 'FX-3020': '5021234302086',
+  'FX-3012': '5021234301232', 'SF-6012': '5012345601274',
 };
+const CASES = {
+  'PA-4101': { code: '15060123410171', pack: 24 },
+  'SF-6001': { code: '15012345678907', pack: 12 },
+  'FX-3020': { code: '15021234302083', pack: 24 },
+  'FX-3012': { code: '15021234301239', pack: 12 },
+  'SF-6012': { code: '15012345601271', pack: 12 },
+};
+// What the suppliers sell by the case, and the fewest pieces they take.
+const BUYING = {
+  'PA-4101': { order_pack: 24, min_order: 48 },
+  'SF-6001': { order_pack: 12, min_order: 24 },
+  'FX-3020': { order_pack: 24, min_order: 0 },
+  'FX-3012': { order_pack: 12, min_order: 0 },
+  'SF-6012': { order_pack: 12, min_order: 24 },
+};
+const barcodesOf = (sku) => [{ code: PIECE_CODES[sku], pack: 1 }, ...(CASES[sku] ? [CASES[sku]] : [])];
 
 // A small seeded generator, so every run books the same history.
 function random(seed) {
@@ -118,7 +140,7 @@ function bookHistory(home) {
   const start = `${day(-WEEKS * 7 - 1)} 09:00:00`;
   invokeAt(home, start, [['save_business', { business: SHOP }]]);
   const ids = new Map(
-    invokeAt(home, start, opening.map((item) => ['save_item', { item: { ...item, barcodes: BARCODES[item.sku] } }]))
+    invokeAt(home, start, opening.map((item) => ['save_item', { item: { ...item, ...BUYING[item.sku], barcodes: barcodesOf(item.sku) } }]))
       .map((id, i) => [opening[i].sku, id]),
   );
   for (const [time, sku, change, reason] of dated) {
@@ -194,12 +216,17 @@ test('screenshots of a shop at 1920 x 1080', async (t) => {
     await shoot('report');
   });
 
-  await t.test('a delivery being received', async () => {
+  await t.test('a delivery being received, a case scanned', async () => {
     await page.press('Receive');
-    await page.type('recvRef', 'Fastfix invoice 20931');
-    await (await receiveField(page, 'Wall plugs 6 mm, bag of 100', 'Qty')).sendKeys('50');
-    await page.keysByHand('1.15', await receiveField(page, 'Wall plugs 6 mm, bag of 100', 'Cost'));
-    await (await receiveField(page, 'Work gloves, large', 'Qty')).sendKeys('12');
+    await page.type('recvRef', 'Brushworks invoice 20931');
+    await (await receiveField(page, 'Exterior wood stain 2.5 L', 'Qty')).sendKeys('6');
+    await page.keysByHand('17.90', await receiveField(page, 'Exterior wood stain 2.5 L', 'Cost'));
+    // Two cases of masking tape through the scanner: 24 rolls each.
+    await scanAsKeyboard(app, [CASES['PA-4101'].code, CASES['PA-4101'].code]);
+    // The lines are drawn again as scans land, so the field is found afresh.
+    const tape = async () => app.script((el) => el.value, await receiveField(page, 'Masking tape 25 mm', 'Qty'));
+    await waitFor(async () => (await tape()) === '48', { what: 'two cases on the line' });
+    assert.equal(await page.text('#recvScan'), '+24 Masking tape 25 mm');
     assert.equal(
       await app.script(() => document.getElementById('receiveModal').classList.contains('open')),
       true,

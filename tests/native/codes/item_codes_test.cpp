@@ -139,6 +139,38 @@ TEST_F(ItemCodesTest, FindCodeGoesByBarcodeExactlyAndBySkuByTheSkuRule) {
   for (const Case& c : cases) EXPECT_EQ(find(c.code), c.answer) << c.code;
 }
 
+// The barcodes of many items at once: those of the ids that have some, in
+// the order the ids came, each once, every code in its saved order with its
+// pack; ids without codes or not in the store are left out.
+TEST_F(ItemCodesTest, GetBarcodesAnswersTheCodesOfTheIdsThatHaveSome) {
+  const std::int64_t bolt = add_item({{"name", "Bolt"}, {"sku", "B-1"}});
+  const std::int64_t nut = add_item({{"name", "Nut"}});
+  const std::int64_t bare = add_item({{"name", "Washer"}, {"sku", "W-1"}});
+  ASSERT_EQ(save_codes(bolt, json::array({{{"code", "14006381333938"}, {"pack", 24}},
+                                          {{"code", "96385074"}, {"pack", 1}}})),
+            "ok");
+  ASSERT_EQ(save_codes(nut, json::array({{{"code", "N1"}}})), "ok");
+  const auto barcodes = [&](const json& ids) {
+    return json::parse(ok("get_barcodes", json{{"ids", ids}}.dump()));
+  };
+
+  const json expected =
+      json::parse("[{\"id\":" + std::to_string(nut) +
+                  R"(,"barcodes":[{"code":"N1","pack":1}]},{"id":)" + std::to_string(bolt) +
+                  R"(,"barcodes":[{"code":"14006381333938","pack":24},)"
+                  R"({"code":"96385074","pack":1}]}])");
+  EXPECT_EQ(barcodes({nut, bare, 999, bolt, nut}), expected);
+  // A long list is read in one pass over the codes, with the same answer.
+  json many = json::array({nut, bare, 999, bolt, nut});
+  for (std::int64_t id = 1000; id < 1400; ++id) many.push_back(id);
+  EXPECT_EQ(barcodes(many), expected);
+  EXPECT_EQ(barcodes(json::array({bare})), json::array());
+  EXPECT_EQ(barcodes(json::array()), json::array());
+  const Reply bad = call("get_barcodes", R"({"ids":"1"})");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_NE(bad.text.find("expected a sequence"), std::string::npos) << bad.text;
+}
+
 TEST_F(ItemCodesTest, DeletingAnItemTakesItsCodesAndBackupsKeepThem) {
   const std::int64_t bolt = add_item({{"name", "Bolt"}});
   const std::int64_t nut = add_item({{"name", "Nut"}});
