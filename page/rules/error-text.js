@@ -16,6 +16,10 @@ const VALUED = [
   [/^Nothing was imported: ([\s\S]+)$/u, (value) => t('Nothing was imported: {reason}', { reason: value(1) })],
   [/^Cannot read this file: ([\s\S]+)$/u, (value) => t('Cannot read this file: {reason}', { reason: value(1) })],
   [
+    /^This backup cannot be restored: ([\s\S]+)$/u,
+    (value) => t('This backup cannot be restored: {reason}', { reason: value(1) }),
+  ],
+  [
     /^Cannot read the backup folder: ([\s\S]+)$/u,
     (value) => t('Cannot read the backup folder: {reason}', { reason: value(1) }),
   ],

@@ -27,6 +27,19 @@ const CASES = [
   ['it', 'Cannot read the backup folder: Permission denied', 'Impossibile leggere la cartella dei backup: Permission denied'],
   ['nl', 'line 3: a new item needs a name', 'regel 3: een nieuw artikel heeft een naam nodig'],
   ['pt-BR', 'Backup failed: No space left on device', 'Falha no backup: No space left on device'],
+  // The core's fixed texts kept in its constants are in the catalogs too.
+  ['de', 'This file is not an inventory backup', 'Diese Datei ist keine Sicherung des Bestands'],
+  ['nl', 'A received order cannot be cancelled', 'Een ontvangen bestelling kan niet worden geannuleerd'],
+  [
+    'fr',
+    'Nothing was restored: This backup is damaged and cannot be used',
+    'Rien n’a été restauré : Cette sauvegarde est endommagée et ne peut pas être utilisée',
+  ],
+  [
+    'de',
+    'This backup cannot be restored: the table items lacks the column sku',
+    'Diese Sicherung kann nicht wiederhergestellt werden: the table items lacks the column sku',
+  ],
   // Values that look like the page's placeholders or patterns go in as they are.
   ['de', 'Backup failed: {reason} $1 line 2: x', 'Sicherung fehlgeschlagen: {reason} $1 line 2: x'],
   // Unknown texts, and beginnings that are not at the start, show as they came.
@@ -52,6 +65,7 @@ test('every language words each beginning and keeps the value and the line', () 
     'Nothing was imported: V',
     'Cannot read this file: V',
     'Cannot read the backup folder: V',
+    'This backup cannot be restored: V',
     'line 42: V',
   ];
   for (const language of TRANSLATED) {
