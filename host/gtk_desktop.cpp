@@ -7,7 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/languages.hpp"
 #include "glib_handles.hpp"
+#include "language/file_dialog_texts.hpp"
+#include "store/interface_language.hpp"
+#include "store/store.hpp"
 
 namespace corvantis::host {
 
@@ -15,20 +19,17 @@ namespace {
 
 using Toplevel = Handle<GtkWidget*, gtk_widget_destroy>;
 
-// The question GTK asks before replacing a file, in its words and with its
-// buttons, for a file the dialog itself did not ask about.
-bool confirm_replace(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  const std::string folder = file.parent_path().filename().string();
-  const Toplevel dialog(gtk_message_dialog_new(
-      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-      "A file named \u201C%s\u201D already exists.  Do you want to replace it?", name.c_str()));
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog.get()),
-      "The file already exists in \u201C%s\u201D.  Replacing it will overwrite its contents.",
-      folder.c_str());
-  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_Cancel", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_Replace", GTK_RESPONSE_ACCEPT);
+// The question GTK asks before replacing a file, with its buttons, for a
+// file the dialog itself did not ask about.
+bool confirm_replace(const std::string& language, const std::filesystem::path& file) {
+  const ReplaceQuestionTexts texts = replace_question_texts(language, file.filename().string(),
+                                                            file.parent_path().filename().string());
+  const Toplevel dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "%s", texts.question.c_str()));
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s",
+                                           texts.detail.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), texts.cancel.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), texts.replace.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
   return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT;
 }
@@ -41,17 +42,19 @@ struct Start {
 
 // Runs a file chooser for one file type and answers the chosen file name.
 // No title and no owner window: the program's window stays usable
-// meanwhile.
-std::optional<std::string> run_chooser(GtkFileChooserAction action, const FileType& type,
-                                       const Start& start) {
-  const GObjectPtr<GtkFileChooserNative> dialog(
-      gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr));
+// meanwhile. Its filter and buttons are in language.
+std::optional<std::string> run_chooser(const std::string& language, GtkFileChooserAction action,
+                                       const FileType& type, const Start& start) {
+  const FileChooserTexts texts =
+      file_chooser_texts(language, type.label, action == GTK_FILE_CHOOSER_ACTION_SAVE);
+  const GObjectPtr<GtkFileChooserNative> dialog(gtk_file_chooser_native_new(
+      nullptr, nullptr, action, texts.accept.c_str(), texts.cancel.c_str()));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   // GTK 3 replaces an existing file without a word unless told to ask.
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, action == GTK_FILE_CHOOSER_ACTION_SAVE);
 
   GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, type.label.c_str());
+  gtk_file_filter_set_name(filter, texts.filter.c_str());
   gtk_file_filter_add_pattern(filter, ("*." + type.extension).c_str());
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   if (start.folder) gtk_file_chooser_set_current_folder(chooser, start.folder->c_str());
@@ -67,12 +70,20 @@ std::optional<std::string> run_chooser(GtkFileChooserAction action, const FileTy
 
 }  // namespace
 
+std::string GtkDesktop::language() const {
+  if (!m_store) return system_language();
+  auto language = m_store->locked([](sql::Connection& db) { return interface_language(db); });
+  // A store that cannot be read now fails the command itself soon enough.
+  return language ? *language : system_language();
+}
+
 std::optional<std::string> GtkDesktop::choose_save_path(const FileType& type,
                                                         const std::string& default_name) {
+  const std::string language = this->language();
   Start start{std::nullopt, default_name};
   for (;;) {
     const std::optional<std::string> chosen =
-        run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, type, start);
+        run_chooser(language, GTK_FILE_CHOOSER_ACTION_SAVE, type, start);
     if (!chosen) return std::nullopt;
     std::filesystem::path path(*chosen);
     // A name with an extension is the file the dialog asked about.
@@ -83,7 +94,7 @@ std::optional<std::string> GtkDesktop::choose_save_path(const FileType& type,
     path += "." + type.extension;
     std::error_code unknown;  // a file that cannot be looked at fails when written
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, unknown)) ||
-        confirm_replace(path)) {
+        confirm_replace(language, path)) {
       return path.string();
     }
     // Not to be replaced: back to the dialog, with the name as it would be.
@@ -92,7 +103,7 @@ std::optional<std::string> GtkDesktop::choose_save_path(const FileType& type,
 }
 
 std::optional<std::string> GtkDesktop::choose_open_path(const FileType& type) {
-  return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, type, Start{});
+  return run_chooser(language(), GTK_FILE_CHOOSER_ACTION_OPEN, type, Start{});
 }
 
 Result<void> GtkDesktop::open_url(const std::string& url) {

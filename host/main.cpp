@@ -76,6 +76,7 @@ gboolean open_store_step(gpointer data) {
   }
   app.store = std::move(*opened);
   app.bridge.set_store(*app.store);
+  app.desktop.set_store(*app.store);
   app.daily_backup = start_daily_backup(*app.store);
   return G_SOURCE_REMOVE;
 }

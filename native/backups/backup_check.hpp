@@ -6,14 +6,15 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "language/tr_noop.hpp"
 #include "store/sql.hpp"
 
 // Whether a file is a sound copy of an inventory store, checked before a
 // new backup counts and before anything is restored from one.
 namespace corvantis::backups {
 
-inline constexpr const char* kNotABackup = "This file is not an inventory backup";
-inline constexpr const char* kDamagedBackup = "This backup is damaged and cannot be used";
+inline constexpr const char* kNotABackup = tr_noop("This file is not an inventory backup");
+inline constexpr const char* kDamagedBackup = tr_noop("This backup is damaged and cannot be used");
 
 struct Counts {
   std::int64_t items = 0;

@@ -10,12 +10,14 @@
 #include "backups/backup_names.hpp"
 #include "backups/backups.hpp"
 #include "base/json_writer.hpp"
+#include "language/tr_noop.hpp"
 
 namespace corvantis::commands {
 
 namespace {
 
-const FileType kBackupFileType{"Inventory backup", "db"};
+// TRANSLATORS: the name of the file dialog's filter for the program's backup files
+const FileType kBackupFileType{tr_noop("Inventory backup"), "db"};
 
 void write_entry(JsonWriter& out, const backups::Entry& entry) {
   out.begin_object();

@@ -14,6 +14,7 @@
 #include "backups/backup_check.hpp"
 #include "backups/backup_names.hpp"
 #include "base/result.hpp"
+#include "language/tr_noop.hpp"
 #include "store/sql.hpp"
 #include "store/store.hpp"
 
@@ -50,8 +51,9 @@ class Folder {
 // The backups folder of store, made on first use and gone with the store.
 Folder& folder_of(Store& store);
 
-inline constexpr const char* kNoSuchBackup = "No such backup";
-inline constexpr const char* kStoreItself = "This file is the inventory itself, not a backup";
+inline constexpr const char* kNoSuchBackup = tr_noop("No such backup");
+inline constexpr const char* kStoreItself =
+    tr_noop("This file is the inventory itself, not a backup");
 
 struct Entry {
   std::string name;

@@ -6,6 +6,7 @@
 
 #include "base/desktop.hpp"
 #include "base/result.hpp"
+#include "language/tr_noop.hpp"
 #include "store/records.hpp"
 #include "store/sql.hpp"
 
@@ -17,7 +18,8 @@ inline constexpr const char* kCsvHeader =
     "Name,SKU,Category,Quantity,Unit Cost,Unit Price,Low Stock At,Stock Value (cost),Supplier,"
     "Notes\r\n";
 
-inline const FileType kCsvFileType{"CSV", "csv"};
+// TRANSLATORS: the name of the file dialog's filter for CSV files
+inline const FileType kCsvFileType{tr_noop("CSV"), "csv"};
 
 // "inventory_" + the store's local date + ".csv", or "inventory.csv" when the
 // store cannot tell the date.

@@ -7,12 +7,14 @@
 #include "import/import.hpp"
 #include "import/import_commands.hpp"
 #include "import/import_file.hpp"
+#include "language/tr_noop.hpp"
 
 namespace corvantis::commands {
 
 namespace {
 
-const FileType kCsvFileType{"CSV file", "csv"};
+// TRANSLATORS: the name of the file dialog's filter for CSV files
+const FileType kCsvFileType{tr_noop("CSV file"), "csv"};
 
 }  // namespace
 

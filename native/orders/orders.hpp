@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "language/tr_noop.hpp"
 #include "store/records.hpp"
 #include "store/sql.hpp"
 
@@ -14,10 +15,11 @@
 // of its own.
 namespace corvantis::orders {
 
-inline constexpr const char* kNoSuchOrder = "No such order";
-inline constexpr const char* kOnlyDraftChanges = "Only a draft order can be changed";
-inline constexpr const char* kOrderCancelled = "This order is cancelled";
-inline constexpr const char* kReceivedNotCancelled = "A received order cannot be cancelled";
+inline constexpr const char* kNoSuchOrder = tr_noop("No such order");
+inline constexpr const char* kOnlyDraftChanges = tr_noop("Only a draft order can be changed");
+inline constexpr const char* kOrderCancelled = tr_noop("This order is cancelled");
+inline constexpr const char* kReceivedNotCancelled =
+    tr_noop("A received order cannot be cancelled");
 
 // "PO-0007": the number an order is known by.
 std::string order_number(std::int64_t id);

@@ -4,6 +4,7 @@
 
 #include "base/file_replace.hpp"
 #include "base/json_writer.hpp"
+#include "language/tr_noop.hpp"
 
 namespace corvantis {
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-const FileType kPdfFileType{"PDF documents", "pdf"};
+// TRANSLATORS: the name of the file dialog's filter for PDF files
+const FileType kPdfFileType{tr_noop("PDF documents"), "pdf"};
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<std::string*>(closure);

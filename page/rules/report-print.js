@@ -23,29 +23,48 @@ export function reorderBySupplier(reorder) {
   return keys.map((key) => ({ supplier: key, items: groups.get(key) }));
 }
 
+// The summary's figures as the report writes them on screen and on paper:
+// money, and every count and quantity grouped the region's way ("12.345"
+// in German), never the bare number.
+export function summaryFigures(summary, code, language = 'en') {
+  const m = (v) => money(v, code, language);
+  const n = (v) => num(v, language);
+  return {
+    cost: m(summary.cost),
+    retail: m(summary.retail),
+    profit: m(summary.profit),
+    products: n(summary.products),
+    units: n(summary.units),
+    low: n(summary.low),
+    out: n(summary.out),
+    reorder: n(summary.reorder.length),
+  };
+}
+
 // summary: summarize(items); code: the currency code; date: the date text;
 // language: the interface language, whose region writes the figures.
 export function reportForPaper(summary, code, date, language = 'en') {
   const m = (v) => money(v, code, language);
   const n = (v) => num(v, language);
+  const f = summaryFigures(summary, code, language);
   const blocks = [
     {
       heading: t('Summary'),
       columns: [left(t('Figure'), 2), right(t('Value'))],
       rows: [
-        [t('Stock value (cost)'), m(summary.cost)],
-        [t('Retail value'), m(summary.retail)],
-        [t('Potential profit'), m(summary.profit)],
-        [t('Products'), String(summary.products)],
-        [t('Units on hand'), n(summary.units)],
-        [t('Low stock'), String(summary.low)],
-        [t('Out of stock'), String(summary.out)],
+        [t('Stock value (cost)'), f.cost],
+        [t('Retail value'), f.retail],
+        [t('Potential profit'), f.profit],
+        [t('Products'), f.products],
+        [t('Units on hand'), f.units],
+        [t('Low stock'), f.low],
+        [t('Out of stock'), f.out],
       ],
     },
     {
       heading: t('Value by category'),
       columns: [left(t('Category'), 3), right(t('Items')), right(t('Units')), right(t('Cost value'), 1.5), right(t('Retail value'), 1.5)],
-      rows: summary.categories.map((g) => [g.key, String(g.count), n(g.units), m(g.cost), m(g.retail)]),
+      rows: summary.categories.map((g) => [g.key, n(g.count), n(g.units), m(g.cost), m(g.retail)]),
     },
   ];
   const groups = reorderBySupplier(summary.reorder);

@@ -1,13 +1,20 @@
 // The interface language on screen: the region's numbers (state.language),
 // the catalog every t() reads (rules/i18n.js) and the static HTML
 // (translate-dom.js). The views draw themselves again afterwards (their
-// callers redraw the current view).
+// callers redraw the current view); what is drawn outside any view from
+// code (the top bar's count mark) listens with onLanguage.
 
 import { catalogLanguage, setCatalog } from '../rules/i18n.js';
 import { setLanguage, state } from '../state.js';
 import { rememberEnglish, translateDom } from './translate-dom.js';
 
 let started = false;
+const listeners = [];
+
+// listener() runs each time a language is shown, once its words are in.
+export function onLanguage(listener) {
+  listeners.push(listener);
+}
 
 // Once, before anything is drawn: the English of the page's HTML.
 export function rememberPageEnglish() {
@@ -35,4 +42,5 @@ export function showLanguage(language, texts) {
   setLanguage(language);
   setCatalog(language, texts || {});
   translateDom();
+  for (const listener of listeners) listener();
 }

@@ -4,6 +4,7 @@
 
 import { errorText, esc } from '../rules/format.js';
 import { t } from '../rules/i18n.js';
+import { errorInLanguage } from '../rules/error-text.js';
 import { fieldText, readTyped } from '../rules/region.js';
 import { state } from '../state.js';
 
@@ -31,8 +32,9 @@ export function settled(promise) {
 }
 
 // A command's error as the user reads it: the core's fixed texts in the
-// interface language (the catalog has them), any other as it came.
-export const shownError = (e) => t(errorText(e));
+// interface language (the catalog has them), those with a value with the
+// value kept (rules/error-text.js), any other as it came.
+export const shownError = (e) => errorInLanguage(errorText(e));
 
 // Runs command (a function that calls DB) and answers { value } with its
 // result. On failure it shows the toast failure, or failure(shownError) when

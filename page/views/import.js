@@ -4,6 +4,7 @@
 // the import on confirmation. Import stays off while any row has errors.
 
 import { esc, plain } from '../rules/format.js';
+import { errorInLanguage } from '../rules/error-text.js';
 import { t } from '../rules/i18n.js';
 import { state } from '../state.js';
 import { $, attempt, closeDialog, openDialog, shownError } from '../ui/ui.js';
@@ -141,7 +142,7 @@ function sampleMarkup(preview) {
 }
 
 function listMarkup(id, cls, entries, more) {
-  const items = entries.map((e) => `<li data-line="${Number(e.line)}">${esc(e.message)}</li>`).join('');
+  const items = entries.map((e) => `<li data-line="${Number(e.line)}">${esc(errorInLanguage(e.message))}</li>`).join('');
   return `<ul id="${id}" class="${cls}">${items}</ul>` + (more ? `<p class="import-more">${esc(more)}</p>` : '');
 }
 

@@ -10,7 +10,7 @@ import { filtered, renderList } from './item-list.js';
 import { mountVirtualList } from '../ui/virtual-list.js';
 import { mayLeaveView, showView } from '../ui/current-view.js';
 import { summarize } from '../rules/report-summary.js';
-import { reportForPaper } from '../rules/report-print.js';
+import { reportForPaper, summaryFigures } from '../rules/report-print.js';
 
 export function showReport() {
   showView('report', { redraw: showReport });
@@ -20,6 +20,7 @@ export function showReport() {
 
   const s = summarize(state.items);
   const m = (v) => money(v, cur(), state.language);
+  const f = summaryFigures(s, cur(), state.language);
   const button = (action, text) => `<button class="btn btn-secondary btn-sm" data-action="${action}">${esc(text)}</button>`;
   let html =
     `<div class="report-head"><div class="report-title">${esc(t('Inventory report'))}</div>` +
@@ -30,15 +31,15 @@ export function showReport() {
     button('printReport', t('Print…')) +
     '</div></div>' +
     '<div class="stat-row">' +
-    statCard(m(s.cost), t('Stock value (cost)')) +
-    statCard(m(s.retail), t('Retail value')) +
-    statCard(m(s.profit), t('Potential profit')) +
-    statCard(String(s.products), t('Products')) +
+    statCard(f.cost, t('Stock value (cost)')) +
+    statCard(f.retail, t('Retail value')) +
+    statCard(f.profit, t('Potential profit')) +
+    statCard(f.products, t('Products')) +
     '</div>' +
     '<div class="stat-row stat-row--three">' +
-    statCard(num(s.units, state.language), t('Units on hand')) +
-    statCard(String(s.low), t('Low stock')) +
-    statCard(String(s.out), t('Out of stock'), s.out > 0 ? 'alert' : '') +
+    statCard(f.units, t('Units on hand')) +
+    statCard(f.low, t('Low stock')) +
+    statCard(f.out, t('Out of stock'), s.out > 0 ? 'alert' : '') +
     '</div>';
 
   html += `<div class="form-card"><h2>${esc(t('Value by category'))}</h2>`;
@@ -49,7 +50,7 @@ export function showReport() {
       `<th class="r">${esc(t('Cost value'))}</th><th class="r">${esc(t('Retail value'))}</th></tr></thead><tbody>`;
     for (const g of s.categories) {
       html +=
-        `<tr><td class="cat-table__key">${esc(g.key)}</td><td class="c muted">${g.count}</td>` +
+        `<tr><td class="cat-table__key">${esc(g.key)}</td><td class="c muted">${num(g.count, state.language)}</td>` +
         `<td class="c muted">${num(g.units, state.language)}</td><td class="r">${m(g.cost)}</td>` +
         `<td class="r">${m(g.retail)}</td></tr>`;
     }
@@ -60,7 +61,7 @@ export function showReport() {
   html += '</div>';
 
   const reorder = s.reorder;
-  html += `<div class="form-card"><h2>${esc(t('Needs reordering ({n})', { n: reorder.length }))}</h2>`;
+  html += `<div class="form-card"><h2>${esc(t('Needs reordering ({n})', { n: f.reorder }))}</h2>`;
   html += reorder.length
     ? `<div id="reorderList" class="reorder-list" tabindex="0" role="listbox" aria-label="${esc(t('Needs reordering'))}"></div>`
     : `<div class="well-stocked">✓ ${esc(t('Everything is well stocked.'))}</div>`;

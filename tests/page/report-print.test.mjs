@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { summarize } from '../../page/rules/report-summary.js';
-import { reorderBySupplier, reportForPaper } from '../../page/rules/report-print.js';
+import { reorderBySupplier, reportForPaper, summaryFigures } from '../../page/rules/report-print.js';
 
 const items = [
   { id: 1, name: 'Bolt', sku: 'B-1', quantity: 0, low_stock: 5, unit_cost: 0.1, supplier: 'Zeta' },
@@ -43,5 +43,38 @@ test('the paper report has a block per supplier with the numbers to order by', (
       assert.equal(row.length, block.columns.length);
       for (const cell of row) assert.equal(typeof cell, 'string');
     }
+  }
+});
+
+// 12,345 items: 1,500 out of stock, 2,000 low, the rest well stocked, all
+// in one category and none with a supplier.
+function manyItems() {
+  const items = [];
+  for (let i = 0; i < 12345; i += 1) {
+    const quantity = i < 1500 ? 0 : i < 3500 ? 2 : 10;
+    items.push({ id: i + 1, name: `Item ${i}`, sku: `S-${i}`, quantity, low_stock: 5, unit_cost: 1, category: 'Bulk' });
+  }
+  return items;
+}
+
+test("the report's counts are grouped as each region writes them, on screen and on paper", () => {
+  const summary = summarize(manyItems());
+  // language: [products, low, out, needing reorder]
+  const cases = {
+    en: ['12,345', '2,000', '1,500', '3,500'],
+    de: ['12.345', '2.000', '1.500', '3.500'],
+    fr: ['12\u202F345', '2\u202F000', '1\u202F500', '3\u202F500'],
+    es: ['12.345', '2000', '1500', '3500'],
+    it: ['12.345', '2000', '1500', '3500'],
+    nl: ['12.345', '2.000', '1.500', '3.500'],
+    'pt-BR': ['12.345', '2.000', '1.500', '3.500'],
+  };
+  for (const [language, [products, low, out, reorder]] of Object.entries(cases)) {
+    const shown = summaryFigures(summary, 'EUR', language);
+    assert.deepEqual([shown.products, shown.low, shown.out, shown.reorder], [products, low, out, reorder], language);
+    const paper = reportForPaper(summary, 'EUR', '', language);
+    const rows = Object.fromEntries(paper.blocks[0].rows);
+    assert.deepEqual([rows.Products, rows['Low stock'], rows['Out of stock']], [products, low, out], `${language} on paper`);
+    assert.equal(paper.blocks[1].rows[0][1], products, `${language}: the category's items on paper`);
   }
 });

@@ -24,6 +24,7 @@ import {
 import { applyCount, discardCount } from './count-apply.js';
 import { t, tn } from '../../rules/i18n.js';
 import { drawCountReport, actions as reportActions } from './count-report.js';
+import { onLanguage } from '../../ui/interface-language.js';
 
 // The language the view's frame was drawn in.
 let frameLanguage = null;
@@ -57,9 +58,10 @@ function drawCountMark() {
   const mark = $('countMark');
   const n = count.counted.size;
   const text = count.isOpen() ? tn('{n} line', '{n} lines', n) : '';
-  if (mark.textContent === text) return;
+  const title = text && tn('A count is open: {n} line counted', 'A count is open: {n} lines counted', n);
+  if (mark.textContent === text && mark.title === title) return;
   mark.textContent = text;
-  mark.title = text && tn('A count is open: {n} line counted', 'A count is open: {n} lines counted', n);
+  mark.title = title;
   mark.hidden = !text;
 }
 
@@ -69,6 +71,10 @@ function countChanged() {
   drawCountMark();
   if (countShown() && count.isOpen() && $('countReport').firstChild) drawCountReport();
 }
+
+// The mark is in the top bar, outside every view: a new language redraws it
+// whichever view is shown.
+onLanguage(drawCountMark);
 
 // Reads the store's draft: at the start, and after an import, a restore or
 // another process's write, whichever view is shown, since the store's draft

@@ -68,3 +68,58 @@ test('the count is drawn in the language chosen while it is open', async (t) => 
   assert.notEqual(de('Stock count'), 'Stock count', 'the catalog has the German words');
   assert.equal((await app.ok('get_count')).lines.length, 1, 'the line counted is kept');
 });
+
+// A counted text's German form for n, as tn() picks it (German: one form
+// for 1, the other for the rest).
+const dn = (one, other, n) => {
+  const forms = german[one];
+  const form = Array.isArray(forms) ? forms[n === 1 ? 0 : 1] : n === 1 ? one : other;
+  return de(form, { n });
+};
+
+test('the top bar\'s count mark follows a change of language made while another view is shown', async (t) => {
+  const app = await launch();
+  t.after(() => app.quit());
+  const page = new Page(app);
+  await page.seed([
+    { name: 'Apple', sku: 'AP-1', quantity: 4 },
+    { name: 'Bolt', sku: 'BO-6', quantity: 20 },
+  ]);
+  german = (await app.ok('interface_texts', { language: 'de' })).texts;
+  const mark = () =>
+    app.script(() => {
+      const el = document.getElementById('countMark');
+      return el.offsetParent === null ? null : { text: el.textContent, title: el.title };
+    });
+  await page.press('Count');
+  await waitFor(() => page.exists('#countLines .count-empty'), { what: 'the count view' });
+  await page.find('#countScan').sendKeys('AP-1', Key.ENTER);
+  await page.find('#countScan').sendKeys('BO-6', Key.ENTER);
+  await waitFor(async () => (await mark())?.text === '2 lines', { what: 'the mark in English' });
+  await page.press('Reports');
+  await waitFor(() => page.exists('.report-title'), { what: 'the report' });
+
+  const choose = async (language, saved) => {
+    await app.script(() => document.querySelector('[data-action="openBizModal"]').click());
+    await app.script((value) => {
+      const select = document.getElementById('bizLanguage');
+      select.value = value;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    }, language);
+    await app.script(() => document.querySelector('#bizModal [data-action="saveBiz"]').click());
+    await page.toast(saved);
+  };
+
+  await choose('de', de('Saved'));
+  const inGerman = {
+    text: dn('{n} line', '{n} lines', 2),
+    title: dn('A count is open: {n} line counted', 'A count is open: {n} lines counted', 2),
+  };
+  assert.notEqual(inGerman.text, '2 lines', 'the catalog has the German words');
+  assert.deepEqual(await mark(), inGerman, 'the mark is in German while the report is shown');
+  assert.equal(await app.script(() => document.getElementById('countView')), null, 'the count is not shown');
+
+  await choose('en', 'Saved');
+  assert.deepEqual(await mark(), { text: '2 lines', title: 'A count is open: 2 lines counted' });
+  assert.equal((await app.ok('get_count')).lines.length, 2, 'the lines counted are kept');
+});

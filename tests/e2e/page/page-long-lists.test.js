@@ -121,7 +121,8 @@ test('long lists: every row can be reached, seen and used', async (t) => {
     await page.press('Reports');
     assert.equal(
       await app.script(() => document.querySelectorAll('#mainArea .form-card h2')[1].textContent),
-      `Needs reordering (${COUNT / 3})`,
+      // The count grouped as the region writes it, as the report's other figures.
+      'Needs reordering (1,000)',
     );
     await scrollUntil('mainArea', 1, '#reorderList .log-row', '.reorder-name', 'Item 03000 · Depot');
     await page.redrawn(() => page.clickRow('Item 03000', '#reorderList'));
