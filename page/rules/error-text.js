@@ -27,11 +27,87 @@ const VALUED = [
   [/^line (\d+): ([\s\S]+)$/u, (value, found) => t('line {line}: {problem}', { line: found[1], problem: value(2) })],
 ];
 
-// The import's fixed texts that come after "line N: ".
+// The import's fixed texts that come after "line N: ", and the numbers'
+// refusals, which also come alone.
 const LINE_PROBLEMS = {
   'a new item needs a name': () => t('a new item needs a name'),
   'the item is no longer in the store': () => t('the item is no longer in the store'),
+  'a field is longer than 64 KB': () => t('a field is longer than 64 KB'),
+  'a quoted field is not closed': () => t('a quoted field is not closed'),
+  'a quoted field is followed by other text': () => t('a quoted field is followed by other text'),
+  'quantity is out of range': () => t('quantity is out of range'),
+  'unit cost is out of range': () => t('unit cost is out of range'),
+  'unit price is out of range': () => t('unit price is out of range'),
+  'low stock is out of range': () => t('low stock is out of range'),
+  'stock value is out of range': () => t('stock value is out of range'),
+  'the quantity change is out of range': () => t('the quantity change is out of range'),
 };
+
+// The import's texts that carry what the file says (a column's name, a
+// cell, a code, an item's name or SKU): the words in the language, what
+// the file says as it came. The first pattern that fits is taken.
+const FILE_PROBLEMS = [
+  [
+    /^(.+) "([\s\S]*)" is not a number$/u,
+    (found) => t('{column} "{value}" is not a number', { column: found[1], value: found[2] }),
+  ],
+  [
+    /^(.+) "([\s\S]*)" is out of range$/u,
+    (found) => t('{column} "{value}" is out of range', { column: found[1], value: found[2] }),
+  ],
+  [/^same SKU as line (\d+)$/u, (found) => t('same SKU as line {line}', { line: found[1] })],
+  [/^same name as line (\d+)$/u, (found) => t('same name as line {line}', { line: found[1] })],
+  [/^the same item as line (\d+)$/u, (found) => t('the same item as line {line}', { line: found[1] })],
+  [
+    /^(\d+) items have the SKU "([\s\S]*)"$/u,
+    (found) => t('{n} items have the SKU "{sku}"', { n: found[1], sku: found[2] }),
+  ],
+  [
+    /^(\d+) items have the name "([\s\S]*)"$/u,
+    (found) => t('{n} items have the name "{name}"', { n: found[1], name: found[2] }),
+  ],
+  [
+    /^barcode ([\s\S]+) was rounded by a spreadsheet, its last digits lost, and is not imported$/u,
+    (found) => t('barcode {code} was rounded by a spreadsheet, its last digits lost, and is not imported', { code: found[1] }),
+  ],
+  [
+    /^the check digit of barcode ([\s\S]+) is wrong: it should be (\d); the barcode is not imported$/u,
+    (found) =>
+      t('the check digit of barcode {code} is wrong: it should be {digit}; the barcode is not imported', {
+        code: found[1],
+        digit: found[2],
+      }),
+  ],
+  [
+    /^barcode ([\s\S]+?) is already on ([\s\S]+), so it is not added to ([\s\S]*)$/u,
+    (found) =>
+      t('barcode {code} is already on {other}, so it is not added to {item}', {
+        code: found[1],
+        other: found[2],
+        item: found[3],
+      }),
+  ],
+  [
+    /^barcode ([\s\S]+?) is given to ([\s\S]+) on line (\d+), so it is not added to ([\s\S]*)$/u,
+    (found) =>
+      t('barcode {code} is given to {other} on line {line}, so it is not added to {item}', {
+        code: found[1],
+        other: found[2],
+        line: found[3],
+        item: found[4],
+      }),
+  ],
+  [
+    /^a second item named ([\s\S]+) would be made; the stored one has no SKU$/u,
+    (found) => t('a second item named {name} would be made; the stored one has no SKU', { name: found[1] }),
+  ],
+  [
+    /^a second item named ([\s\S]+) would be made; the stored one has SKU ([\s\S]+)$/u,
+    (found) =>
+      t('a second item named {name} would be made; the stored one has SKU {sku}', { name: found[1], sku: found[2] }),
+  ],
+  [/^SKU ([\s\S]+) looks rounded by a spreadsheet$/u, (found) => t('SKU {sku} looks rounded by a spreadsheet', { sku: found[1] })],
+];
 
 export function errorInLanguage(text) {
   const whole = String(text ?? '');
@@ -40,6 +116,11 @@ export function errorInLanguage(text) {
   for (const [pattern, say] of VALUED) {
     const found = pattern.exec(whole);
     if (found) return say((i) => errorInLanguage(found[i]), found);
+  }
+  // After the beginnings, so that "line 2: " is never taken for a column's name.
+  for (const [pattern, say] of FILE_PROBLEMS) {
+    const found = pattern.exec(whole);
+    if (found) return say(found);
   }
   return whole;
 }

@@ -1,7 +1,7 @@
 'use strict';
 // The import's errors and warnings under German: "line N: …" in German with
-// the line kept, a problem the program words itself in German, and a value
-// from the file kept as it was.
+// the line kept, the problems in the program's German words, and what the
+// file says (a column's name, a cell) kept as it was.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -45,8 +45,11 @@ test("the import's lines are listed in the shop's language, values kept", async 
     app.script(() => [...document.querySelectorAll('#importErrors li')].map((li) => li.textContent));
   await waitFor(async () => (await errors()).length === 2, { timeout: 20000, what: 'the preview with its errors' });
   assert.deepEqual(await errors(), [
-    // The file's words and the program's own rest of this one stay as they came.
-    de('line {line}: {problem}', { line: 2, problem: 'Qty "about 5" is not a number' }),
+    // The file's column and cell as they came, in the program's German words.
+    de('line {line}: {problem}', {
+      line: 2,
+      problem: de('{column} "{value}" is not a number', { column: 'Qty', value: 'about 5' }),
+    }),
     de('line {line}: {problem}', { line: 3, problem: de('a new item needs a name') }),
   ]);
 });
