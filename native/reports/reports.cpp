@@ -328,14 +328,16 @@ Result<std::string> slow_movers(sql::Connection& db, std::int64_t days) {
   auto since = local_day_start(db, *first_day, 0);
   if (!since) return fail(since.error());
   // An item's last sale is its newest out-movement with a price that was
-  // neither reversed nor undone.
+  // neither reversed nor undone. Only its time is answered, so sales of the
+  // same second need no order among them: the item's time index is read
+  // backwards and the first sale found is the answer, with no sorting per item.
   auto statement = db.prepare(
       "SELECT i.id, i.name, i.sku, i.quantity, coalesce(i.unit_cost, 0), "
       "(SELECT s.created_at FROM stock_log s JOIN movement_money m ON m.movement_id = s.id "
       "  WHERE s.item_id = i.id AND s.change < 0 AND m.price IS NOT NULL "
       "  AND NOT EXISTS (SELECT 1 FROM movement_link l WHERE l.reverses = s.id) "
       "  AND NOT EXISTS (SELECT 1 FROM movement_link c WHERE c.movement_id = s.id) "
-      "  ORDER BY s.created_at DESC, s.id DESC LIMIT 1) AS last_sale "
+      "  ORDER BY s.created_at DESC LIMIT 1) AS last_sale "
       "FROM inventory i WHERE i.quantity > 0");
   if (!statement) return fail(statement.error());
   struct Row {
