@@ -23,6 +23,26 @@ const VALUED = [
     /^Cannot read the backup folder: ([\s\S]+)$/u,
     (value) => t('Cannot read the backup folder: {reason}', { reason: value(1) }),
   ],
+  // What a failed backup says after "Backup failed: ".
+  [
+    /^cannot make the backup folder: ([\s\S]+)$/u,
+    (value) => t('cannot make the backup folder: {reason}', { reason: value(1) }),
+  ],
+  [
+    /^cannot read the backup folder: ([\s\S]+)$/u,
+    (value) => t('cannot read the backup folder: {reason}', { reason: value(1) }),
+  ],
+  [/^the copy failed its check: ([\s\S]+)$/u, (value) => t('the copy failed its check: {reason}', { reason: value(1) })],
+  [
+    /^the copy holds (\d+) items and (\d+) movements where the store holds (\d+) and (\d+)$/u,
+    (value, found) =>
+      t('the copy holds {items} items and {movements} movements where the store holds {storeItems} and {storeMovements}', {
+        items: found[1],
+        movements: found[2],
+        storeItems: found[3],
+        storeMovements: found[4],
+      }),
+  ],
   // TRANSLATORS: a row of an imported file and what is wrong with it; {line} is its line number
   [/^line (\d+): ([\s\S]+)$/u, (value, found) => t('line {line}: {problem}', { line: found[1], problem: value(2) })],
 ];

@@ -54,6 +54,17 @@ const CASES = [
   ],
   ['de', 'line 3: SKU 4.00638E+12 looks rounded by a spreadsheet', 'Zeile 3: Artikelnummer 4.00638E+12 sieht nach einer Rundung durch eine Tabellenkalkulation aus'],
   ['de', 'line 1: a quoted field is not closed', 'Zeile 1: ein Feld in Anführungszeichen ist nicht geschlossen'],
+  // What a failed backup says after its beginning.
+  [
+    'de',
+    'Backup failed: cannot make the backup folder: Permission denied',
+    'Sicherung fehlgeschlagen: der Sicherungsordner kann nicht angelegt werden: Permission denied',
+  ],
+  [
+    'nl',
+    'Backup failed: the copy holds 3 items and 10 movements where the store holds 4 and 12',
+    'Back-up mislukt: de kopie bevat 3 artikelen en 10 mutaties, terwijl de voorraad er 4 en 12 bevat',
+  ],
   // A text the core does not write stays as it came after the line.
   ['de', 'line 7: SKU AB-1 is taken', 'Zeile 7: SKU AB-1 is taken'],
   ['fr', 'Cannot read this file: file is not a database', 'Impossible de lire ce fichier\u202F: file is not a database'],
@@ -115,6 +126,10 @@ test('every language words each beginning and problem and keeps the values and t
     'line 42: a second item named V would be made; the stored one has no SKU',
     'line 42: a second item named V would be made; the stored one has SKU V',
     'line 42: SKU V looks rounded by a spreadsheet',
+    'Backup failed: cannot make the backup folder: V',
+    'Backup failed: cannot read the backup folder: V',
+    'Backup failed: the copy failed its check: V',
+    'Backup failed: the copy holds 7 items and 42 movements where the store holds 7 and 42',
   ];
   for (const language of TRANSLATED) {
     for (const text of texts) {
