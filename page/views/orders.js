@@ -19,7 +19,7 @@ import {
   statusWord,
   supplierLabel,
 } from '../rules/orders.js';
-import { t, tn } from '../rules/i18n.js';
+import { t, tc, tn } from '../rules/i18n.js';
 import { localDate, localTime } from '../rules/journal-period.js';
 import { $, attempt, closeSidebarMobile, markFieldError, settled, showToast } from '../ui/ui.js';
 import { filtered, renderList } from './item-list.js';
@@ -117,9 +117,12 @@ async function newOrder() {
       `<div class="form-card"><div class="order-group-head"><h2>${esc(supplierLabel(group.supplier))}</h2>` +
       `<span class="muted">${esc(tn('{n} item', '{n} items', group.lines.length))} · ${m(total)}</span>` +
       `<button class="btn btn-primary btn-sm" data-action="startSuggestedOrder" data-index="${index}">${esc(t('Start this order'))}</button></div>` +
-      `<table class="cat-table"><thead><tr><th>${esc(t('Item'))}</th><th>${esc(t('SKU'))}</th><th class="r">${esc(t('On hand'))}</th>` +
+      // Six columns in the narrowest window: the SKU's and the cost's heads are short ones.
+      `<table class="cat-table"><thead><tr><th>${esc(t('Item'))}</th><th>${esc(tc('paper column', 'SKU'))}</th><th class="r">${esc(t('On hand'))}</th>` +
       // TRANSLATORS: column of the item's low-stock level.
-      `<th class="r">${esc(t('Low at'))}</th><th class="r">${esc(t('Suggested'))}</th><th class="r">${esc(t('Unit cost'))}</th></tr></thead><tbody>`;
+      `<th class="r">${esc(t('Low at'))}</th><th class="r">${esc(t('Suggested'))}</th>` +
+      // TRANSLATORS: the unit cost as the head of a narrow column; abbreviate where the word is long.
+      `<th class="r">${esc(tc('narrow column', 'Unit cost'))}</th></tr></thead><tbody>`;
     for (const l of group.lines) {
       html +=
         `<tr><td>${esc(l.name)}</td><td class="muted">${esc(l.sku)}</td><td class="r">${num(l.quantity, state.language)}</td>` +
