@@ -118,7 +118,7 @@ async function newOrder() {
       `<span class="muted">${esc(tn('{n} item', '{n} items', group.lines.length))} · ${m(total)}</span>` +
       `<button class="btn btn-primary btn-sm" data-action="startSuggestedOrder" data-index="${index}">${esc(t('Start this order'))}</button></div>` +
       // Six columns in the narrowest window: the SKU's and the cost's heads are short ones.
-      `<table class="cat-table"><thead><tr><th>${esc(t('Item'))}</th><th>${esc(tc('paper column', 'SKU'))}</th><th class="r">${esc(t('On hand'))}</th>` +
+      `<table class="cat-table order-suggestions"><thead><tr><th>${esc(t('Item'))}</th><th>${esc(tc('paper column', 'SKU'))}</th><th class="r">${esc(t('On hand'))}</th>` +
       // TRANSLATORS: column of the item's low-stock level.
       `<th class="r">${esc(t('Low at'))}</th><th class="r">${esc(t('Suggested'))}</th>` +
       // TRANSLATORS: the unit cost as the head of a narrow column; abbreviate where the word is long.
